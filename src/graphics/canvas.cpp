@@ -1,0 +1,61 @@
+#include "graphics/canvas.h"
+
+#include <cstring>
+
+namespace vok::graphics {
+
+Canvases& Canv() {
+  static Canvases canvases;
+  return canvases;
+}
+
+Canvas* CanvasByGdc(int n) {
+  Canvases& c = Canv();
+  switch (n) {
+    case 1: return &c.work;
+    case 2: return &c.background;
+    case 3: return &c.transition;
+    case 4: return &c.overlay;
+    case 5: return &c.mask;
+    case 6: return &c.sheet;
+    default: return nullptr;
+  }
+}
+
+void AllocateCanvases() {
+  Canvases& c = Canv();
+  if (c.created) return;
+  constexpr size_t kScreen = 640 * 480 * 3;
+  const size_t total = kScreen * 6 + 1280 * 960 * 3 + 1280 * 240 * 3;
+  c.storage = std::make_unique<uint8_t[]>(total);
+  std::memset(c.storage.get(), 0, total);
+  uint8_t* p = c.storage.get();
+  auto place = [&p](Canvas& canvas, int w, int h) {
+    canvas.pixels = p;
+    canvas.width = w;
+    canvas.height = h;
+    canvas.stride = w * 3;
+    p += static_cast<size_t>(w) * h * 3;
+  };
+  place(c.screen, 640, 480);
+  place(c.work, 640, 480);
+  place(c.background, 640, 480);
+  place(c.transition, 640, 480);
+  place(c.overlay, 640, 480);
+  place(c.mask, 640, 480);
+  place(c.sheet, 1280, 960);
+  place(c.strip, 1280, 240);
+  c.created = true;
+}
+
+void ReleaseCanvases() {
+  Canvases& c = Canv();
+  for (Canvas* canvas : {&c.screen, &c.work, &c.background, &c.transition, &c.overlay, &c.mask,
+                         &c.sheet, &c.strip}) {
+    *canvas = Canvas{};
+  }
+  c.storage.reset();
+  c.created = false;
+}
+
+}  // namespace vok::graphics

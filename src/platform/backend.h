@@ -1,0 +1,53 @@
+// Internal: what a window backend provides to the common window layer.
+#pragma once
+#include <deque>
+#include <string>
+
+#include "platform/dialogs.h"
+#include "platform/window.h"
+
+namespace vok::platform::detail {
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  virtual bool Start(int screenWidth) = 0;
+  virtual bool CreateWindow(const std::string& titleUtf8) = 0;
+  virtual void HideWindow() = 0;
+  // The layer's geometry changed (style, outer rectangle, client origin).
+  virtual void ApplyGeometry() = 0;
+  virtual int ScreenWidth() = 0;
+  virtual int ScreenHeight() = 0;
+  virtual int ScreenBitsPerPixel() = 0;
+  virtual bool SwitchTo640x480() = 0;
+  virtual bool RestoreMode() = 0;
+  // Current cursor in client coordinates of the 640x480 picture, when the
+  // backend has a real pointer (false: the layer's own cursor is used).
+  virtual bool CursorClient(int& x, int& y) = 0;
+  virtual bool ControlDown() = 0;
+  // Real input into messages (client coordinates in ptX/ptY).
+  virtual void Pump(std::deque<Message>& out) = 0;
+  // The surface as it stands (640x480, 24-bit bottom-up), when changed.
+  virtual void Present(const uint8_t* surface) = 0;
+  virtual void MessageBox(const std::string& text, const std::string& caption) = 0;
+  virtual int YesNo(const YesNoDialogText& dialog) = 0;
+  virtual bool ModalDialogsWait() = 0;
+};
+
+Backend* MakeHeadlessBackend();
+Backend* MakeSdlBackend();
+
+// The geometry that the layer keeps for the backends.
+struct Geometry {
+  WindowStyle style = WindowStyle::Captioned;
+  Rect outer;
+  bool visible = false;
+  bool minimised = false;
+};
+const Geometry& CurrentGeometry();
+// Client-area origin in screen coordinates.
+void ClientOrigin(int& x, int& y);
+// Answers queued by the events file for the next yes/no dialogs.
+int PopQueuedAnswer();  // 1 yes, 2 no, 0 none
+
+}  // namespace vok::platform::detail

@@ -1,0 +1,275 @@
+#include "platform/clock.h"
+
+#include <time.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace vok::platform {
+namespace {
+
+struct SimThread {
+  ThreadRole role;
+  uint64_t wake = 0;
+  enum State { Ready, Blocked, Ended } state = Ready;
+  std::condition_variable cv;
+  SimThread* joiner = nullptr;
+  std::thread thread;
+};
+
+struct ClockState {
+  bool simulated = false;
+  uint32_t clockStart = 0;
+  std::chrono::steady_clock::time_point realStart;
+  // Simulated clock.
+  std::mutex m;
+  uint64_t now = 0;
+  SimThread* current = nullptr;
+  std::vector<SimThread*> threads;
+  std::multimap<uint64_t, std::function<void()>> hooks;
+};
+
+// Never destroyed: threads parked at exit still refer to it.
+ClockState& C() {
+  static ClockState* state = new ClockState;
+  return *state;
+}
+
+thread_local SimThread* tSelf = nullptr;
+
+void RunHooksUpTo(ClockState& c, uint64_t t) {
+  while (!c.hooks.empty() && c.hooks.begin()->first <= t) {
+    auto fn = std::move(c.hooks.begin()->second);
+    c.hooks.erase(c.hooks.begin());
+    fn();
+  }
+}
+
+// Hands the turn to the ready thread with the earliest wake-up (ties by
+// role), moving virtual time forward. The caller has set its own state and
+// holds the lock; it then waits for its turn unless it has ended.
+void PassTurn(ClockState& c, std::unique_lock<std::mutex>& lock, SimThread* self) {
+  SimThread* pick = nullptr;
+  for (SimThread* t : c.threads) {
+    if (t->state != SimThread::Ready) continue;
+    if (!pick || t->wake < pick->wake || (t->wake == pick->wake && t->role < pick->role)) pick = t;
+  }
+  if (!pick) {
+    c.current = nullptr;
+    if (self && self->state == SimThread::Ended) return;
+    std::fprintf(stderr, "simulated clock: every thread is waiting for another\n");
+    std::abort();
+  }
+  if (pick->wake > c.now) {
+    RunHooksUpTo(c, pick->wake);
+    c.now = pick->wake;
+  }
+  c.current = pick;
+  pick->cv.notify_one();
+  if (self && self->state != SimThread::Ended) {
+    self->cv.wait(lock, [&] { return c.current == self; });
+  }
+}
+
+uint64_t MonotonicMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
+}
+
+bool Sim() { return C().simulated && tSelf != nullptr; }
+
+}  // namespace
+
+void InitClock(bool simulated, uint32_t clockStart) {
+  ClockState& c = C();
+  c.simulated = simulated;
+  c.clockStart = clockStart;
+  c.realStart = std::chrono::steady_clock::now();
+  if (simulated) {
+    std::lock_guard<std::mutex> lock(c.m);
+    auto* main = new SimThread;
+    main->role = ThreadRole::Main;
+    c.threads.push_back(main);
+    c.current = main;
+    tSelf = main;
+  }
+}
+
+bool ClockIsSimulated() { return C().simulated; }
+
+uint64_t ElapsedMs() {
+  ClockState& c = C();
+  if (c.simulated) {
+    std::lock_guard<std::mutex> lock(c.m);
+    return c.now;
+  }
+  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now() - c.realStart)
+                                   .count());
+}
+
+uint32_t TickCount() {
+  ClockState& c = C();
+  if (c.simulated) return static_cast<uint32_t>(c.clockStart + ElapsedMs());
+  return static_cast<uint32_t>(MonotonicMs());
+}
+
+void SleepMs(uint32_t ms) {
+  ClockState& c = C();
+  if (!Sim()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    return;
+  }
+  std::unique_lock<std::mutex> lock(c.m);
+  tSelf->wake = c.now + ms;
+  tSelf->state = SimThread::Ready;
+  PassTurn(c, lock, tSelf);
+}
+
+LocalTime GetLocalTime() {
+  time_t secs;
+  unsigned millis;
+  if (C().simulated) {
+    uint64_t ms = ElapsedMs();
+    secs = static_cast<time_t>(946684800 + ms / 1000);  // 2000-01-01 00:00:00
+    millis = static_cast<unsigned>(ms % 1000);
+    tm t{};
+    gmtime_r(&secs, &t);
+    return {static_cast<uint16_t>(t.tm_year + 1900), static_cast<uint16_t>(t.tm_mon + 1),
+            static_cast<uint16_t>(t.tm_wday),        static_cast<uint16_t>(t.tm_mday),
+            static_cast<uint16_t>(t.tm_hour),        static_cast<uint16_t>(t.tm_min),
+            static_cast<uint16_t>(t.tm_sec),         static_cast<uint16_t>(millis)};
+  }
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  secs = ts.tv_sec;
+  millis = static_cast<unsigned>(ts.tv_nsec / 1000000);
+  tm t{};
+  localtime_r(&secs, &t);
+  return {static_cast<uint16_t>(t.tm_year + 1900), static_cast<uint16_t>(t.tm_mon + 1),
+          static_cast<uint16_t>(t.tm_wday),        static_cast<uint16_t>(t.tm_mday),
+          static_cast<uint16_t>(t.tm_hour),        static_cast<uint16_t>(t.tm_min),
+          static_cast<uint16_t>(t.tm_sec),         static_cast<uint16_t>(millis)};
+}
+
+ThreadHandle StartThread(ThreadRole role, std::function<void()> body) {
+  ClockState& c = C();
+  auto* t = new SimThread;
+  t->role = role;
+  if (!Sim()) {
+    t->thread = std::thread(std::move(body));
+    return t;
+  }
+  std::lock_guard<std::mutex> lock(c.m);
+  t->wake = c.now;
+  c.threads.push_back(t);
+  t->thread = std::thread([t, fn = std::move(body)] {
+    ClockState& cs = C();
+    tSelf = t;
+    {
+      std::unique_lock<std::mutex> l(cs.m);
+      t->cv.wait(l, [&] { return cs.current == t; });
+    }
+    fn();
+    std::unique_lock<std::mutex> l(cs.m);
+    t->state = SimThread::Ended;
+    if (t->joiner) {
+      t->joiner->state = SimThread::Ready;
+      t->joiner->wake = cs.now;
+      t->joiner = nullptr;
+    }
+    PassTurn(cs, l, t);
+  });
+  return t;
+}
+
+void JoinThread(ThreadHandle h) {
+  auto* t = static_cast<SimThread*>(h);
+  if (!t) return;
+  ClockState& c = C();
+  if (Sim()) {
+    std::unique_lock<std::mutex> lock(c.m);
+    while (t->state != SimThread::Ended) {
+      t->joiner = tSelf;
+      tSelf->state = SimThread::Blocked;
+      PassTurn(c, lock, tSelf);
+    }
+  }
+  if (t->thread.joinable()) t->thread.join();
+  if (Sim()) {
+    std::lock_guard<std::mutex> lock(c.m);
+    std::erase(c.threads, t);
+  }
+  delete t;
+}
+
+struct Signal::Impl {
+  bool set = false;
+  SimThread* waiter = nullptr;
+  std::mutex m;
+  std::condition_variable cv;
+};
+
+Signal::Signal() : impl_(new Impl) {}
+Signal::~Signal() { delete impl_; }
+
+void Signal::Wait() {
+  ClockState& c = C();
+  if (Sim()) {
+    std::unique_lock<std::mutex> lock(c.m);
+    while (!impl_->set) {
+      impl_->waiter = tSelf;
+      tSelf->state = SimThread::Blocked;
+      PassTurn(c, lock, tSelf);
+    }
+    impl_->set = false;
+    return;
+  }
+  std::unique_lock<std::mutex> lock(impl_->m);
+  impl_->cv.wait(lock, [&] { return impl_->set; });
+  impl_->set = false;
+}
+
+void Signal::Set() {
+  ClockState& c = C();
+  if (c.simulated) {
+    std::lock_guard<std::mutex> lock(c.m);
+    {
+      std::lock_guard<std::mutex> own(impl_->m);
+      impl_->set = true;
+      impl_->cv.notify_all();
+    }
+    if (impl_->waiter) {
+      impl_->waiter->state = SimThread::Ready;
+      impl_->waiter->wake = c.now;
+      impl_->waiter = nullptr;
+    }
+    return;
+  }
+  std::lock_guard<std::mutex> lock(impl_->m);
+  impl_->set = true;
+  impl_->cv.notify_all();
+}
+
+void AtElapsed(uint64_t elapsedMs, std::function<void()> fn) {
+  ClockState& c = C();
+  std::lock_guard<std::mutex> lock(c.m);
+  c.hooks.emplace(elapsedMs, std::move(fn));
+}
+
+void RunDueClockHooks() {
+  ClockState& c = C();
+  if (c.simulated) return;
+  uint64_t now = ElapsedMs();
+  std::lock_guard<std::mutex> lock(c.m);
+  RunHooksUpTo(c, now);
+}
+
+}  // namespace vok::platform

@@ -1,0 +1,74 @@
+// Millisecond clock, sleeps and the program's threads.
+//
+// Two clocks exist. The real one reads a monotonic clock and sleeps for
+// real. The simulated one is a virtual clock: exactly one of the program's
+// registered threads (main, script, audio device) runs at any moment, a
+// thread gives up its turn only inside this layer (sleep, a cross-thread
+// wait, its end), the next turn goes to the earliest wake-up (ties: main,
+// script, audio), and when every thread sleeps virtual time jumps forward.
+// Runs on the simulated clock are exactly repeatable.
+#pragma once
+#include <cstdint>
+#include <functional>
+
+namespace vok::platform {
+
+enum class ThreadRole : int { Main = 0, Script = 1, Audio = 2 };
+
+struct LocalTime {
+  uint16_t year, month, dayOfWeek, day, hour, minute, second, milliseconds;
+};
+
+// Chooses the clock. Call once before any other call of this header; the
+// calling thread becomes the main thread. clockStart is the first reading
+// of the simulated clock (to test wrap-around near 2^32).
+void InitClock(bool simulated, uint32_t clockStart = 0);
+bool ClockIsSimulated();
+
+// Milliseconds since "system start", 32 bits, wrapping.
+uint32_t TickCount();
+// Milliseconds since the program started (virtual ones on the simulated
+// clock); what --snapshot and --stop-at count in.
+uint64_t ElapsedMs();
+void SleepMs(uint32_t ms);
+// Local date and time. On the simulated clock this is a fixed date
+// (2000-01-01 00:00:00, a Saturday) advanced by the virtual time, so that
+// saves made in a test are repeatable.
+LocalTime GetLocalTime();
+
+// Starts a thread of the given role. On the simulated clock it takes part
+// in the turn-taking from its first instruction. Returns a handle for Join.
+using ThreadHandle = void*;
+ThreadHandle StartThread(ThreadRole role, std::function<void()> body);
+// Waits until the thread has ended (a cross-thread wait) and frees the handle.
+void JoinThread(ThreadHandle h);
+
+// A one-shot-at-a-time signal between threads that respects the turn-taking
+// of the simulated clock: Wait gives up the turn until Signal is called.
+class Signal {
+ public:
+  Signal();
+  ~Signal();
+  Signal(const Signal&) = delete;
+  Signal& operator=(const Signal&) = delete;
+  void Wait();  // returns once Set has been called since the last Wait
+  void Set();
+
+ private:
+  struct Impl;
+  Impl* impl_;
+};
+
+// Called with the virtual elapsed time whenever the simulated clock is about
+// to pass a time registered here (the callback sees the state of every
+// thread as it stands just before that time). Used for snapshots.
+void AtElapsed(uint64_t elapsedMs, std::function<void()> fn);
+
+}  // namespace vok::platform
+
+namespace vok::platform {
+// Real clock only: runs the AtElapsed callbacks that are due (the main
+// loop's pass calls this through PeekMessage). On the simulated clock the
+// scheduler runs them itself.
+void RunDueClockHooks();
+}  // namespace vok::platform

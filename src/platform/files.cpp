@@ -1,0 +1,211 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <utility>
+
+namespace vok::platform {
+namespace {
+
+// Files open in this process, by device and inode: "no sharing" also holds
+// between the program's own threads, which flock alone would not give.
+std::mutex gOpenMutex;
+std::set<std::pair<dev_t, ino_t>> gOpen;
+
+bool SameNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool Exists(const std::string& p) {
+  struct stat st {};
+  return ::lstat(p.c_str(), &st) == 0;
+}
+
+class PosixFile final : public File {
+ public:
+  PosixFile(int fd, std::pair<dev_t, ino_t> id) : fd_(fd), id_(id) {}
+  ~PosixFile() override {
+    ::close(fd_);
+    std::lock_guard<std::mutex> lock(gOpenMutex);
+    gOpen.erase(id_);
+  }
+  int64_t Size() override {
+    struct stat st {};
+    return ::fstat(fd_, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+  }
+  bool Seek(int64_t offset) override { return ::lseek(fd_, offset, SEEK_SET) >= 0; }
+  bool SeekBy(int64_t delta) override { return ::lseek(fd_, delta, SEEK_CUR) >= 0; }
+  int64_t Tell() override { return ::lseek(fd_, 0, SEEK_CUR); }
+  int64_t Read(void* out, int64_t count) override {
+    int64_t done = 0;
+    auto* p = static_cast<char*>(out);
+    while (done < count) {
+      ssize_t r = ::read(fd_, p + done, static_cast<size_t>(count - done));
+      if (r < 0) return done > 0 ? done : -1;
+      if (r == 0) break;
+      done += r;
+    }
+    return done;
+  }
+  int64_t Write(const void* data, int64_t count) override {
+    int64_t done = 0;
+    const auto* p = static_cast<const char*>(data);
+    while (done < count) {
+      ssize_t r = ::write(fd_, p + done, static_cast<size_t>(count - done));
+      if (r <= 0) return -1;
+      done += r;
+    }
+    return done;
+  }
+  bool Flush() override { return ::fsync(fd_) == 0; }
+
+ private:
+  int fd_;
+  std::pair<dev_t, ino_t> id_;
+};
+
+}  // namespace
+
+std::string ResolvePath(std::string_view name) {
+  std::string p(name);
+  for (char& c : p) {
+    if (c == '\\') c = '/';
+  }
+  if (p.empty()) return p;
+  std::string out = p[0] == '/' ? "/" : "";
+  size_t i = p[0] == '/' ? 1 : 0;
+  while (i <= p.size()) {
+    size_t slash = p.find('/', i);
+    if (slash == std::string::npos) slash = p.size();
+    std::string comp = p.substr(i, slash - i);
+    i = slash + 1;
+    if (comp.empty()) {
+      if (slash == p.size()) break;
+      continue;
+    }
+    std::string dir = out.empty() ? "." : out;
+    std::string exact = (out.empty() || out.back() == '/' ? out : out + "/") + comp;
+    if (!Exists(exact) && comp != "." && comp != "..") {
+      if (DIR* d = ::opendir(dir.c_str())) {
+        while (dirent* e = ::readdir(d)) {
+          if (SameNoCase(e->d_name, comp)) {
+            comp = e->d_name;
+            break;
+          }
+        }
+        ::closedir(d);
+      }
+    }
+    out = (out.empty() || out.back() == '/' ? out : out + "/") + comp;
+  }
+  return out;
+}
+
+std::string ResolveExisting(std::string_view name) {
+  std::string p = ResolvePath(name);
+  return Exists(p) ? p : std::string();
+}
+
+std::unique_ptr<File> OpenFile(std::string_view name, OpenMode mode) {
+  std::string path = ResolvePath(name);
+  if (path.empty()) return nullptr;
+  int flags = O_CLOEXEC;
+  switch (mode) {
+    case OpenMode::ReadExisting: flags |= O_RDONLY; break;
+    case OpenMode::WriteExisting: flags |= O_RDWR; break;
+    case OpenMode::WriteAlways: flags |= O_RDWR | O_CREAT; break;
+  }
+  int fd = ::open(path.c_str(), flags, 0644);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
+  {
+    std::lock_guard<std::mutex> lock(gOpenMutex);
+    if (!gOpen.insert(id).second) {
+      ::close(fd);
+      return nullptr;
+    }
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    std::lock_guard<std::mutex> lock(gOpenMutex);
+    gOpen.erase(id);
+    ::close(fd);
+    return nullptr;
+  }
+  return std::make_unique<PosixFile>(fd, id);
+}
+
+bool SetCurrentDir(std::string_view dir) {
+  std::string p = ResolvePath(dir);
+  return !p.empty() && ::chdir(p.c_str()) == 0;
+}
+
+std::string CurrentDir() {
+  char buf[PATH_MAX];
+  return ::getcwd(buf, sizeof buf) ? std::string(buf) : std::string();
+}
+
+bool FileExists(std::string_view name) { return !ResolveExisting(name).empty(); }
+
+bool ReplaceFile(std::string_view from, std::string_view to) {
+  return ::rename(ResolvePath(from).c_str(), ResolvePath(to).c_str()) == 0;
+}
+
+bool RemoveFile(std::string_view name) { return ::unlink(ResolvePath(name).c_str()) == 0; }
+
+std::string ExecutableDir() {
+  char buf[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return ".";
+  std::string p(buf, static_cast<size_t>(n));
+  size_t slash = p.rfind('/');
+  return slash == std::string::npos ? "." : p.substr(0, slash);
+}
+
+std::string UserConfigDir() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg && *xdg) return std::string(xdg) + "/vok";
+  const char* home = std::getenv("HOME");
+  return std::string(home && *home ? home : ".") + "/.config/vok";
+}
+
+bool ReadWholeFile(std::string_view path, std::string& out) {
+  std::ifstream in(std::string(path), std::ios::binary);
+  if (!in) return false;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  out = ss.str();
+  return true;
+}
+
+bool WriteWholeFile(std::string_view path, std::string_view data) {
+  std::ofstream out(std::string(path), std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  out.write(data.data(), static_cast<std::streamsize>(data.size()));
+  return static_cast<bool>(out);
+}
+
+}  // namespace vok::platform

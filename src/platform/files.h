@@ -1,0 +1,58 @@
+// Files opened by relative name with the habits of the system's original
+// platform: '\' as separator, case-insensitive lookup of every path
+// component, and exclusive opening (no sharing): a second open of a file
+// that is already open, by this process or another, fails.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace vok::platform {
+
+enum class OpenMode {
+  ReadExisting,   // read; the file must exist
+  WriteExisting,  // read and write; the file must exist
+  WriteAlways,    // read and write; created when absent
+};
+
+class File {
+ public:
+  virtual ~File() = default;
+  virtual int64_t Size() = 0;
+  virtual bool Seek(int64_t offset) = 0;   // from the start
+  virtual bool SeekBy(int64_t delta) = 0;  // from the current position
+  virtual int64_t Tell() = 0;
+  virtual int64_t Read(void* out, int64_t count) = 0;          // bytes read, -1 on error
+  virtual int64_t Write(const void* data, int64_t count) = 0;  // bytes written, -1 on error
+  virtual bool Flush() = 0;                                    // to the disk (fsync)
+};
+
+// Opens `name` (relative to the current directory unless absolute).
+// Null on failure (missing, not accessible, or already open elsewhere).
+std::unique_ptr<File> OpenFile(std::string_view name, OpenMode mode);
+
+// Resolves a name the way OpenFile does (separators and letter case),
+// giving the path of the existing file, or "" when there is none.
+std::string ResolveExisting(std::string_view name);
+// Converts '\' to '/' and resolves every existing component by letter case;
+// the result may name a file that does not exist yet.
+std::string ResolvePath(std::string_view name);
+
+bool SetCurrentDir(std::string_view dir);
+std::string CurrentDir();
+bool FileExists(std::string_view name);
+// Moves `from` over `to` atomically (both resolved like OpenFile).
+bool ReplaceFile(std::string_view from, std::string_view to);
+bool RemoveFile(std::string_view name);
+
+// The directory of the running executable (for the bundled demo).
+std::string ExecutableDir();
+// The user's configuration directory for this program ($XDG_CONFIG_HOME/vok).
+std::string UserConfigDir();
+
+// A whole file into memory; false when it cannot be read.
+bool ReadWholeFile(std::string_view path, std::string& out);
+bool WriteWholeFile(std::string_view path, std::string_view data);
+
+}  // namespace vok::platform

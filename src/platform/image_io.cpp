@@ -1,0 +1,58 @@
+#include "platform/image_io.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace vok::platform {
+
+bool WritePng(const std::string& path, const uint8_t* pixels, int width, int height, int stride) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    return false;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* src = pixels + static_cast<size_t>(height - 1 - y) * stride;
+    for (int x = 0; x < width; ++x) {
+      row[x * 3] = src[x * 3 + 2];
+      row[x * 3 + 1] = src[x * 3 + 1];
+      row[x * 3 + 2] = src[x * 3];
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(f) == 0;
+}
+
+bool ReadPng(const std::string& path, std::vector<uint8_t>& pixels, int& width, int& height) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+  image.format = PNG_FORMAT_BGR;
+  width = static_cast<int>(image.width);
+  height = static_cast<int>(image.height);
+  std::vector<uint8_t> topDown(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, topDown.data(), 0, nullptr)) return false;
+  const size_t rowBytes = static_cast<size_t>(width) * 3;
+  pixels.assign(topDown.size(), 0);
+  for (int y = 0; y < height; ++y) {
+    std::copy_n(topDown.data() + static_cast<size_t>(y) * rowBytes, rowBytes,
+                pixels.data() + static_cast<size_t>(height - 1 - y) * rowBytes);
+  }
+  return true;
+}
+
+}  // namespace vok::platform

@@ -1,0 +1,15 @@
+// Zero-initialised temporary blocks, as the system takes them for picture
+// loading, canvas backups and the save scrambler; with failure injection.
+#pragma once
+#include <cstddef>
+
+namespace vok::platform {
+
+// A zeroed block of `size` bytes, or null when memory cannot be had.
+void* AllocZeroed(size_t size);
+void FreeBlock(void* block);
+
+// Test hook: the next `count` allocations after `skip` successful ones fail.
+void InjectAllocFailures(int skip, int count);
+
+}  // namespace vok::platform

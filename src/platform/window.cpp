@@ -1,0 +1,557 @@
+// The common part of the window layer: the message queue, the geometry of
+// the window, the surface, the automation (events, snapshots, stop time)
+// and the hand-off of dialogs from the script thread to the main thread.
+#include "platform/window.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "platform/backend.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/image_io.h"
+
+namespace vok::platform {
+namespace detail {
+namespace {
+
+// A captioned frame: 3-pixel borders and a 23-pixel caption bar, so that a
+// 640x480 client area has a 646x506 outer rectangle.
+constexpr int kFrameSide = 3;
+constexpr int kFrameTop = 23;
+
+struct Entry {
+  Message msg;
+  Signal* done = nullptr;  // set for a message sent from another thread
+  int32_t* result = nullptr;
+};
+
+struct ScriptedEvent {
+  uint64_t at;
+  std::string verb;
+  int x = 0, y = 0;
+  int line = 0;
+};
+
+struct Request {
+  enum Kind { Box, YesNo } kind = Box;
+  std::string text, caption;
+  YesNoDialogText dialog{};
+  int result = 0;
+  Signal done;
+};
+
+struct Layer {
+  std::unique_ptr<Backend> backend;
+  BackendKind kind = BackendKind::Headless;
+  std::thread::id mainThread;
+  WindowProc proc = nullptr;
+  bool exists = false;
+  Geometry geometry;
+  std::mutex queueMutex;
+  std::deque<Entry> queue;
+  std::deque<Request*> requests;
+  std::mutex surfaceMutex;
+  uint8_t surface[kSurfaceWidth * kSurfaceHeight * 3] = {};
+  bool surfaceDirty = true;
+  // Automation.
+  std::vector<ScriptedEvent> events;  // sorted by time, stable
+  size_t nextEvent = 0;
+  int64_t stopAt = -1;
+  bool stopDone = false;
+  std::deque<int> answers;
+  int cursorX = 0, cursorY = 0;  // client coordinates of the layer's own cursor
+  bool ctrl = false;
+  bool keyboardCtrl = false;
+  std::string automationError;
+};
+
+Layer& L() {
+  static Layer* layer = new Layer;  // lives to the process end (threads may still call in)
+  return *layer;
+}
+
+bool OnMainThread() { return std::this_thread::get_id() == L().mainThread; }
+
+void Push(Entry e) {
+  Layer& l = L();
+  int sx = l.cursorX, sy = l.cursorY;
+  int ox, oy;
+  ClientOrigin(ox, oy);
+  if (e.msg.ptX == INT32_MIN) {
+    e.msg.ptX = sx + ox;
+    e.msg.ptY = sy + oy;
+  }
+  std::lock_guard<std::mutex> lock(l.queueMutex);
+  l.queue.push_back(e);
+}
+
+bool ParseEvents(const std::string& path, std::vector<ScriptedEvent>& out, std::string& error) {
+  std::ifstream in(path);
+  if (!in) {
+    error = "cannot read the events file " + path;
+    return false;
+  }
+  std::string line;
+  int lineNo = 0;
+  while (std::getline(in, line)) {
+    ++lineNo;
+    size_t hash = line.find('#');
+    if (hash != std::string::npos) line.resize(hash);
+    std::istringstream ss(line);
+    ScriptedEvent ev;
+    ev.line = lineNo;
+    long long at;
+    if (!(ss >> at)) {
+      std::string rest;
+      if (std::istringstream(line) >> rest) {
+        error = path + ":" + std::to_string(lineNo) + ": expected a time in milliseconds";
+        return false;
+      }
+      continue;
+    }
+    ev.at = static_cast<uint64_t>(std::max(0LL, at));
+    if (!(ss >> ev.verb)) {
+      error = path + ":" + std::to_string(lineNo) + ": expected an event";
+      return false;
+    }
+    static const char* withXY[] = {"move", "down", "up", "click", "rdown", "rclick"};
+    bool needsXY = std::any_of(std::begin(withXY), std::end(withXY),
+                               [&](const char* v) { return ev.verb == v; });
+    if (needsXY) {
+      if (!(ss >> ev.x >> ev.y)) {
+        error = path + ":" + std::to_string(lineNo) + ": " + ev.verb + " needs X Y";
+        return false;
+      }
+    } else if (ev.verb == "key" || ev.verb == "ctrl" || ev.verb == "answer") {
+      std::string arg;
+      ss >> arg;
+      static const char* ok[] = {"key enter", "key escape", "ctrl down",
+                                 "ctrl up",   "answer yes", "answer no"};
+      std::string both = ev.verb + " " + arg;
+      if (std::none_of(std::begin(ok), std::end(ok), [&](const char* v) { return both == v; })) {
+        error = path + ":" + std::to_string(lineNo) + ": unknown event '" + both + "'";
+        return false;
+      }
+      ev.verb = both;
+    } else if (ev.verb != "close") {
+      error = path + ":" + std::to_string(lineNo) + ": unknown event '" + ev.verb + "'";
+      return false;
+    }
+    out.push_back(ev);
+  }
+  std::stable_sort(out.begin(), out.end(),
+                   [](const ScriptedEvent& a, const ScriptedEvent& b) { return a.at < b.at; });
+  return true;
+}
+
+void InsertEvent(ScriptedEvent ev) {
+  Layer& l = L();
+  auto it =
+      std::upper_bound(l.events.begin() + static_cast<long>(l.nextEvent), l.events.end(), ev,
+                       [](const ScriptedEvent& a, const ScriptedEvent& b) { return a.at < b.at; });
+  l.events.insert(it, ev);
+}
+
+Message Msg(MsgId id, int32_t w = 0) {
+  Message m;
+  m.id = id;
+  m.wParam = w;
+  m.ptX = INT32_MIN;
+  return m;
+}
+
+void DeliverEvent(const ScriptedEvent& ev) {
+  Layer& l = L();
+  const std::string& v = ev.verb;
+  if (v == "move" || v == "down" || v == "up" || v == "click" || v == "rdown" || v == "rclick") {
+    l.cursorX = ev.x;
+    l.cursorY = ev.y;
+  }
+  if (v == "down") Push({Msg(MsgId::LButtonDown)});
+  if (v == "up") Push({Msg(MsgId::LButtonUp)});
+  if (v == "rdown") Push({Msg(MsgId::RButtonDown)});
+  if (v == "click" || v == "rclick") {
+    Push({Msg(v == "click" ? MsgId::LButtonDown : MsgId::RButtonDown)});
+    ScriptedEvent up = ev;
+    up.at = ev.at + 1;
+    up.verb = v == "click" ? "up" : "rup";
+    InsertEvent(up);
+  }
+  if (v == "rup") Push({Msg(MsgId::RButtonUp)});
+  if (v == "key enter" || v == "key escape") {
+    int32_t key = v == "key enter" ? kKeyEnter : kKeyEscape;
+    Push({Msg(MsgId::KeyDown, key)});
+    ScriptedEvent up = ev;
+    up.at = ev.at + 1;
+    up.verb = key == kKeyEnter ? "keyup enter" : "keyup escape";
+    InsertEvent(up);
+  }
+  if (v == "keyup enter") Push({Msg(MsgId::KeyUp, kKeyEnter)});
+  if (v == "keyup escape") Push({Msg(MsgId::KeyUp, kKeyEscape)});
+  if (v == "ctrl down") l.ctrl = true;
+  if (v == "ctrl up") l.ctrl = false;
+  if (v == "close") Push({Msg(MsgId::Close)});
+  if (v == "answer yes") l.answers.push_back(1);
+  if (v == "answer no") l.answers.push_back(2);
+}
+
+void RunAutomation() {
+  Layer& l = L();
+  uint64_t now = ElapsedMs();
+  while (l.nextEvent < l.events.size() && l.events[l.nextEvent].at <= now) {
+    ScriptedEvent ev = l.events[l.nextEvent++];
+    DeliverEvent(ev);
+  }
+  if (l.stopAt >= 0 && !l.stopDone && now >= static_cast<uint64_t>(l.stopAt)) {
+    l.stopDone = true;
+    l.answers.push_front(1);
+    Push({Msg(MsgId::Close)});
+  }
+}
+
+void RunRequest(Request* r) {
+  Layer& l = L();
+  if (r->kind == Request::Box) {
+    l.backend->MessageBox(r->text, r->caption);
+  } else {
+    r->result = l.backend->YesNo(r->dialog);
+  }
+}
+
+}  // namespace
+
+const Geometry& CurrentGeometry() { return L().geometry; }
+
+void ClientOrigin(int& x, int& y) {
+  const Geometry& g = L().geometry;
+  bool framed = g.style == WindowStyle::Captioned;
+  x = g.outer.left + (framed ? kFrameSide : 0);
+  y = g.outer.top + (framed ? kFrameTop : 0);
+}
+
+int PopQueuedAnswer() {
+  Layer& l = L();
+  if (l.answers.empty()) return 0;
+  int a = l.answers.front();
+  l.answers.pop_front();
+  return a;
+}
+
+}  // namespace detail
+
+using detail::L;
+
+bool SelectBackend(BackendKind kind, const AutomationOptions& options) {
+  auto& l = L();
+  l.kind = kind;
+  l.mainThread = std::this_thread::get_id();
+  l.backend.reset(kind == BackendKind::Sdl ? detail::MakeSdlBackend()
+                                           : detail::MakeHeadlessBackend());
+  if (!l.backend || !l.backend->Start(options.screenWidth)) {
+    l.automationError = "cannot open the display";
+    return false;
+  }
+  if (!options.eventsFile.empty() &&
+      !detail::ParseEvents(options.eventsFile, l.events, l.automationError)) {
+    return false;
+  }
+  l.stopAt = options.stopAtMs;
+  for (const auto& snap : options.snapshots) {
+    std::string path = snap.path;
+    AtElapsed(snap.atMs, [path] {
+      auto& layer = L();
+      std::lock_guard<std::mutex> lock(layer.surfaceMutex);
+      if (!WritePng(path, layer.surface, kSurfaceWidth, kSurfaceHeight, kSurfaceWidth * 3)) {
+        std::fprintf(stderr, "vok: cannot write the snapshot %s\n", path.c_str());
+      }
+    });
+  }
+  return true;
+}
+
+BackendKind CurrentBackend() { return L().kind; }
+const std::string& AutomationError() { return L().automationError; }
+
+bool CreateMainWindow(std::string_view titleUtf8, WindowProc proc) {
+  auto& l = L();
+  if (!l.backend || !l.backend->CreateWindow(std::string(titleUtf8))) return false;
+  l.proc = proc;
+  l.exists = true;
+  l.geometry.style = WindowStyle::Captioned;
+  l.geometry.outer = {0, 0, 640, 480};
+  l.geometry.visible = true;
+  l.backend->ApplyGeometry();
+  SendMessage(MsgId::Create);
+  return true;
+}
+
+bool MainWindowExists() { return L().exists; }
+
+void DestroyMainWindow() {
+  auto& l = L();
+  if (!l.exists) return;
+  l.geometry.visible = false;
+  l.backend->HideWindow();
+  Message m;
+  m.id = MsgId::Destroy;
+  DispatchMessage(m);
+  l.exists = false;
+}
+
+void SetWindowStyle(WindowStyle style) {
+  L().geometry.style = style;
+  L().backend->ApplyGeometry();
+}
+WindowStyle GetWindowStyle() { return L().geometry.style; }
+
+void ShowWindow(ShowCmd cmd) {
+  auto& l = L();
+  l.geometry.visible = true;
+  if (cmd == ShowCmd::Restore) l.geometry.minimised = false;
+  l.backend->ApplyGeometry();
+}
+void UpdateWindow() {
+  std::lock_guard<std::mutex> lock(L().surfaceMutex);
+  L().surfaceDirty = true;
+}
+void BringToTop() {}
+bool IsMinimised() { return L().geometry.minimised; }
+Rect GetWindowRect() { return L().geometry.outer; }
+
+void GetClientSize(int& width, int& height) {
+  const auto& g = L().geometry;
+  bool framed = g.style == WindowStyle::Captioned;
+  width = std::max(0, g.outer.right - g.outer.left - (framed ? 2 * detail::kFrameSide : 0));
+  height = std::max(
+      0, g.outer.bottom - g.outer.top - (framed ? detail::kFrameTop + detail::kFrameSide : 0));
+}
+
+void MoveWindow(int x, int y, int width, int height) {
+  auto& g = L().geometry;
+  g.outer = {x, y, x + width, y + height};
+  L().backend->ApplyGeometry();
+}
+
+int ScreenWidth() { return L().backend->ScreenWidth(); }
+int ScreenHeight() { return L().backend->ScreenHeight(); }
+int ScreenBitsPerPixel() { return L().backend->ScreenBitsPerPixel(); }
+
+bool SwitchDisplayTo640x480() {
+  if (!L().backend->SwitchTo640x480()) return false;
+  PostMessage(MsgId::DisplayChange);
+  return true;
+}
+
+bool RestoreDisplayMode() {
+  if (!L().backend->RestoreMode()) return false;
+  PostMessage(MsgId::DisplayChange);
+  return true;
+}
+
+void GetCursorScreen(int& x, int& y) {
+  auto& l = L();
+  int cx = l.cursorX, cy = l.cursorY;
+  l.backend->CursorClient(cx, cy);
+  int ox, oy;
+  detail::ClientOrigin(ox, oy);
+  x = cx + ox;
+  y = cy + oy;
+}
+
+void ScreenToClient(int& x, int& y) {
+  int ox, oy;
+  detail::ClientOrigin(ox, oy);
+  x -= ox;
+  y -= oy;
+}
+
+void ReadKeyboardState() {
+  auto& l = L();
+  l.keyboardCtrl = l.ctrl || l.backend->ControlDown();
+}
+bool ControlKeyDown() { return L().keyboardCtrl; }
+
+void PostMessage(MsgId id, int32_t wParam, int32_t lParam) {
+  Message m = detail::Msg(id, wParam);
+  m.lParam = lParam;
+  detail::Push({m});
+}
+
+int32_t SendMessage(MsgId id, int32_t wParam, int32_t lParam) {
+  Message m = detail::Msg(id, wParam);
+  m.lParam = lParam;
+  if (detail::OnMainThread()) {
+    int ox, oy;
+    detail::ClientOrigin(ox, oy);
+    m.ptX = L().cursorX + ox;
+    m.ptY = L().cursorY + oy;
+    return DispatchMessage(m);
+  }
+  Signal done;
+  int32_t result = 0;
+  detail::Push({m, &done, &result});
+  done.Wait();
+  return result;
+}
+
+void PumpRequests() {
+  auto& l = L();
+  for (;;) {
+    detail::Request* r = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(l.queueMutex);
+      if (l.requests.empty()) return;
+      r = l.requests.front();
+      l.requests.pop_front();
+    }
+    detail::RunRequest(r);
+    r->done.Set();
+  }
+}
+
+bool PeekMessage(Message& out) {
+  auto& l = L();
+  RunDueClockHooks();
+  PumpRequests();
+  detail::RunAutomation();
+  {
+    std::deque<Message> real;
+    l.backend->Pump(real);
+    int ox, oy;
+    detail::ClientOrigin(ox, oy);
+    for (Message m : real) {
+      if (m.id == MsgId::LButtonDown || m.id == MsgId::LButtonUp || m.id == MsgId::RButtonDown ||
+          m.id == MsgId::RButtonUp) {
+        l.cursorX = m.ptX;
+        l.cursorY = m.ptY;
+      } else {
+        l.backend->CursorClient(l.cursorX, l.cursorY);
+        m.ptX = l.cursorX;
+        m.ptY = l.cursorY;
+      }
+      m.ptX += ox;
+      m.ptY += oy;
+      detail::Push({m});
+    }
+  }
+  {
+    std::lock_guard<std::mutex> lock(l.surfaceMutex);
+    if (l.surfaceDirty) {
+      l.backend->Present(l.surface);
+      l.surfaceDirty = false;
+    }
+  }
+  for (;;) {
+    detail::Entry e;
+    {
+      std::lock_guard<std::mutex> lock(l.queueMutex);
+      if (l.queue.empty()) return false;
+      e = l.queue.front();
+      l.queue.pop_front();
+    }
+    if (e.done) {  // a message sent from another thread: run it here
+      *e.result = DispatchMessage(e.msg);
+      e.done->Set();
+      continue;
+    }
+    out = e.msg;
+    return true;
+  }
+}
+
+int32_t DispatchMessage(Message& msg) {
+  auto& l = L();
+  if (!l.proc) return DefaultWindowProc(msg);
+  return l.proc(msg);
+}
+
+int32_t DefaultWindowProc(Message& msg) {
+  if (msg.id == MsgId::Close) DestroyMainWindow();
+  return 0;
+}
+
+void BlitToWindow(const uint8_t* pixels, int stride, int height, int srcX, int srcY, int width,
+                  int rows, int dstX, int dstY) {
+  if (!pixels) return;
+  int srcWidth = stride / 3;
+  // Clip against both the source and the surface, as a bit-block copy does.
+  if (srcX < 0) {
+    width += srcX;
+    dstX -= srcX;
+    srcX = 0;
+  }
+  if (srcY < 0) {
+    rows += srcY;
+    dstY -= srcY;
+    srcY = 0;
+  }
+  if (dstX < 0) {
+    width += dstX;
+    srcX -= dstX;
+    dstX = 0;
+  }
+  if (dstY < 0) {
+    rows += dstY;
+    srcY -= dstY;
+    dstY = 0;
+  }
+  width = std::min({width, srcWidth - srcX, kSurfaceWidth - dstX});
+  rows = std::min({rows, height - srcY, kSurfaceHeight - dstY});
+  if (width <= 0 || rows <= 0) return;
+  auto& l = L();
+  std::lock_guard<std::mutex> lock(l.surfaceMutex);
+  for (int r = 0; r < rows; ++r) {
+    const uint8_t* s = pixels + static_cast<size_t>(height - 1 - (srcY + r)) * stride + srcX * 3;
+    uint8_t* d = l.surface +
+                 static_cast<size_t>(kSurfaceHeight - 1 - (dstY + r)) * kSurfaceWidth * 3 +
+                 dstX * 3;
+    std::memcpy(d, s, static_cast<size_t>(width) * 3);
+  }
+  l.surfaceDirty = true;
+}
+
+const uint8_t* WindowSurfacePixels() { return L().surface; }
+
+void MessageBoxOk(std::string_view textUtf8, std::string_view captionUtf8) {
+  auto& l = L();
+  if (!l.backend) return;
+  if (detail::OnMainThread() || !l.backend->ModalDialogsWait()) {
+    l.backend->MessageBox(std::string(textUtf8), std::string(captionUtf8));
+    return;
+  }
+  detail::Request r;
+  r.kind = detail::Request::Box;
+  r.text = std::string(textUtf8);
+  r.caption = std::string(captionUtf8);
+  {
+    std::lock_guard<std::mutex> lock(l.queueMutex);
+    l.requests.push_back(&r);
+  }
+  r.done.Wait();
+}
+
+int YesNoDialog(const YesNoDialogText& dialog) {
+  auto& l = L();
+  if (!l.backend) return 1;
+  if (detail::OnMainThread() || !l.backend->ModalDialogsWait()) return l.backend->YesNo(dialog);
+  detail::Request r;
+  r.kind = detail::Request::YesNo;
+  r.dialog = dialog;
+  {
+    std::lock_guard<std::mutex> lock(l.queueMutex);
+    l.requests.push_back(&r);
+  }
+  r.done.Wait();
+  return r.result;
+}
+
+}  // namespace vok::platform

@@ -1,0 +1,90 @@
+#include "shell/input.h"
+
+#include "platform/clock.h"
+#include "platform/window.h"
+
+namespace vok::shell {
+
+InputState& Input() {
+  static InputState state;
+  return state;
+}
+
+std::atomic<int32_t>& QuitRequested() {
+  static std::atomic<int32_t> quit{0};
+  return quit;
+}
+
+namespace {
+// A consumed press also drops a release latched with it.
+void ConsumeLeft() {
+  Input().leftDown = 0;
+  Input().leftUp = 0;
+}
+}  // namespace
+
+int LeftPressed() {
+  if (Input().leftDown != 1) return 0;
+  ConsumeLeft();
+  return 1;
+}
+
+int LeftReleased() {
+  if (Input().leftUp != 1) return 0;
+  ConsumeLeft();
+  return 1;
+}
+
+int LeftPressedIn(int x1, int y1, int x2, int y2) {
+  auto& in = Input();
+  int x = in.leftDownX, y = in.leftDownY;
+  if (!(x1 < x && x < x2 && y1 < y && y < y2 && in.leftDown == 1)) return 0;
+  ConsumeLeft();
+  return 1;
+}
+
+int RightPressed() {
+  if (Input().rightDown != 1) return 0;
+  Input().rightDown = 0;
+  return 1;
+}
+
+int SkipActive() { return Input().skipActive == 1 ? 1 : 0; }
+
+int GetCursorClient(Point& point) {
+  int x = 0, y = 0;
+  platform::GetCursorScreen(x, y);
+  platform::ScreenToClient(x, y);
+  point.x = x;
+  point.y = y;
+  return 1;
+}
+
+int CursorIn(int x1, int y1, int x2, int y2) {
+  Point p;
+  GetCursorClient(p);
+  return x1 < p.x && p.x < x2 && y1 < p.y && p.y < y2 ? 1 : 0;
+}
+
+int PauseMs(int ms) {
+  platform::SleepMs(SkipActive() == 1 ? 1u : static_cast<uint32_t>(ms < 0 ? 0 : ms));
+  return QuitRequested() == 1 ? 0 : 1;
+}
+
+int RequestQuit() {
+  QuitRequested() = 1;
+  platform::SleepMs(500);
+  return 1;
+}
+
+void ResetInput() {
+  auto& in = Input();
+  for (auto* w : {&in.leftDown, &in.leftDownX, &in.leftDownY, &in.leftUp, &in.rightDown,
+                  &in.rightDownX, &in.rightDownY, &in.autoSkip, &in.skipActive, &in.closing,
+                  &in.startingUp, &in.confirmAnswer}) {
+    *w = 0;
+  }
+  QuitRequested() = 0;
+}
+
+}  // namespace vok::shell

@@ -1,0 +1,46 @@
+// InputState: the latched mouse and keyboard words that the window
+// procedure sets and the script thread's queries clear, and the quit
+// handshake.
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+namespace vok::shell {
+
+struct InputState {
+  std::atomic<int32_t> leftDown{0}, leftDownX{0}, leftDownY{0};
+  std::atomic<int32_t> leftUp{0};
+  std::atomic<int32_t> rightDown{0}, rightDownX{0}, rightDownY{0};
+  std::atomic<int32_t> autoSkip{0};
+  std::atomic<int32_t> skipActive{0};
+  std::atomic<int32_t> closing{0};
+  std::atomic<int32_t> startingUp{0};
+  std::atomic<int32_t> confirmAnswer{0};
+};
+InputState& Input();
+
+// 0 until the window is being destroyed, then 1 for good.
+std::atomic<int32_t>& QuitRequested();
+
+struct Point {
+  int32_t x = 0, y = 0;
+};
+
+int LeftPressed();
+int LeftReleased();
+int LeftPressedIn(int x1, int y1, int x2, int y2);
+int RightPressed();
+int SkipActive();
+int GetCursorClient(Point& point);
+int CursorIn(int x1, int y1, int x2, int y2);
+
+// Sleeps 1 ms while fast-forward is on, otherwise ms; 0 when the program
+// is quitting (the caller ends the thread), else 1.
+int PauseMs(int ms);
+// QuitRequested := 1, then a 500 ms sleep. Shutdown only.
+int RequestQuit();
+
+// Test hook: every word back to 0.
+void ResetInput();
+
+}  // namespace vok::shell
