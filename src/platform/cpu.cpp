@@ -3,6 +3,8 @@
 #include <sys/resource.h>
 #include <sys/sysinfo.h>
 
+#include "platform/clock.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
 #include <x86intrin.h>
@@ -28,6 +30,9 @@ void Cpuid(uint32_t leaf, uint32_t regs[4]) {
 }
 
 uint64_t ReadTimeStampCounter() {
+  // On the simulated clock the processor is a virtual 1,000 MHz one, so
+  // that measurements repeat exactly.
+  if (ClockIsSimulated()) return ElapsedMs() * 1000000ull;
 #ifdef VOK_X86
   return __rdtsc();
 #else

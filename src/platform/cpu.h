@@ -9,6 +9,7 @@ namespace vok::platform {
 bool CpuidAvailable();
 // Runs identification leaf `leaf`; regs receives EAX, EBX, ECX, EDX.
 void Cpuid(uint32_t leaf, uint32_t regs[4]);
+// The time-stamp counter; on the simulated clock a virtual 1,000 MHz one.
 uint64_t ReadTimeStampCounter();
 // Total physical memory in bytes, capped to 32 bits as the original
 // memory-status call reports it.

@@ -7,7 +7,9 @@
 
 namespace vok::platform {
 
-void MessageBoxOk(std::string_view textUtf8, std::string_view captionUtf8);
+// `echoed`: the text has already gone to standard error (a report), so the
+// headless backend, whose message boxes are lines on standard error, skips it.
+void MessageBoxOk(std::string_view textUtf8, std::string_view captionUtf8, bool echoed = false);
 
 struct YesNoDialogText {
   std::string_view caption;

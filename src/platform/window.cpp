@@ -521,9 +521,10 @@ void BlitToWindow(const uint8_t* pixels, int stride, int height, int srcX, int s
 
 const uint8_t* WindowSurfacePixels() { return L().surface; }
 
-void MessageBoxOk(std::string_view textUtf8, std::string_view captionUtf8) {
+void MessageBoxOk(std::string_view textUtf8, std::string_view captionUtf8, bool echoed) {
   auto& l = L();
   if (!l.backend) return;
+  if (echoed && l.kind == BackendKind::Headless) return;
   if (detail::OnMainThread() || !l.backend->ModalDialogsWait()) {
     l.backend->MessageBox(std::string(textUtf8), std::string(captionUtf8));
     return;

@@ -15,6 +15,11 @@ std::atomic<int32_t>& QuitRequested() {
   return quit;
 }
 
+std::atomic<int32_t>& ScriptThreadAlive() {
+  static std::atomic<int32_t> alive{0};
+  return alive;
+}
+
 namespace {
 // A consumed press also drops a release latched with it.
 void ConsumeLeft() {

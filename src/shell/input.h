@@ -21,6 +21,8 @@ InputState& Input();
 
 // 0 until the window is being destroyed, then 1 for good.
 std::atomic<int32_t>& QuitRequested();
+// 1 while the script thread runs (it sets and clears this itself).
+std::atomic<int32_t>& ScriptThreadAlive();
 
 struct Point {
   int32_t x = 0, y = 0;

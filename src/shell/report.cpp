@@ -31,7 +31,7 @@ void ReportError(std::string_view utf8Text) {
     std::fflush(stderr);
     if (Reports().enabled) Reports().lines.emplace_back(utf8Text);
   }
-  platform::MessageBoxOk(utf8Text, resources::Settings().title);
+  platform::MessageBoxOk(utf8Text, resources::Settings().title, true);
 }
 
 std::string LabelText(std::string_view bytes) {

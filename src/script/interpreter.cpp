@@ -1,0 +1,295 @@
+#include "script/interpreter.h"
+
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "platform/clock.h"
+#include "save/save_types.h"
+#include "script/script_store.h"
+#include "shell/input.h"
+#include "shell/report.h"
+
+namespace vok::script {
+
+ScriptStore& ScriptData() {
+  static ScriptStore* store = new ScriptStore{};  // 3.4 MB, kept for the whole run
+  return *store;
+}
+
+void ResetScriptData() { std::memset(&ScriptData(), 0, sizeof(ScriptStore)); }
+
+ScriptRuntime& Runtime() {
+  static ScriptRuntime* runtime = new ScriptRuntime{};
+  return *runtime;
+}
+
+namespace {
+
+constexpr uint8_t kTab = 9, kLf = 10, kCr = 13, kSpace = 32;
+
+// The byte at a position; outside the text area there is nothing but NUL
+// (a damaged save file can bring back any position).
+uint8_t ByteAt(int32_t position) {
+  if (position < 0 || static_cast<size_t>(position) >= kScriptTextSize) return 0;
+  return ScriptData().text[position];
+}
+
+// A 127-byte field copy that never splits a double-byte character.
+void CopyBounded(char* dst, size_t capacity, const char* src) {
+  size_t n = 0;
+  size_t len = std::strlen(src);
+  while (n < len) {
+    size_t step = IsLeadByte(static_cast<uint8_t>(src[n])) && n + 1 < len ? 2 : 1;
+    if (n + step > capacity - 1) break;
+    n += step;
+  }
+  std::memcpy(dst, src, n);
+  std::memset(dst + n, 0, capacity - n);
+}
+
+save::SceneState& Live() { return save::Store().live; }
+
+CommandHandler* BuildHandlers() {
+  static CommandHandler table[100] = {};
+  RegisterControlCommands(table);
+  return table;
+}
+
+}  // namespace
+
+CommandHandler* Handlers() {
+  static CommandHandler* table = BuildHandlers();
+  return table;
+}
+
+int ReadToken(const uint8_t* text, int32_t& position, char* out, uint8_t stop1, uint8_t stop2,
+              uint8_t stop3) {
+  auto at = [&](int32_t p) -> uint8_t {
+    if (text == ScriptData().text) return ByteAt(p);
+    return text[p];
+  };
+  size_t j = 0;
+  while (j < kTokenBufferSize) {
+    uint8_t b = at(position);
+    if (IsLeadByte(b)) {
+      if (j + 2 > kTokenBufferSize - 1) {  // no room for both bytes and the NUL
+        out[j] = 0;
+        position += 1;
+        return 255;
+      }
+      out[j++] = static_cast<char>(b);
+      position += 1;
+      b = at(position);
+      out[j] = static_cast<char>(b);
+    }
+    int match = 0;
+    if (stop1 != 0 && b == stop1) {
+      match = 1;
+    } else if (stop2 != 0 && b == stop2) {
+      match = 2;
+    } else if (stop3 != 0 && b == stop3) {
+      match = 3;
+    }
+    if (match != 0) {
+      out[j] = 0;
+      position += 1;
+      return match;
+    }
+    if (j == kTokenBufferSize - 1) {  // the last byte is kept for the NUL
+      out[j] = 0;
+      position += 1;
+      return 255;
+    }
+    out[j++] = static_cast<char>(b);
+    position += 1;
+  }
+  out[kTokenBufferSize - 1] = 0;
+  return 255;
+}
+
+int FindCommand(const char* name) {
+  for (int i = 0; i < 100; ++i) {
+    if (std::strcmp(CommandName(i), name) == 0) return i;
+  }
+  return 100;
+}
+
+const char* CommandName(int number) {
+  static const char* names[100] = {};
+  static bool filled = [] {
+    for (int i = 0; i < 100; ++i) names[i] = "";
+    for (const CommandInfo& c : kCommands) names[c.number] = c.name;
+    return true;
+  }();
+  (void)filled;
+  if (number < 0 || number >= 100) return "";
+  return names[number];
+}
+
+bool JumpToLabel(const char* name) {
+  const ScriptStore& s = ScriptData();
+  size_t len = std::strlen(name);
+  for (int i = 0; i < kLabelCount; ++i) {
+    const LabelRecord& r = s.labels[i];
+    if (r.name[0] == 0) break;
+    // Equal up to and including the NUL: the record holds at most 131 bytes.
+    if (len < sizeof(r.name) && std::memcmp(r.name, name, len + 1) == 0) {
+      Live().position = r.position;
+      CopyBounded(Live().labelName, sizeof(Live().labelName), name);
+      return true;
+    }
+  }
+  shell::ReportError(" 不存在剧本编号 " + shell::LabelText(name) + " ");
+  return false;
+}
+
+int32_t Atoi(const char* text) {
+  const char* p = text;
+  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  long long v = 0;
+  while (*p >= '0' && *p <= '9') {
+    v = v * 10 + (*p++ - '0');
+    if (v > static_cast<long long>(INT_MAX) + 1) v = static_cast<long long>(INT_MAX) + 1;
+  }
+  if (negative) v = -v;
+  if (v > INT_MAX) v = INT_MAX;
+  return static_cast<int32_t>(v);
+}
+
+void ReadArgs(int count) {
+  ScriptRuntime& rt = Runtime();
+  int32_t& pos = Live().position;
+  for (int k = 1; k <= count && k <= 10; ++k) {
+    uint8_t stop = k == count ? ')' : ',';
+    if (ReadToken(ScriptData().text, pos, rt.args[k], stop, 0, 0) != 255) continue;
+    // The rest of an overlong argument is passed over up to its end, so
+    // that the statements after it still line up.
+    for (uint8_t b = ByteAt(pos); b != stop && b != 0; b = ByteAt(pos)) {
+      pos += IsLeadByte(b) ? 2 : 1;
+    }
+    if (ByteAt(pos) == stop) pos += 1;
+    if (!rt.truncated) {
+      rt.truncated = true;
+      shell::ReportError("&" + shell::LabelText(Live().labelName) + "&内の" + rt.name +
+                         "()命令の引数が4095バイトを超えています");
+    }
+  }
+}
+
+const char* Arg(int k) { return Runtime().args[k]; }
+int32_t ArgInt(int k) { return Atoi(Runtime().args[k]); }
+
+int32_t* Register(long long n, const char* command) {
+  if (!save::RegisterInRange(n)) {
+    shell::ReportError(std::string(command) + "()命令のレジスタ番号 " + std::to_string(n) +
+                       " は範囲外です (R0～R1000)");
+    return nullptr;
+  }
+  return &Live().registers[n];
+}
+
+bool ValueOf(const char* text, const char* command, int32_t& value, bool* isRegister) {
+  bool reg = text[0] == 'R';
+  if (isRegister) *isRegister = reg;
+  if (!reg) {
+    value = Atoi(text);
+    return true;
+  }
+  int32_t* r = Register(Atoi(text + 1), command);
+  if (!r) return false;
+  value = *r;
+  return true;
+}
+
+int32_t* DestinationRegister(const char* text, const char* command,
+                             std::string_view constantMessage) {
+  if (text[0] == 'R') return Register(Atoi(text + 1), command);
+  shell::ReportError(constantMessage);
+  return Register(Atoi(text), command);
+}
+
+bool WaitStep() {
+  shell::SkipActive();
+  platform::SleepMs(1);
+  return shell::QuitRequested() != 1;
+}
+
+Flow ExecuteStatement() {
+  ScriptRuntime& rt = Runtime();
+  ScriptStore& s = ScriptData();
+  save::SceneState& live = Live();
+  for (;;) {
+    if (rt.ended) return Flow::Next;
+    uint8_t b = ByteAt(live.position);
+    switch (b) {
+      case kTab:
+      case kLf:
+      case kCr:
+      case kSpace: live.position += 1; continue;
+      case ';':
+        live.position += 1;
+        ReadToken(s.text, live.position, rt.name, kCr, 0, 0);
+        continue;
+      case '&':
+        live.position += 1;
+        ReadToken(s.text, live.position, rt.name, '&', 0, 0);
+        CopyBounded(live.labelName, sizeof(live.labelName), rt.name);
+        continue;
+      case '%':
+        s.text[live.position] = 0;
+        rt.ended = true;
+        shell::ReportError("剧本结束");
+        return Flow::Next;
+      case 0: rt.ended = true; return Flow::Next;
+      default: break;
+    }
+    rt.truncated = false;
+    ReadToken(s.text, live.position, rt.name, '(', kCr, 0);
+    int number = FindCommand(rt.name);
+    CommandHandler handler = number < 100 ? Handlers()[number] : nullptr;
+    if (number == 0 || handler == nullptr) {
+      ReadToken(s.text, live.position, rt.args[1], kCr, 0, 0);
+      shell::ReportError("&" + shell::LabelText(live.labelName) + "&内に無効な文字列があります " +
+                         shell::ScriptText(rt.name) + shell::ScriptText(rt.args[1]));
+      return Flow::Next;
+    }
+    return handler();
+  }
+}
+
+void ScriptThread() {
+  shell::ScriptThreadAlive() = 1;
+  struct Alive {
+    ~Alive() { shell::ScriptThreadAlive() = 0; }
+  } alive;
+  Live().position = 0;
+  Runtime().ended = false;
+  for (;;) {
+    if (ExecuteStatement() == Flow::EndThread) return;
+    if (!WaitStep()) return;
+    // Nothing runs after the end of the script; the thread only waits for
+    // the program to close.
+    while (Runtime().ended) {
+      platform::SleepMs(10);
+      if (shell::QuitRequested() == 1) return;
+    }
+  }
+}
+
+namespace {
+platform::ThreadHandle gScriptThread = nullptr;
+}
+
+void StartScriptThread() {
+  gScriptThread = platform::StartThread(platform::ThreadRole::Script, [] { ScriptThread(); });
+}
+
+void JoinScriptThread() {
+  if (gScriptThread) platform::JoinThread(gScriptThread);
+  gScriptThread = nullptr;
+}
+
+}  // namespace vok::script

@@ -1,0 +1,177 @@
+#include "shell/startup.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/cpu.h"
+#include "platform/files.h"
+#include "platform/instance.h"
+#include "platform/profile.h"
+#include "platform/window.h"
+#include "resources/builtin.h"
+#include "save/save_types.h"
+#include "script/interpreter.h"
+#include "shell/input.h"
+#include "shell/main_window.h"
+#include "shell/report.h"
+#include "shell/window_proc.h"
+
+namespace vok::shell {
+
+StartupSteps& Startup() {
+  static StartupSteps steps;
+  return steps;
+}
+
+namespace {
+
+std::string gWaveDirectory;
+
+std::string DirectoryOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string Setting(const std::string& ini, const char* key) {
+  return platform::GetProfileString(ini, "INST_DAT", key);
+}
+
+// A fixed-size settings buffer: the value cut to what the buffer holds.
+std::string Bounded(std::string value, size_t capacity) {
+  if (value.size() > capacity - 1) value.resize(capacity - 1);
+  return value;
+}
+
+bool IsAbsolute(const std::string& p) { return !p.empty() && (p[0] == '/' || p[0] == '\\'); }
+
+}  // namespace
+
+const std::string& WaveDirectory() { return gWaveDirectory; }
+
+std::string FindSettingsFile(const std::string& gameDir) {
+  std::string dir = gameDir.empty() ? "." : gameDir;
+  std::string inGame = platform::ResolveExisting(dir + "/RUMO.INI");
+  if (!inGame.empty()) return inGame;
+  std::string config = platform::UserConfigDir();
+  if (!config.empty()) return platform::ResolveExisting(config + "/RUMO.INI");
+  return "";
+}
+
+void ReadGameSettings(const std::string& iniPath) {
+  resources::GameSettings& s = resources::Settings();
+  std::string v = Setting(iniPath, "SCRIPTKEY");
+  if (!v.empty()) s.scriptKey = v;
+  v = Setting(iniPath, "SAVEKEY");
+  if (!v.empty()) s.saveKey = v;
+  v = Setting(iniPath, "TITLE");
+  if (!v.empty()) s.title = v;
+}
+
+int RunProgram(const std::string& iniPath) {
+  const std::string title = resources::Settings().title;
+  // 1. One copy at a time; a second one ends silently.
+  if (!platform::AcquireInstanceLock(title)) return 0;
+  // 2.
+  Input().startingUp = 1;
+  // 3.
+  const std::string iniDir = DirectoryOf(iniPath);
+  int instMode = std::atoi(Bounded(Setting(iniPath, "INSTMODE"), 256).c_str());
+  if (instMode != 0 && instMode != 1) {
+    ReportError("游戏未安装\n或文件已损坏\n请重新安装");
+    return 0;
+  }
+  // 4. A relative EXEFILE is relative to the settings file's directory; an
+  // empty one is that directory itself.
+  std::string exeFile = Bounded(Setting(iniPath, "EXEFILE"), 100);
+  for (char& c : exeFile) {
+    if (c == '\\') c = '/';
+  }
+  std::string exeDir =
+      exeFile.empty() ? iniDir : (IsAbsolute(exeFile) ? exeFile : iniDir + "/" + exeFile);
+  platform::SetCurrentDir(exeDir);  // the result does not matter
+  // 5. With INSTMODE 0 the installation medium is the game directory.
+  if (instMode == 1) {
+    gWaveDirectory = Bounded(Setting(iniPath, "WAVFILE"), 100);
+  } else {
+    std::string here = platform::CurrentDir();
+    std::string medium = platform::ResolvePath(iniDir);
+    gWaveDirectory = here == medium ? "wave\\" : medium + "/wave/";
+  }
+  if (Startup().setWaveDirectory) Startup().setWaveDirectory(gWaveDirectory);
+  // 6.
+  if (!CreateMainWindow(title)) {
+    ReportError("无法创建窗口");
+    return 0;
+  }
+  // 7.
+  if (Startup().loadSaveFile && Startup().loadSaveFile() == 0) {
+    ReportError("无法控制存档数据");
+    return 0;
+  }
+  // 8.
+  if (Startup().openPack && Startup().openPack() == 0) {
+    ReportError("无法初始化文件包控制");
+    return 0;
+  }
+  // 9. The one failure the program survives: it then runs silent.
+  if (Startup().initWaveOutput && Startup().initWaveOutput() == 0) {
+    ReportError("Ｗａｖｅ初始化失败\n将不使用Ｗａｖｅ");
+    save::SystemData& sd = save::Store().systemData;
+    sd.MusicOn = 0;
+    sd.VoiceOn = 0;
+    sd.EffectsOn = 0;
+    sd.MasterVolume = 65536;
+  }
+  // 10.
+  if (Startup().applyMasterVolume) Startup().applyMasterVolume();
+  // 11.
+  if (Startup().loadScript && Startup().loadScript() == 0) {
+    ReportError("脚本初始化失败");
+    return 0;
+  }
+  // 12.
+  platform::SetProcessPriority(1);
+  // 13.
+  platform::BringToTop();
+  platform::ShowWindow(platform::ShowCmd::Show);
+  platform::UpdateWindow();
+  // 14.
+  if (platform::ScreenWidth() <= 640) {
+    platform::SetWindowStyle(platform::WindowStyle::Popup);
+    platform::ShowWindow(platform::ShowCmd::Show);
+    platform::UpdateWindow();
+    Windowed().store(0);
+    platform::PostMessage(platform::MsgId::DisplayChange);
+  } else if (Windowed().load() == 1) {
+    platform::PostMessage(platform::MsgId::DisplayChange);
+  } else {
+    Windowed().store(1);
+    platform::PostMessage(platform::MsgId::User);
+  }
+  // 15.
+  platform::ShowWindow(platform::ShowCmd::Show);
+  platform::UpdateWindow();
+  Input().startingUp = 0;
+  platform::BringToTop();
+  platform::ShowWindow(platform::ShowCmd::Show);
+  platform::UpdateWindow();
+  // 16. The main loop: at most one message a pass, then 5 ms.
+  for (;;) {
+    platform::ReadKeyboardState();
+    InputState& in = Input();
+    bool skip =
+        (platform::ControlKeyDown() || in.autoSkip == 1) && in.closing != 1 && in.startingUp == 0;
+    in.skipActive = skip ? 1 : 0;
+    platform::Message msg;
+    if (platform::PeekMessage(msg)) {
+      if (msg.id == platform::MsgId::Quit) return 1;
+      platform::DispatchMessage(msg);
+    }
+    platform::SleepMs(5);
+  }
+}
+
+}  // namespace vok::shell

@@ -1,0 +1,35 @@
+// The program's entry: start-up sequence, main loop and exit code.
+#pragma once
+#include <string>
+
+namespace vok::shell {
+
+// The steps of start-up that other subsystems provide, in the order they
+// run. Filled by the executable before RunProgram; a null step counts as
+// success.
+struct StartupSteps {
+  int (*loadSaveFile)() = nullptr;  // 1 loaded or created
+  int (*openPack)() = nullptr;      // 1 index read and pack open
+  void (*setWaveDirectory)(const std::string& dir) = nullptr;
+  int (*initWaveOutput)() = nullptr;  // 1 ready
+  void (*applyMasterVolume)() = nullptr;
+  int (*loadScript)() = nullptr;  // 1 loaded and the thread started
+};
+StartupSteps& Startup();
+
+// RUMO.INI in gameDir, then in the user's configuration directory; "" when
+// neither has one.
+std::string FindSettingsFile(const std::string& gameDir);
+
+// Reads SCRIPTKEY, SAVEKEY and TITLE of the settings file into the game's
+// settings (missing keys keep their defaults).
+void ReadGameSettings(const std::string& iniPath);
+
+// Runs the program on the settings file: 0 when start-up fails or another
+// copy runs, 1 after a normal end.
+int RunProgram(const std::string& iniPath);
+
+// The wave directory handed to the player.
+const std::string& WaveDirectory();
+
+}  // namespace vok::shell

@@ -1,0 +1,176 @@
+#include "shell/window_proc.h"
+
+#include "graphics/canvas.h"
+#include "platform/clock.h"
+#include "platform/cpu.h"
+#include "platform/dialogs.h"
+#include "save/save_types.h"
+#include "shell/input.h"
+#include "shell/main_window.h"
+
+namespace vok::shell {
+
+using platform::Message;
+using platform::MsgId;
+
+std::atomic_ref<int32_t> Windowed() {
+  return std::atomic_ref<int32_t>(save::Store().systemData.Windowed);
+}
+
+ShutdownSteps& Shutdown() {
+  static ShutdownSteps steps;
+  return steps;
+}
+
+int RunExitConfirmation() {
+  int answer = platform::YesNoDialog({"終了確認", "終了しますか？", "はい", "いいえ", false});
+  Input().confirmAnswer = answer;
+  return answer;
+}
+
+int RunReturnToTitleConfirmation() {
+  Input().confirmAnswer = 0;
+  int answer = platform::YesNoDialog({"確認", "タイトルに戻りますか？", "はい", "いいえ", true});
+  Input().confirmAnswer = answer;
+  return answer;
+}
+
+namespace {
+
+void CopyScreenToWindow() {
+  const graphics::Canvas& s = graphics::Canv().screen;
+  platform::BlitToWindow(s.pixels, s.stride, s.height, 0, 0, 640, 480, 0, 0);
+}
+
+void MessageClientPoint(const Message& msg, int32_t& x, int32_t& y) {
+  int cx = msg.ptX, cy = msg.ptY;
+  platform::ScreenToClient(cx, cy);
+  x = cx;
+  y = cy;
+}
+
+void LatchLeftPress(const Message& msg) {
+  int32_t x, y;
+  MessageClientPoint(msg, x, y);
+  Input().leftDownX = x;
+  Input().leftDownY = y;
+  Input().leftDown = 1;
+}
+
+void OnDisplayChange() {
+  if (platform::ScreenWidth() == 640) {
+    platform::SetWindowStyle(platform::WindowStyle::Popup);
+    platform::ShowWindow(platform::ShowCmd::Show);
+    platform::UpdateWindow();
+    platform::SendMessage(MsgId::UserFit);
+    Windowed().store(0);
+  } else {
+    platform::SetWindowStyle(platform::WindowStyle::Captioned);
+    platform::ShowWindow(platform::ShowCmd::ShowNoActivate);
+    platform::UpdateWindow();
+    platform::SendMessage(MsgId::UserFit);
+    Windowed().store(1);
+  }
+  platform::SleepMs(500);
+}
+
+void OnToggle() {
+  if (Windowed().load() == 1) {
+    platform::SetWindowStyle(platform::WindowStyle::Popup);
+    platform::ShowWindow(platform::ShowCmd::Show);
+    platform::UpdateWindow();
+    platform::SwitchDisplayTo640x480();  // a refusal changes nothing
+  } else {
+    platform::RestoreDisplayMode();
+  }
+  platform::SleepMs(500);
+}
+
+void OnFit() {
+  platform::ShowWindow(platform::ShowCmd::Show);
+  platform::UpdateWindow();
+  platform::Rect r = platform::GetWindowRect();
+  if (platform::ScreenWidth() == 640) {
+    platform::MoveWindow(r.left, r.top, 640, 480);
+  } else {
+    platform::MoveWindow(r.left, r.top, 646, 506);
+  }
+  platform::BringToTop();
+  r = platform::GetWindowRect();
+  int w = r.right - r.left, h = r.bottom - r.top;
+  int x = (platform::ScreenWidth() - w) / 2;
+  int y = (platform::ScreenHeight() - h) / 2;
+  platform::MoveWindow(x < 0 ? 0 : x, y < 0 ? 0 : y, w, h);
+  CopyScreenToWindow();
+  platform::SleepMs(500);
+}
+
+void OnDestroy() {
+  Input().closing = 1;
+  if (Shutdown().writeSaveFile) Shutdown().writeSaveFile();
+  platform::RestoreDisplayMode();
+  platform::SleepMs(1000);
+  platform::SetProcessPriority(-1);
+  RequestQuit();
+  if (Shutdown().closePack) Shutdown().closePack();
+  if (Shutdown().stopWaveOutput) Shutdown().stopWaveOutput();
+  DestroyCanvases();
+  platform::SleepMs(1000);
+  platform::PostMessage(MsgId::Quit, 0);
+}
+
+}  // namespace
+
+int32_t MainWindowProc(Message& msg) {
+  switch (msg.id) {
+    case MsgId::Create:
+      Input().closing = 0;
+      platform::DefaultWindowProc(msg);
+      return 0;
+    case MsgId::Paint: CopyScreenToWindow(); return 0;
+    case MsgId::Close:
+      if (platform::IsMinimised()) platform::ShowWindow(platform::ShowCmd::Restore);
+      if (RunExitConfirmation() == 2) return 0;
+      platform::DefaultWindowProc(msg);
+      return 0;
+    case MsgId::Destroy: OnDestroy(); return 0;
+    case MsgId::DisplayChange:
+      if (Input().closing != 1) OnDisplayChange();
+      platform::DefaultWindowProc(msg);
+      return 0;
+    case MsgId::KeyDown:
+    case MsgId::Command:
+      if (msg.wParam == platform::kKeyEnter) {
+        LatchLeftPress(msg);
+      } else if (msg.wParam == platform::kKeyEscape) {
+        platform::SendMessage(MsgId::Close);
+      }
+      return 0;
+    case MsgId::KeyUp:
+      if (msg.wParam == platform::kKeyEnter) Input().leftUp = 1;
+      return 0;
+    case MsgId::LButtonDown:
+      Input().autoSkip = 0;
+      LatchLeftPress(msg);
+      return 0;
+    case MsgId::LButtonUp: Input().leftUp = 1; return 0;
+    case MsgId::RButtonDown: {
+      Input().autoSkip = 0;
+      int32_t x, y;
+      MessageClientPoint(msg, x, y);
+      Input().rightDownX = x;
+      Input().rightDownY = y;
+      Input().rightDown = 1;
+      return 0;
+    }
+    case MsgId::RButtonUp: return 0;
+    case MsgId::User: OnToggle(); return 0;
+    case MsgId::UserFit:
+      OnFit();
+      platform::DefaultWindowProc(msg);
+      return 0;
+    default: return platform::DefaultWindowProc(msg);
+  }
+}
+
+}  // namespace vok::shell

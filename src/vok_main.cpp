@@ -1,0 +1,137 @@
+// vok: plays the game whose RUMO.INI lies in GAME_DIR.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/window.h"
+#include "script/loader.h"
+#include "shell/startup.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: vok [OPTIONS] [GAME_DIR]\n"
+    "Plays the game whose RUMO.INI lies in GAME_DIR (default: the current directory),\n"
+    "or in the user's configuration directory; without one, the bundled demo game.\n"
+    "\n"
+    "  --headless             no window and no sound device\n"
+    "  --simulated-time       run on a virtual clock (exactly repeatable runs)\n"
+    "  --events FILE          input to inject: lines 'MS VERB ARGS'\n"
+    "  --snapshot MS=FILE.png write the window's picture at time MS (repeatable)\n"
+    "  --record-audio FILE    write the stream sent to the output device as WAV\n"
+    "  --dump-state FILE      at exit, write the live state as JSON\n"
+    "  --stop-at MS           at time MS close the program, answering yes\n"
+    "  --screen-width N       the screen width to report (headless default 1024)\n"
+    "  --clock-start N        the first reading of the simulated millisecond clock\n"
+    "  --help                 this text\n";
+
+struct Options {
+  bool headless = false;
+  bool simulated = false;
+  uint32_t clockStart = 0;
+  std::string gameDir;
+  std::string recordAudio;
+  std::string dumpState;
+  vok::platform::AutomationOptions automation;
+};
+
+bool ParseNumber(const char* text, unsigned long long& out) {
+  char* end = nullptr;
+  errno = 0;
+  out = std::strtoull(text, &end, 10);
+  return errno == 0 && end != text && *end == 0 && text[0] != '-';
+}
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "vok: %s\n%s", message.c_str(), kUsage);
+  return 2;
+}
+
+// 0 on success, else the exit code for a usage error.
+int ParseOptions(int argc, char** argv, Options& o) {
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](const char*& v) {
+      if (i + 1 >= argc) return false;
+      v = argv[++i];
+      return true;
+    };
+    const char* v = nullptr;
+    unsigned long long n = 0;
+    if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      std::exit(0);
+    } else if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--simulated-time") {
+      o.simulated = true;
+    } else if (a == "--events") {
+      if (!value(v)) return Fail("--events needs a file");
+      o.automation.eventsFile = v;
+    } else if (a == "--snapshot") {
+      if (!value(v)) return Fail("--snapshot needs MS=FILE.png");
+      const char* eq = std::strchr(v, '=');
+      if (!eq || !ParseNumber(std::string(v, eq).c_str(), n) || eq[1] == 0) {
+        return Fail(std::string("bad --snapshot ") + v);
+      }
+      o.automation.snapshots.push_back({n, eq + 1});
+    } else if (a == "--record-audio") {
+      if (!value(v)) return Fail("--record-audio needs a file");
+      o.recordAudio = v;
+    } else if (a == "--dump-state") {
+      if (!value(v)) return Fail("--dump-state needs a file");
+      o.dumpState = v;
+    } else if (a == "--stop-at") {
+      if (!value(v) || !ParseNumber(v, n)) return Fail("--stop-at needs a time in ms");
+      o.automation.stopAtMs = static_cast<int64_t>(n);
+    } else if (a == "--screen-width") {
+      if (!value(v) || !ParseNumber(v, n) || n == 0 || n > 16384) {
+        return Fail("--screen-width needs a width from 1 to 16384");
+      }
+      o.automation.screenWidth = static_cast<int>(n);
+    } else if (a == "--clock-start") {
+      if (!value(v) || !ParseNumber(v, n) || n > 0xFFFFFFFFull) {
+        return Fail("--clock-start needs a number from 0 to 4294967295");
+      }
+      o.clockStart = static_cast<uint32_t>(n);
+    } else if (!a.empty() && a[0] == '-') {
+      return Fail("unknown option " + a);
+    } else if (o.gameDir.empty()) {
+      o.gameDir = a;
+    } else {
+      return Fail("only one GAME_DIR may be given");
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (int rc = ParseOptions(argc, argv, o)) return rc;
+  vok::platform::InitClock(o.simulated, o.clockStart);
+  auto kind = o.headless ? vok::platform::BackendKind::Headless : vok::platform::BackendKind::Sdl;
+  if (!vok::platform::SelectBackend(kind, o.automation)) {
+    const std::string& err = vok::platform::AutomationError();
+    std::fprintf(stderr, "vok: %s\n",
+                 err.empty() ? "cannot open a window (no display?); try --headless" : err.c_str());
+    return 2;
+  }
+  std::string ini = vok::shell::FindSettingsFile(o.gameDir);
+  if (ini.empty()) {
+    std::fprintf(stderr, "vok: no RUMO.INI in %s or in the configuration directory\n",
+                 o.gameDir.empty() ? "the current directory" : o.gameDir.c_str());
+    return 2;
+  }
+  vok::shell::ReadGameSettings(ini);
+  vok::shell::Startup().loadScript = vok::script::LoadScript;
+  int code = vok::shell::RunProgram(ini);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  // The script and audio threads may still be asleep; nothing waits for
+  // them, and no static object is torn down under their feet.
+  std::_Exit(code);
+}

@@ -1,0 +1,81 @@
+// Runs script text in-process on the simulated clock, statement by statement.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "save/save_types.h"
+#include "script/interpreter.h"
+#include "script/script_store.h"
+#include "shell/input.h"
+#include "shell/report.h"
+
+namespace vok::test {
+
+class ScriptTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static bool clock = [] {
+      platform::InitClock(true, 1000);
+      return true;
+    }();
+    (void)clock;
+  }
+  void SetUp() override {
+    script::ResetScriptData();
+    save::ResetStore();
+    shell::ResetInput();
+    script::Runtime().ended = false;
+    shell::Reports().enabled = true;
+    shell::Reports().lines.clear();
+  }
+  void TearDown() override { shell::Reports().enabled = false; }
+
+  // Loads the text (CR LF line ends written as \n here) and labels found by
+  // their marks "&name&".
+  void Load(std::string text, bool crlf = true) {
+    if (crlf) {
+      std::string out;
+      for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+      }
+      text = out;
+    }
+    ASSERT_LT(text.size(), script::kScriptTextSize);
+    std::memcpy(script::ScriptData().text, text.data(), text.size());
+    int n = 0;
+    for (size_t p = text.find('&'); p != std::string::npos;) {
+      size_t end = text.find('&', p + 1);
+      if (end == std::string::npos) break;
+      std::string name = text.substr(p + 1, end - p - 1);
+      if (name.size() < 132) {
+        script::LabelRecord& r = script::ScriptData().labels[n++];
+        std::memcpy(r.name, name.c_str(), name.size() + 1);
+        r.position = static_cast<int32_t>(p);
+      }
+      p = text.find('&', end + 1);
+    }
+  }
+
+  // Runs statements (each followed by its statement-end wait) until the
+  // end of the script or `limit` statements.
+  int Run(int limit = 100000) {
+    int n = 0;
+    while (!script::Runtime().ended && n < limit) {
+      if (script::ExecuteStatement() == script::Flow::EndThread) return -1;
+      if (!script::WaitStep()) return -1;
+      ++n;
+    }
+    return n;
+  }
+
+  int32_t& R(int n) { return save::Store().live.registers[n]; }
+  save::SceneState& Live() { return save::Store().live; }
+  std::vector<std::string>& Reports() { return shell::Reports().lines; }
+};
+
+}  // namespace vok::test
