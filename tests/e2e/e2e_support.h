@@ -1,0 +1,99 @@
+// Whole games run as processes: a game directory made by the test, `vok`
+// run headless on the simulated clock, its standard error and files read back.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace vok::test {
+
+namespace fs = std::filesystem;
+
+inline std::string ReadFileText(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline void WriteFileText(const fs::path& p, const std::string& text) {
+  fs::create_directories(p.parent_path());
+  std::ofstream out(p, std::ios::binary);
+  out << text;
+}
+
+// Single quotes for the shell; test paths never hold one.
+inline std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+struct RunResult {
+  int exitCode = -1;
+  std::string err;                  // standard error
+  std::vector<std::string> reports;  // the "report: " lines, without the prefix
+};
+
+inline RunResult RunCommand(const std::string& command, const fs::path& errFile) {
+  RunResult r;
+  int status = std::system((command + " 2>" + Quote(errFile.string()) + " >/dev/null").c_str());
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.err = ReadFileText(errFile);
+  std::istringstream lines(r.err);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("report: ", 0) == 0) r.reports.push_back(line.substr(8));
+  }
+  return r;
+}
+
+inline std::string VokPath() { return std::string(VOK_BINARY_DIR) + "/src/vok"; }
+inline std::string VoktoolPath() { return std::string(VOK_BINARY_DIR) + "/tools/voktool"; }
+
+// A fresh game directory under the build tree, named after the running
+// test; its RUMO.INI carries a title of its own, so that tests running at
+// once never meet each other's single-instance lock.
+class GameDir {
+ public:
+  GameDir() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    name_ = std::string(info->test_suite_name()) + "." + info->name();
+    dir_ = fs::path(VOK_BINARY_DIR) / "e2e-games" / name_;
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    // The user's configuration directory must not leak into the runs.
+    configHome_ = dir_ / "config-home";
+    fs::create_directories(configHome_);
+  }
+  const fs::path& Path() const { return dir_; }
+  fs::path operator/(const std::string& name) const { return dir_ / name; }
+  const std::string& Title() const { return name_; }
+
+  void WriteIni(const std::string& instDat) const {
+    WriteFileText(dir_ / "RUMO.INI", "[INST_DAT]\nTITLE=vok-test-" + name_ + "\n" + instDat);
+  }
+
+  // Compiles UTF-8 script source with voktool into script.chs.
+  RunResult CompileScript(const std::string& source) const {
+    WriteFileText(dir_ / "script.txt", source);
+    return RunCommand(Quote(VoktoolPath()) + " script compile " + Quote((dir_ / "script.txt").string()) +
+                          " -o " + Quote((dir_ / "script.chs").string()),
+                      dir_ / "compile.err");
+  }
+
+  // Runs vok headless on the simulated clock with extra options.
+  RunResult RunVok(const std::string& options, const std::string& tag = "run") const {
+    std::string cmd = "XDG_CONFIG_HOME=" + Quote(configHome_.string()) + " " + Quote(VokPath()) +
+                      " --headless --simulated-time " + options + " " + Quote(dir_.string());
+    return RunCommand(cmd, dir_ / (tag + ".err"));
+  }
+
+ private:
+  std::string name_;
+  fs::path dir_;
+  fs::path configHome_;
+};
+
+}  // namespace vok::test

@@ -1,0 +1,57 @@
+#include "e2e_support.h"
+#include "platform/instance.h"
+
+namespace vok::test {
+namespace {
+
+TEST(Startup, SecondCopyEndsAtOnceSilently) {
+  GameDir game;
+  game.WriteIni("INSTMODE=0\n");
+  // This process holds the game's lock, as a first copy would.
+  ASSERT_TRUE(platform::AcquireInstanceLock("vok-test-" + game.Title()));
+  RunResult r = game.RunVok("--stop-at 100");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.err, "");
+}
+
+TEST(Startup, FailuresReportAndEndWithCodeZero) {
+  struct Case {
+    const char* ini;
+    std::vector<std::string> reports;
+  };
+  const Case cases[] = {
+      {"INSTMODE=2\n", {"游戏未安装\n或文件已损坏\n请重新安装"}},
+      {"INSTMODE=x1\n", {}},  // atoi gives 0: runs until the missing script
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    GameDir game;
+    game.WriteIni(c.ini);
+    RunResult r = game.RunVok("--stop-at 100");
+    EXPECT_EQ(r.exitCode, 0) << c.ini;
+    std::vector<std::string> want = c.reports;
+    for (std::string& s : want) {
+      size_t p;
+      while ((p = s.find('\n')) != std::string::npos) s.replace(p, 1, "\\n");
+    }
+    if (want.empty()) want = {"无法打开剧本文件\\n请重新安装", "脚本初始化失败"};
+    // Only the failure's own messages: a missing pack or save file says
+    // more before it, so compare the tail.
+    ASSERT_GE(r.reports.size(), want.size()) << r.err;
+    std::vector<std::string> tail(r.reports.end() - want.size(), r.reports.end());
+    EXPECT_EQ(tail, want) << c.ini << "\n" << r.err;
+  }
+}
+
+TEST(Startup, UsageErrorsExitWithTwo) {
+  GameDir game;
+  for (const char* bad : {"--stop-at", "--stop-at x", "--snapshot 5", "--frobnicate",
+                          "--clock-start 4294967296"}) {
+    RunResult r = game.RunVok(bad);
+    EXPECT_EQ(r.exitCode, 2) << bad;
+    EXPECT_NE(r.err.find("usage: vok"), std::string::npos) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace vok::test

@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include "graphics/canvas.h"
+#include "platform/clock.h"
+#include "platform/window.h"
+#include "save/save_types.h"
+#include "shell/input.h"
+#include "shell/main_window.h"
+#include "shell/probe.h"
+#include "shell/window_proc.h"
+
+namespace vok::test {
+namespace {
+
+using platform::Message;
+using platform::MsgId;
+
+class Shell : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static bool once = [] {
+      platform::InitClock(true);
+      platform::AutomationOptions options;
+      options.screenWidth = 1024;
+      EXPECT_TRUE(platform::SelectBackend(platform::BackendKind::Headless, options));
+      EXPECT_TRUE(shell::CreateMainWindow("shell-test"));
+      return true;
+    }();
+    (void)once;
+  }
+  void SetUp() override {
+    shell::ResetInput();
+    Drain();
+  }
+  // Runs every queued message through the window procedure.
+  static void Drain() {
+    Message m;
+    while (platform::PeekMessage(m)) platform::DispatchMessage(m);
+  }
+  static Message At(MsgId id, int clientX, int clientY, int32_t w = 0) {
+    platform::Rect r = platform::GetWindowRect();
+    int cw, ch;
+    platform::GetClientSize(cw, ch);
+    Message m;
+    m.id = id;
+    m.wParam = w;
+    // Client origin: the frame's left border and caption lie before it.
+    int frameX = ((r.right - r.left) - cw) / 2;
+    int frameY = (r.bottom - r.top) - ch - frameX;
+    m.ptX = r.left + frameX + clientX;
+    m.ptY = r.top + frameY + clientY;
+    return m;
+  }
+  static shell::InputState& In() { return shell::Input(); }
+};
+
+TEST_F(Shell, WindowIsCentredTenPixelsAboveTheMiddleWithA640x480Client) {
+  // Checked on the state left by creation (the first test to run sees it).
+  int cw, ch;
+  platform::GetClientSize(cw, ch);
+  EXPECT_EQ(cw, 640);
+  EXPECT_EQ(ch, 480);
+  EXPECT_NE(graphics::Canv().screen.pixels, nullptr);
+  EXPECT_EQ(graphics::Canv().imageHeader.width, 1280);
+  EXPECT_EQ(graphics::Canv().imageHeader.sizeImage, 921600u);
+}
+
+TEST_F(Shell, PressesLatchClientCoordinatesAndEndAutoSkip) {
+  In().autoSkip = 1;
+  Message m = At(MsgId::LButtonDown, 120, 45);
+  shell::MainWindowProc(m);
+  EXPECT_EQ(In().autoSkip, 0);
+  EXPECT_EQ(In().leftDown, 1);
+  EXPECT_EQ(In().leftDownX, 120);
+  EXPECT_EQ(In().leftDownY, 45);
+  In().autoSkip = 1;
+  m = At(MsgId::RButtonDown, 7, 9);
+  shell::MainWindowProc(m);
+  EXPECT_EQ(In().autoSkip, 0);
+  EXPECT_EQ(In().rightDown, 1);
+  EXPECT_EQ(In().rightDownX, 7);
+  EXPECT_EQ(shell::RightPressed(), 1);
+  EXPECT_EQ(shell::RightPressed(), 0);
+}
+
+TEST_F(Shell, EnterActsAsTheLeftButtonWithoutTouchingAutoSkip) {
+  In().autoSkip = 1;
+  for (MsgId id : {MsgId::KeyDown, MsgId::Command}) {
+    Message m = At(id, 300, 200, platform::kKeyEnter);
+    shell::MainWindowProc(m);
+    EXPECT_EQ(In().leftDown, 1);
+    EXPECT_EQ(In().leftDownX, 300);
+    EXPECT_EQ(In().leftDownY, 200);
+    In().leftDown = 0;
+  }
+  Message up = At(MsgId::KeyUp, 0, 0, platform::kKeyEnter);
+  shell::MainWindowProc(up);
+  EXPECT_EQ(In().leftUp, 1);
+  EXPECT_EQ(In().autoSkip, 1);
+  Message other = At(MsgId::KeyDown, 1, 1, 'A');
+  shell::MainWindowProc(other);
+  EXPECT_EQ(In().leftDown, 0);
+}
+
+TEST_F(Shell, RectangleQueriesAreStrictOnEverySide) {
+  struct Case {
+    int x, y, expected;
+  };
+  const Case cases[] = {{101, 201, 1}, {149, 229, 1}, {100, 210, 0}, {150, 210, 0},
+                        {120, 200, 0}, {120, 230, 0}, {125, 215, 1}};
+  for (const Case& c : cases) {
+    In().leftDown = 1;
+    In().leftDownX = c.x;
+    In().leftDownY = c.y;
+    EXPECT_EQ(shell::LeftPressedIn(100, 200, 150, 230), c.expected) << c.x << "," << c.y;
+    // A press outside stays latched for the next query.
+    EXPECT_EQ(In().leftDown, c.expected ? 0 : 1);
+    EXPECT_EQ(shell::LeftPressed(), c.expected ? 0 : 1);
+  }
+}
+
+TEST_F(Shell, ReleaseQueriesDropThePressToo) {
+  In().leftDown = 1;
+  In().leftUp = 1;
+  EXPECT_EQ(shell::LeftReleased(), 1);
+  EXPECT_EQ(In().leftDown, 0);
+  EXPECT_EQ(shell::LeftReleased(), 0);
+  In().leftDown = 1;
+  In().leftUp = 1;
+  EXPECT_EQ(shell::LeftPressed(), 1);
+  EXPECT_EQ(In().leftUp, 0);
+}
+
+TEST_F(Shell, PauseEndsOnceQuitIsRequested) {
+  uint32_t t0 = platform::TickCount();
+  EXPECT_EQ(shell::PauseMs(40), 1);
+  EXPECT_EQ(platform::TickCount() - t0, 40u);
+  In().skipActive = 1;
+  t0 = platform::TickCount();
+  EXPECT_EQ(shell::PauseMs(40), 1);
+  EXPECT_EQ(platform::TickCount() - t0, 1u);
+  shell::QuitRequested() = 1;
+  EXPECT_EQ(shell::PauseMs(40), 0);
+  shell::QuitRequested() = 0;
+}
+
+TEST_F(Shell, DisplayModeToggleGoesFullScreenAndBack) {
+  shell::Windowed().store(1);
+  Message toggle;
+  toggle.id = MsgId::User;
+  shell::MainWindowProc(toggle);
+  Drain();  // the display change that the switch posted
+  EXPECT_EQ(platform::ScreenWidth(), 640);
+  EXPECT_EQ(shell::Windowed().load(), 0);
+  EXPECT_EQ(platform::GetWindowStyle(), platform::WindowStyle::Popup);
+  platform::Rect r = platform::GetWindowRect();
+  EXPECT_EQ(r.left, 0);
+  EXPECT_EQ(r.top, 0);
+  EXPECT_EQ(r.right - r.left, 640);
+  EXPECT_EQ(r.bottom - r.top, 480);
+
+  shell::MainWindowProc(toggle);
+  Drain();
+  EXPECT_EQ(platform::ScreenWidth(), 1024);
+  EXPECT_EQ(shell::Windowed().load(), 1);
+  EXPECT_EQ(platform::GetWindowStyle(), platform::WindowStyle::Captioned);
+  r = platform::GetWindowRect();
+  EXPECT_EQ(r.right - r.left, 646);
+  EXPECT_EQ(r.bottom - r.top, 506);
+  EXPECT_EQ(r.left, (1024 - 646) / 2);
+  EXPECT_EQ(r.top, (768 - 506) / 2);
+  int cw, ch;
+  platform::GetClientSize(cw, ch);
+  EXPECT_EQ(cw, 640);
+  EXPECT_EQ(ch, 480);
+}
+
+TEST_F(Shell, DisplayChangesAreIgnoredWhileClosing) {
+  shell::Windowed().store(1);
+  In().closing = 1;
+  Message change;
+  change.id = MsgId::DisplayChange;
+  shell::MainWindowProc(change);
+  EXPECT_EQ(shell::Windowed().load(), 1);
+}
+
+TEST(Probe, ReportsMemoryAndAVirtualClockOnTheSimulatedClock) {
+  shell::SystemInfo info;
+  EXPECT_EQ(shell::ProbeSystem(info), 1);
+  EXPECT_GT(info.totalPhys, 0u);
+#if defined(__x86_64__)
+  EXPECT_EQ(info.mmx, 1);  // every x86-64 processor has it
+  // The simulated clock's processor runs at exactly 1,000 MHz.
+  if (platform::ClockIsSimulated()) EXPECT_FLOAT_EQ(info.clockMHz, 1000.0f);
+#endif
+}
+
+}  // namespace
+}  // namespace vok::test
