@@ -75,11 +75,12 @@ class GameDir {
     WriteFileText(dir_ / "RUMO.INI", "[INST_DAT]\nTITLE=vok-test-" + name_ + "\n" + instDat);
   }
 
-  // Compiles UTF-8 script source with voktool into script.chs.
+  // Compiles UTF-8 script source into script.chs.
   RunResult CompileScript(const std::string& source) const {
     WriteFileText(dir_ / "script.txt", source);
-    return RunCommand(Quote(VoktoolPath()) + " script compile " + Quote((dir_ / "script.txt").string()) +
-                          " -o " + Quote((dir_ / "script.chs").string()),
+    return RunCommand(Quote(VoktoolPath()) + " script compile " +
+                          Quote((dir_ / "script.txt").string()) + " -o " +
+                          Quote((dir_ / "script.chs").string()),
                       dir_ / "compile.err");
   }
 
