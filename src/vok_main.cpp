@@ -5,6 +5,8 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/process.h"
 #include "platform/window.h"
 #include "script/loader.h"
 #include "shell/startup.h"
@@ -107,6 +109,18 @@ int ParseOptions(int argc, char** argv, Options& o) {
   return 0;
 }
 
+// The demo game built beside the program (build/demo-game), built first
+// with voktool when it is not there yet. "" when neither works.
+std::string BundledDemo() {
+  std::string dir = std::string(VOK_BUILD_DIR) + "/demo-game";
+  std::string ini = vok::shell::FindSettingsFile(dir);
+  if (!ini.empty()) return ini;
+  std::string voktool = vok::platform::ExecutableDir() + "/../tools/voktool";
+  std::fprintf(stderr, "vok: no RUMO.INI here; building the demo game in %s\n", dir.c_str());
+  if (vok::platform::RunProcess({voktool, "demo", "build", dir}) != 0) return "";
+  return vok::shell::FindSettingsFile(dir);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -121,6 +135,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string ini = vok::shell::FindSettingsFile(o.gameDir);
+  if (ini.empty()) ini = BundledDemo();
   if (ini.empty()) {
     std::fprintf(stderr, "vok: no RUMO.INI in %s or in the configuration directory\n",
                  o.gameDir.empty() ? "the current directory" : o.gameDir.c_str());

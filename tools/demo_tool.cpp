@@ -1,0 +1,279 @@
+// voktool demo build OUTDIR: turns demo/ (script text, picture and sound
+// recipes) into a complete game directory.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tool_registry.h"
+
+namespace vok::tool {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Picture {
+  std::string name;
+  int width = 0, height = 0;
+  std::vector<uint8_t> bgr;  // top-down rows while drawing
+
+  void Put(int x, int y, int r, int g, int b) {
+    if (x < 0 || y < 0 || x >= width || y >= height) return;
+    uint8_t* p = &bgr[(static_cast<size_t>(y) * width + x) * 3];
+    p[0] = static_cast<uint8_t>(b);
+    p[1] = static_cast<uint8_t>(g);
+    p[2] = static_cast<uint8_t>(r);
+  }
+};
+
+void Le16(std::string& out, uint32_t v) {
+  out += static_cast<char>(v & 0xFF);
+  out += static_cast<char>((v >> 8) & 0xFF);
+}
+void Le32(std::string& out, uint32_t v) {
+  Le16(out, v & 0xFFFF);
+  Le16(out, v >> 16);
+}
+
+// A 24-bit bottom-up bitmap file.
+std::string BmpBytes(const Picture& p) {
+  const uint32_t rowBytes = (static_cast<uint32_t>(p.width) * 3 + 3) & ~3u;
+  const uint32_t imageSize = rowBytes * p.height;
+  std::string out = "BM";
+  Le32(out, 54 + imageSize);
+  Le32(out, 0);
+  Le32(out, 54);
+  Le32(out, 40);
+  Le32(out, p.width);
+  Le32(out, p.height);
+  Le16(out, 1);
+  Le16(out, 24);
+  Le32(out, 0);
+  Le32(out, imageSize);
+  Le32(out, 0);
+  Le32(out, 0);
+  Le32(out, 0);
+  Le32(out, 0);
+  for (int y = p.height - 1; y >= 0; --y) {
+    out.append(reinterpret_cast<const char*>(&p.bgr[static_cast<size_t>(y) * p.width * 3]),
+               static_cast<size_t>(p.width) * 3);
+    out.append(rowBytes - p.width * 3, '\0');
+  }
+  return out;
+}
+
+bool Draw(Picture& p, const std::string& op, std::istringstream& in) {
+  std::vector<int> a;
+  for (int v; in >> v;) a.push_back(v);
+  auto need = [&](size_t n) { return a.size() == n; };
+  if (op == "fill" && need(3)) {
+    for (int y = 0; y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x) p.Put(x, y, a[0], a[1], a[2]);
+  } else if (op == "rect" && need(7)) {
+    for (int y = a[1]; y < a[1] + a[3]; ++y)
+      for (int x = a[0]; x < a[0] + a[2]; ++x) p.Put(x, y, a[4], a[5], a[6]);
+  } else if (op == "vgradient" && need(10)) {
+    for (int y = a[1]; y < a[1] + a[3]; ++y) {
+      int t = a[3] > 1 ? (y - a[1]) * 255 / (a[3] - 1) : 0;
+      int c[3];
+      for (int k = 0; k < 3; ++k) c[k] = (a[4 + k] * (255 - t) + a[7 + k] * t) / 255;
+      for (int x = a[0]; x < a[0] + a[2]; ++x) p.Put(x, y, c[0], c[1], c[2]);
+    }
+  } else if (op == "checker" && need(11)) {
+    int size = a[4] > 0 ? a[4] : 1;
+    for (int y = a[1]; y < a[1] + a[3]; ++y)
+      for (int x = a[0]; x < a[0] + a[2]; ++x) {
+        bool odd = (((x - a[0]) / size) + ((y - a[1]) / size)) % 2 != 0;
+        const int* c = odd ? &a[8] : &a[5];
+        p.Put(x, y, c[0], c[1], c[2]);
+      }
+  } else if (op == "disc" && need(6)) {
+    for (int y = a[1] - a[2]; y <= a[1] + a[2]; ++y)
+      for (int x = a[0] - a[2]; x <= a[0] + a[2]; ++x)
+        if ((x - a[0]) * (x - a[0]) + (y - a[1]) * (y - a[1]) <= a[2] * a[2])
+          p.Put(x, y, a[3], a[4], a[5]);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+struct Tone {
+  double frequency, amplitude, start, duration;
+};
+
+// A canonical 44-byte-header 16-bit PCM file.
+std::string WavBytes(int rate, int channels, double seconds, const std::vector<Tone>& tones) {
+  const uint32_t frames = static_cast<uint32_t>(rate * seconds);
+  const uint32_t dataBytes = frames * channels * 2;
+  std::string out = "RIFF";
+  Le32(out, 36 + dataBytes);
+  out += "WAVEfmt ";
+  Le32(out, 16);
+  Le16(out, 1);
+  Le16(out, channels);
+  Le32(out, rate);
+  Le32(out, rate * channels * 2);
+  Le16(out, channels * 2);
+  Le16(out, 16);
+  out += "data";
+  Le32(out, dataBytes);
+  const double kPi = 3.14159265358979323846;
+  for (uint32_t i = 0; i < frames; ++i) {
+    double t = static_cast<double>(i) / rate, v = 0;
+    for (const Tone& tone : tones) {
+      double local = t - tone.start;
+      if (local < 0 || local >= tone.duration) continue;
+      // 10 ms ramps keep the tones free of clicks.
+      double ramp = std::min({1.0, local / 0.01, (tone.duration - local) / 0.01});
+      v += tone.amplitude * ramp * std::sin(2 * kPi * tone.frequency * local);
+    }
+    int s = static_cast<int>(std::lround(std::clamp(v, -1.0, 1.0) * 32767));
+    for (int c = 0; c < channels; ++c) Le16(out, static_cast<uint16_t>(static_cast<int16_t>(s)));
+  }
+  return out;
+}
+
+bool WriteBytes(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+  return static_cast<bool>(out);
+}
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "voktool demo build: %s\n", message.c_str());
+  return 1;
+}
+
+// Runs another voktool command in-process.
+int RunTool(const std::string& group, const std::string& verb, const std::vector<std::string>& args) {
+  for (const ToolCommand& c : Commands()) {
+    if (c.group == group && c.verb == verb) return c.run(args);
+  }
+  std::fprintf(stderr, "voktool demo build: voktool %s %s is missing\n", group.c_str(),
+               verb.c_str());
+  return 1;
+}
+
+int BuildPictures(const fs::path& recipes, const fs::path& staging) {
+  std::ifstream in(recipes);
+  if (!in) return Fail("cannot read " + recipes.string());
+  std::string line;
+  int lineNo = 0;
+  Picture current;
+  bool open = false;
+  while (std::getline(in, line)) {
+    ++lineNo;
+    std::istringstream words(line);
+    std::string op;
+    if (!(words >> op) || op[0] == '#') continue;
+    std::string where = recipes.filename().string() + ":" + std::to_string(lineNo) + ": ";
+    if (op == "picture") {
+      if (open) return Fail(where + "picture inside a picture");
+      current = Picture{};
+      if (!(words >> current.name >> current.width >> current.height) || current.width <= 0 ||
+          current.height <= 0 || current.width > 4096 || current.height > 4096) {
+        return Fail(where + "expected: picture NAME WIDTH HEIGHT");
+      }
+      current.bgr.assign(static_cast<size_t>(current.width) * current.height * 3, 0);
+      open = true;
+    } else if (op == "end") {
+      if (!open) return Fail(where + "end without picture");
+      if (!WriteBytes(staging / (current.name + ".bmp"), BmpBytes(current))) {
+        return Fail("cannot write " + current.name + ".bmp");
+      }
+      open = false;
+    } else if (!open || !Draw(current, op, words)) {
+      return Fail(where + "bad operation: " + line);
+    }
+  }
+  if (open) return Fail("picture " + current.name + " has no end");
+  return 0;
+}
+
+int BuildSounds(const fs::path& recipes, const fs::path& out) {
+  std::ifstream in(recipes);
+  if (!in) return Fail("cannot read " + recipes.string());
+  std::string line, name;
+  int lineNo = 0, rate = 0, channels = 0;
+  double seconds = 0;
+  std::vector<Tone> tones;
+  bool open = false;
+  while (std::getline(in, line)) {
+    ++lineNo;
+    std::istringstream words(line);
+    std::string op;
+    if (!(words >> op) || op[0] == '#') continue;
+    std::string where = recipes.filename().string() + ":" + std::to_string(lineNo) + ": ";
+    if (op == "sound") {
+      tones.clear();
+      if (open || !(words >> name >> rate >> channels >> seconds) || (rate != 22050 && rate != 44100) ||
+          (channels != 1 && channels != 2) || seconds <= 0 || seconds > 600) {
+        return Fail(where + "expected: sound NAME 22050|44100 1|2 SECONDS");
+      }
+      open = true;
+    } else if (op == "tone" && open) {
+      Tone t{};
+      if (!(words >> t.frequency >> t.amplitude >> t.start >> t.duration)) {
+        return Fail(where + "expected: tone FREQUENCY AMPLITUDE START DURATION");
+      }
+      tones.push_back(t);
+    } else if (op == "end" && open) {
+      bool music = !name.empty() && (name[0] == 'B' || name[0] == 'b');
+      fs::path dir = music ? out : out / "wave";
+      if (!WriteBytes(dir / name, WavBytes(rate, channels, seconds, tones))) {
+        return Fail("cannot write " + name);
+      }
+      open = false;
+    } else {
+      return Fail(where + "bad line: " + line);
+    }
+  }
+  if (open) return Fail("sound " + name + " has no end");
+  return 0;
+}
+
+int DemoBuild(const std::vector<std::string>& args) {
+  std::string outDir, from = VOK_DEMO_SOURCE_DIR;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--from" && i + 1 < args.size()) {
+      from = args[++i];
+    } else if (outDir.empty() && !args[i].empty() && args[i][0] != '-') {
+      outDir = args[i];
+    } else {
+      return Fail("usage: voktool demo build OUTDIR [--from DEMO_SOURCE_DIR]");
+    }
+  }
+  if (outDir.empty()) return Fail("usage: voktool demo build OUTDIR [--from DEMO_SOURCE_DIR]");
+  fs::path out(outDir), src(from);
+  std::error_code ec;
+  fs::create_directories(out / "wave", ec);
+  fs::path staging = out / "pictures";
+  fs::remove_all(staging, ec);
+  fs::create_directories(staging, ec);
+  if (ec) return Fail("cannot create " + out.string());
+  if (int rc = BuildPictures(src / "pictures.txt", staging)) return rc;
+  if (int rc = RunTool("pack", "build", {staging.string(), "-o", out.string(), "--lzss"})) return rc;
+  fs::remove_all(staging, ec);
+  if (int rc = BuildSounds(src / "sounds.txt", out)) return rc;
+  if (int rc = RunTool("script", "compile",
+                       {(src / "script.txt").string(), "-o", (out / "script.chs").string()})) {
+    return rc;
+  }
+  if (!WriteBytes(out / "RUMO.INI", "[INST_DAT]\nINSTMODE=0\nEXEFILE=.\nTITLE=VOK Demo\n")) {
+    return Fail("cannot write RUMO.INI");
+  }
+  std::printf("demo game built in %s (play it with: vok %s)\n", out.string().c_str(),
+              out.string().c_str());
+  return 0;
+}
+
+ToolRegistrar demoBuild({"demo", "build", "demo build OUTDIR [--from DEMO_SOURCE_DIR]", DemoBuild});
+
+}  // namespace
+}  // namespace vok::tool
