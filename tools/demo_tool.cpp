@@ -261,8 +261,25 @@ int DemoBuild(const std::vector<std::string>& args) {
   if (int rc = RunTool("pack", "build", {staging.string(), "-o", out.string(), "--lzss"})) return rc;
   fs::remove_all(staging, ec);
   if (int rc = BuildSounds(src / "sounds.txt", out)) return rc;
+  // The chapters of demo/script/, joined in name order.
+  std::vector<fs::path> chapters;
+  for (const auto& e : fs::directory_iterator(src / "script", ec)) {
+    if (e.path().extension() == ".txt") chapters.push_back(e.path());
+  }
+  std::sort(chapters.begin(), chapters.end());
+  if (chapters.empty()) return Fail("no script chapters in " + (src / "script").string());
+  std::string joined;
+  for (const fs::path& c : chapters) {
+    std::ifstream in(c, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    joined += text.str();
+    if (!joined.empty() && joined.back() != '\n') joined += '\n';
+  }
+  fs::path scriptSource = out / "script.txt";
+  if (!WriteBytes(scriptSource, joined)) return Fail("cannot write " + scriptSource.string());
   if (int rc = RunTool("script", "compile",
-                       {(src / "script.txt").string(), "-o", (out / "script.chs").string()})) {
+                       {scriptSource.string(), "-o", (out / "script.chs").string()})) {
     return rc;
   }
   if (!WriteBytes(out / "RUMO.INI", "[INST_DAT]\nINSTMODE=0\nEXEFILE=.\nTITLE=VOK Demo\n")) {
