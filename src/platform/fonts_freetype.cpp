@@ -17,7 +17,9 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "platform/fonts.h"
 #include "platform/text.h"
@@ -236,6 +238,28 @@ int Scale(long long value, int pixels, int units) {
 
 }  // namespace
 
+namespace {
+
+// A rendered grey glyph, in the platform's format.
+struct GrayGlyph {
+  bool ok = false;
+  int32_t bytes = 0;
+  GlyphMetrics metrics;
+  std::vector<uint8_t> bits;
+};
+// A rendered monochrome glyph: one byte per pixel, 1 where it is set.
+struct MonoGlyph {
+  bool ok = false;
+  int left = 0, top = 0, advance = 0;
+  unsigned width = 0, rows = 0;
+  std::vector<uint8_t> bits;
+};
+
+// Rendered glyphs kept per font; a message font draws few distinct ones.
+constexpr size_t kGlyphCacheLimit = 1024;
+
+}  // namespace
+
 class Font {
  public:
   FontSpec spec;
@@ -245,6 +269,9 @@ class Font {
   bool bold = false;
   FT_Pos boldStrength = 0;  // 26.6 pixels
   TextMetrics metrics;
+  // Under the lock. Mono glyphs are kept by code page 936 code.
+  std::unordered_map<char32_t, GrayGlyph> grayCache;
+  std::unordered_map<unsigned, MonoGlyph> monoCache;
 
   ~Font() {
     std::lock_guard<std::recursive_mutex> lock(L().mutex);
@@ -334,47 +361,97 @@ int CellAdvance(const Font& font, const FT_GlyphSlot slot) {
 
 }  // namespace
 
-int32_t GetGlyphGray8(const Font& font, char32_t ch, GlyphMetrics& metrics, uint8_t* buffer,
-                      uint32_t bufferSize) {
-  std::lock_guard<std::recursive_mutex> lock(L().mutex);
+namespace {
+
+GrayGlyph RenderGray(const Font& font, char32_t ch) {
+  GrayGlyph g;
   FT_GlyphSlot slot = nullptr;
-  if (!RenderGlyph(font, ch, false, slot)) return -1;
+  if (!RenderGlyph(font, ch, false, slot)) return g;
   const FT_Bitmap& bm = slot->bitmap;
-  metrics = GlyphMetrics{};
-  metrics.cellIncX = CellAdvance(font, slot);
+  g.ok = true;
+  g.metrics.cellIncX = CellAdvance(font, slot);
   if (bm.width == 0 || bm.rows == 0) {
-    metrics.blackBoxX = 1;
-    metrics.blackBoxY = 1;
-    return 0;
+    g.metrics.blackBoxX = 1;
+    g.metrics.blackBoxY = 1;
+    return g;
   }
-  metrics.blackBoxX = bm.width;
-  metrics.blackBoxY = bm.rows;
-  metrics.originX = slot->bitmap_left;
-  metrics.originY = slot->bitmap_top;
+  g.metrics.blackBoxX = bm.width;
+  g.metrics.blackBoxY = bm.rows;
+  g.metrics.originX = slot->bitmap_left;
+  g.metrics.originY = slot->bitmap_top;
   const uint32_t pitch = (bm.width + 3) & ~3u;
   const uint64_t bytes = static_cast<uint64_t>(pitch) * bm.rows;
-  if (bytes > 0x7FFFFFFF) return -1;
-  if (!buffer) return static_cast<int32_t>(bytes);
-  if (bytes > bufferSize) return -1;
-  const int srcPitch = bm.pitch;
+  if (bytes > 0x7FFFFFFF) {
+    g.ok = false;
+    return g;
+  }
+  g.bytes = static_cast<int32_t>(bytes);
+  g.bits.assign(bytes, 0);
   for (unsigned r = 0; r < bm.rows; ++r) {
-    const uint8_t* src = srcPitch >= 0 ? bm.buffer + static_cast<size_t>(r) * srcPitch
+    const uint8_t* src = bm.pitch >= 0 ? bm.buffer + static_cast<size_t>(r) * bm.pitch
                                        : bm.buffer + static_cast<size_t>(bm.rows - 1 - r) *
-                                                         static_cast<size_t>(-srcPitch);
-    uint8_t* dst = buffer + static_cast<size_t>(r) * pitch;
+                                                         static_cast<size_t>(-bm.pitch);
+    uint8_t* dst = g.bits.data() + static_cast<size_t>(r) * pitch;
     for (unsigned c = 0; c < bm.width; ++c) {
       // 256 coverage levels to the 65 of the grey bitmap format.
       dst[c] = static_cast<uint8_t>((src[c] * 64 + 127) / 255);
     }
-    std::memset(dst + bm.width, 0, pitch - bm.width);
   }
-  return static_cast<int32_t>(bytes);
+  return g;
 }
+
+}  // namespace
+
+int32_t GetGlyphGray8(const Font& font, char32_t ch, GlyphMetrics& metrics, uint8_t* buffer,
+                      uint32_t bufferSize) {
+  std::lock_guard<std::recursive_mutex> lock(L().mutex);
+  auto& cache = const_cast<Font&>(font).grayCache;
+  auto it = cache.find(ch);
+  if (it == cache.end()) {
+    if (cache.size() >= kGlyphCacheLimit) cache.clear();
+    it = cache.emplace(ch, RenderGray(font, ch)).first;
+  }
+  const GrayGlyph& g = it->second;
+  if (!g.ok) return -1;
+  metrics = g.metrics;
+  if (!buffer || g.bytes == 0) return g.bytes;
+  if (static_cast<uint32_t>(g.bytes) > bufferSize) return -1;
+  std::memcpy(buffer, g.bits.data(), g.bytes);
+  return g.bytes;
+}
+
+namespace {
+
+MonoGlyph RenderMono(const Font& font, char32_t ch) {
+  MonoGlyph g;
+  FT_GlyphSlot slot = nullptr;
+  if (ch == 0 || !RenderGlyph(font, ch, true, slot)) return g;
+  const FT_Bitmap& bm = slot->bitmap;
+  g.ok = true;
+  g.left = slot->bitmap_left;
+  g.top = slot->bitmap_top;
+  g.advance = CellAdvance(font, slot);
+  g.width = bm.width;
+  g.rows = bm.rows;
+  g.bits.assign(static_cast<size_t>(bm.width) * bm.rows, 0);
+  for (unsigned r = 0; r < bm.rows; ++r) {
+    const uint8_t* src = bm.pitch >= 0 ? bm.buffer + static_cast<size_t>(r) * bm.pitch
+                                       : bm.buffer + static_cast<size_t>(bm.rows - 1 - r) *
+                                                         static_cast<size_t>(-bm.pitch);
+    for (unsigned c = 0; c < bm.width; ++c) {
+      g.bits[static_cast<size_t>(r) * bm.width + c] = (src[c >> 3] & (0x80 >> (c & 7))) ? 1 : 0;
+    }
+  }
+  return g;
+}
+
+}  // namespace
 
 void DrawPlainText(const Font& font, uint8_t* pixels, int width, int height, int stride, int x,
                    int y, uint32_t colorRef, std::string_view cp936Text) {
   if (!pixels || width <= 0 || height <= 0) return;
   std::lock_guard<std::recursive_mutex> lock(L().mutex);
+  auto& cache = const_cast<Font&>(font).monoCache;
   const uint8_t blue = static_cast<uint8_t>(colorRef >> 16);
   const uint8_t green = static_cast<uint8_t>(colorRef >> 8);
   const uint8_t red = static_cast<uint8_t>(colorRef);
@@ -390,33 +467,34 @@ void DrawPlainText(const Font& font, uint8_t* pixels, int width, int height, int
     } else {
       i += 1;
     }
-    char32_t ch = CharToUnicode(CodePage::Cp936, code);
-    FT_GlyphSlot slot = nullptr;
-    if (ch == 0 || !RenderGlyph(font, ch, true, slot)) {
+    // Cached by code: the code page conversion is slow.
+    auto it = cache.find(code);
+    if (it == cache.end()) {
+      if (cache.size() >= kGlyphCacheLimit) cache.clear();
+      it = cache.emplace(code, RenderMono(font, CharToUnicode(CodePage::Cp936, code))).first;
+    }
+    const MonoGlyph& g = it->second;
+    if (!g.ok) {
       pen += font.metrics.aveCharWidth;
       continue;
     }
-    const FT_Bitmap& bm = slot->bitmap;
-    const long long left = pen + slot->bitmap_left;
-    const long long top = baseline - slot->bitmap_top;
-    for (unsigned r = 0; r < bm.rows; ++r) {
+    const long long left = pen + g.left;
+    const long long top = baseline - g.top;
+    for (unsigned r = 0; r < g.rows; ++r) {
       long long py = top + r;
       if (py < 0 || py >= height) continue;
-      const uint8_t* src = bm.pitch >= 0 ? bm.buffer + static_cast<size_t>(r) * bm.pitch
-                                         : bm.buffer + static_cast<size_t>(bm.rows - 1 - r) *
-                                                           static_cast<size_t>(-bm.pitch);
+      const uint8_t* src = g.bits.data() + static_cast<size_t>(r) * g.width;
       uint8_t* row = pixels + static_cast<size_t>(height - 1 - py) * stride;
-      for (unsigned c = 0; c < bm.width; ++c) {
+      for (unsigned c = 0; c < g.width; ++c) {
         long long px = left + c;
-        if (px < 0 || px >= width) continue;
-        if (!(src[c >> 3] & (0x80 >> (c & 7)))) continue;
+        if (px < 0 || px >= width || !src[c]) continue;
         uint8_t* p = row + static_cast<size_t>(px) * 3;
         p[0] = blue;
         p[1] = green;
         p[2] = red;
       }
     }
-    pen += CellAdvance(font, slot);
+    pen += g.advance;
   }
 }
 
