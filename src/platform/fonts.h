@@ -6,6 +6,9 @@
 // its em; it resolves to an installed CJK face with the same habits
 // ("WenQuanYi Zen Hei Mono"). A height of -h means an em of h pixels at the
 // display's 96 dots per inch.
+//
+// Any thread may call any of these at any time: the layer serialises its
+// calls to the font libraries itself.
 #pragma once
 #include <cstdint>
 #include <memory>

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -80,7 +81,9 @@ class RestrictedFonts : public ::testing::Test {
 
 TEST_F(RestrictedFonts, NoFileWithTheGlyphsMeansNoFont) {
   std::filesystem::path empty =
-      std::filesystem::temp_directory_path() / ("vok_fonts_empty_" + std::to_string(getpid()));
+      std::filesystem::temp_directory_path() /
+      ("vok_fonts_empty_" +
+       std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
   std::filesystem::create_directories(empty);
   SetFontDirectoriesForTesting({empty.string()});
   EXPECT_EQ(ResolveFaceFile(kHeiti), "");

@@ -3,8 +3,8 @@
 #include "graphics/glyph_text.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -172,7 +172,9 @@ TEST_F(GlyphText, WindowFontsAreTheBold24PointFaceAndTheScaleIsOne) {
 TEST_F(GlyphText, WithoutTheFaceTheScaleIs255AndTheFirstFontFails) {
   ReleaseTextFonts();
   std::filesystem::path empty =
-      std::filesystem::temp_directory_path() / ("vok_glyph_empty_" + std::to_string(getpid()));
+      std::filesystem::temp_directory_path() /
+      ("vok_glyph_empty_" +
+       std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
   std::filesystem::create_directories(empty);
   platform::SetFontDirectoriesForTesting({empty.string()});
   EXPECT_EQ(MeasureFontScale(Canv().screen, kFaceHeiti), 255.0);
