@@ -4,11 +4,13 @@
 #include <cstring>
 #include <string>
 
+#include "graphics/glyph_text.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/window.h"
 #include "script/loader.h"
+#include "shell/main_window.h"
 #include "shell/startup.h"
 
 namespace {
@@ -142,6 +144,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   vok::shell::ReadGameSettings(ini);
+  vok::shell::MainWindowSteps().createTextFonts = vok::graphics::CreateTextFonts;
+  vok::shell::MainWindowSteps().releaseTextFonts = vok::graphics::ReleaseTextFonts;
   vok::shell::Startup().loadScript = vok::script::LoadScript;
   int code = vok::shell::RunProgram(ini);
   std::fflush(stdout);
