@@ -3,6 +3,7 @@
 // block converter on the raw bytes.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -34,6 +35,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   gDir = fs::temp_directory_path() /
          ("vok_fuzz_wav_" + std::to_string(reinterpret_cast<uintptr_t>(&gDir)));
   fs::create_directories(gDir);
+  std::atexit([] {
+    std::error_code ec;
+    fs::remove_all(gDir, ec);
+  });
   platform::CloseAudioBackend();
   sound::WaveInit();  // no device: the blocks are mixed here
   sound::WaveSetDirectory(gDir.string() + "/");

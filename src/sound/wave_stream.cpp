@@ -136,8 +136,9 @@ bool NameEquals(const WaveChannel& c, const std::string& name) {
 
 // The file names of the player: music ("B..."/"b...") as given, relative to
 // the current directory; everything else behind the wave directory.
-std::string ResolveWavePath(const WaveStream& w, const std::string& name) {
+std::string ResolveWavePath(WaveStream& w, const std::string& name) {
   if (!name.empty() && (name[0] == 'B' || name[0] == 'b')) return name;
+  std::lock_guard<std::mutex> lock(w.lock);
   return std::string(w.waveDirectory) + name;
 }
 
