@@ -5,13 +5,17 @@
 #include <string>
 
 #include "graphics/glyph_text.h"
+#include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/window.h"
 #include "script/loader.h"
+#include "save/save_types.h"
 #include "shell/main_window.h"
 #include "shell/startup.h"
+#include "shell/window_proc.h"
+#include "sound/wave_stream.h"
 
 namespace {
 
@@ -146,8 +150,22 @@ int main(int argc, char** argv) {
   vok::shell::ReadGameSettings(ini);
   vok::shell::MainWindowSteps().createTextFonts = vok::graphics::CreateTextFonts;
   vok::shell::MainWindowSteps().releaseTextFonts = vok::graphics::ReleaseTextFonts;
-  vok::shell::Startup().loadScript = vok::script::LoadScript;
+  if (!vok::platform::SelectAudioBackend(o.headless ? vok::platform::AudioBackendKind::Headless
+                                                    : vok::platform::AudioBackendKind::Sdl,
+                                         o.recordAudio)) {
+    std::fprintf(stderr, "vok: cannot write %s\n", o.recordAudio.c_str());
+    return 2;
+  }
+  vok::shell::StartupSteps& steps = vok::shell::Startup();
+  steps.setWaveDirectory = [](const std::string& d) { vok::sound::WaveSetDirectory(d); };
+  steps.initWaveOutput = vok::sound::WaveInit;
+  steps.applyMasterVolume = [] {
+    vok::sound::WaveSetMasterVolume(vok::save::Store().systemData.MasterVolume);
+  };
+  vok::shell::Shutdown().stopWaveOutput = [] { vok::sound::WaveShutdown(); };
+  steps.loadScript = vok::script::LoadScript;
   int code = vok::shell::RunProgram(ini);
+  vok::platform::CloseAudioBackend();
   std::fflush(stdout);
   std::fflush(stderr);
   // The script and audio threads may still be asleep; nothing waits for
