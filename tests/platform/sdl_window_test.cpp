@@ -1,5 +1,6 @@
 // The real window on a display (run under an X server such as Xvfb; skipped
-// when there is none): what the screen shows after the surface is drawn,
+// when there is none; one window test only, so that parallel runs do not
+// put two windows on one screen): what the screen shows after the surface is drawn,
 // windowed and full screen, the screen's size while full screen is on, and
 // the cursor's client position in both modes. The screen is read back with
 // ImageMagick's `import` (the checks that need it are skipped without it).
@@ -202,26 +203,21 @@ TEST_F(SdlWindow, ShowsTheSurfaceWindowedAndFullScreen) {
     // What lies right of the client area is no longer the picture.
     EXPECT_NE(shot.At(23 + 700, 53 + 100), PatternAt(639, 100));
   }
-}
 
-TEST_F(SdlWindow, ReDrawsOnlyWhatTheSurfaceHolds) {
-  if (!HaveImport()) GTEST_SKIP() << "no import";
-  MoveWindow(0, 0, 646, 506);
-  std::vector<uint8_t> pattern = Pattern();
-  BlitToWindow(pattern.data(), 1920, 480, 0, 0, 640, 480, 0, 0);
-  PumpFor(300);
-  // A second, partial copy: a 16x16 grey block at (300, 200) of the source
-  // lands at (10, 20) of the window.
+  // A partial copy: only its 16x16 grey block, from (300, 200) of the
+  // source to (10, 20) of the window, changes on the screen.
   std::vector<uint8_t> grey(640 * 480 * 3, 0x80);
   BlitToWindow(grey.data(), 1920, 480, 300, 200, 16, 16, 10, 20);
   PumpFor(300);
-  Screenshot shot;
-  ASSERT_TRUE(TakeScreenshot(shot));
-  // (Near: a 16-bit display rounds the grey.)
-  EXPECT_TRUE(Near(shot.At(3 + 10, 23 + 20), Rgb{128, 128, 128}));
-  EXPECT_TRUE(Near(shot.At(3 + 25, 23 + 35), Rgb{128, 128, 128}));
-  EXPECT_EQ(shot.At(3 + 26, 23 + 36), PatternAt(26, 36));
-  EXPECT_EQ(shot.At(3 + 5, 23 + 5), PatternAt(5, 5));
+  if (canLook) {
+    ASSERT_TRUE(TakeScreenshot(shot));
+    // (Near: a 16-bit display rounds the grey.)
+    EXPECT_TRUE(Near(shot.At(23 + 10, 53 + 20), Rgb{128, 128, 128}));
+    EXPECT_TRUE(Near(shot.At(23 + 25, 53 + 35), Rgb{128, 128, 128}));
+    EXPECT_EQ(shot.At(23 + 26, 53 + 36), PatternAt(26, 36));
+    EXPECT_EQ(shot.At(23 + 9, 53 + 20), PatternAt(9, 20));
+    EXPECT_EQ(shot.At(23 + 5, 53 + 5), PatternAt(5, 5));
+  }
 }
 
 }  // namespace
