@@ -4,6 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include "archive/image.h"
+#include "archive/pack.h"
+#include "graphics/canvas.h"
 #include "graphics/glyph_text.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
@@ -156,7 +159,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vok: cannot write %s\n", o.recordAudio.c_str());
     return 2;
   }
+  vok::shell::MainWindowSteps().loadScreenPicture = [](const char* name) {
+    vok::archive::LoadImageToCanvas(name, vok::graphics::Canv().screen);
+  };
   vok::shell::StartupSteps& steps = vok::shell::Startup();
+  steps.openPack = vok::archive::OpenPack;
+  vok::shell::Shutdown().closePack = [] { vok::archive::ClosePack(); };
   steps.setWaveDirectory = [](const std::string& d) { vok::sound::WaveSetDirectory(d); };
   steps.initWaveOutput = vok::sound::WaveInit;
   steps.applyMasterVolume = [] {
