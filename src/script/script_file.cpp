@@ -60,7 +60,9 @@ bool BuildScriptFile(const std::vector<LabelRecord>& labels, std::string_view pl
   }
   out.assign(kLabelTableSize + plainText.size(), '\0');
   if (!labels.empty()) std::memcpy(out.data(), labels.data(), labels.size() * sizeof(LabelRecord));
-  std::memcpy(out.data() + kLabelTableSize, plainText.data(), plainText.size());
+  if (!plainText.empty()) {
+    std::memcpy(out.data() + kLabelTableSize, plainText.data(), plainText.size());
+  }
   XorScriptText(reinterpret_cast<uint8_t*>(out.data()) + kLabelTableSize, plainText.size(), key);
   return true;
 }
