@@ -178,7 +178,7 @@ void WriteSceneState(JsonWriter& w, const SceneState& s) {
     w.Key("position").Int(l.position);
     Ints(w, "unused", l.unused);
     Text(w, "subject", l.subject);
-    Text(w, "op", l.op);
+    Text(w, "operator", l.op);
     Text(w, "operand", l.operand);
     w.EndObject();
   }

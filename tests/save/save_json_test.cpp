@@ -58,7 +58,7 @@ TEST(SaveJson, StateWithEveryFieldNamedAndDecoded) {
   EXPECT_EQ(s["labelName"].text, "初期設定");
   EXPECT_EQ(s["caption"].text, "你好");
   EXPECT_EQ(s["loops"].items.size(), 10u);
-  EXPECT_EQ(s["loops"][9]["op"].text, ">=");
+  EXPECT_EQ(s["loops"][9]["operator"].text, ">=");
   EXPECT_EQ(s["loops"][9]["unused"].items.size(), 256u);
   EXPECT_EQ(s["layerName"][4].text, "bg\"01\\");
   EXPECT_EQ(s["soundRecord"]["names"][3].text, "BGM01.wav");
