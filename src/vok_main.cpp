@@ -4,12 +4,21 @@
 #include <cstring>
 #include <string>
 
+#include "archive/image.h"
+#include "archive/pack.h"
+#include "graphics/canvas.h"
+#include "graphics/glyph_text.h"
+#include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/window.h"
 #include "script/loader.h"
+#include "save/save_types.h"
+#include "shell/main_window.h"
 #include "shell/startup.h"
+#include "shell/window_proc.h"
+#include "sound/wave_stream.h"
 
 namespace {
 
@@ -142,8 +151,29 @@ int main(int argc, char** argv) {
     return 2;
   }
   vok::shell::ReadGameSettings(ini);
-  vok::shell::Startup().loadScript = vok::script::LoadScript;
+  vok::shell::MainWindowSteps().createTextFonts = vok::graphics::CreateTextFonts;
+  vok::shell::MainWindowSteps().releaseTextFonts = vok::graphics::ReleaseTextFonts;
+  if (!vok::platform::SelectAudioBackend(o.headless ? vok::platform::AudioBackendKind::Headless
+                                                    : vok::platform::AudioBackendKind::Sdl,
+                                         o.recordAudio)) {
+    std::fprintf(stderr, "vok: cannot write %s\n", o.recordAudio.c_str());
+    return 2;
+  }
+  vok::shell::MainWindowSteps().loadScreenPicture = [](const char* name) {
+    vok::archive::LoadImageToCanvas(name, vok::graphics::Canv().screen);
+  };
+  vok::shell::StartupSteps& steps = vok::shell::Startup();
+  steps.openPack = vok::archive::OpenPack;
+  vok::shell::Shutdown().closePack = [] { vok::archive::ClosePack(); };
+  steps.setWaveDirectory = [](const std::string& d) { vok::sound::WaveSetDirectory(d); };
+  steps.initWaveOutput = vok::sound::WaveInit;
+  steps.applyMasterVolume = [] {
+    vok::sound::WaveSetMasterVolume(vok::save::Store().systemData.MasterVolume);
+  };
+  vok::shell::Shutdown().stopWaveOutput = [] { vok::sound::WaveShutdown(); };
+  steps.loadScript = vok::script::LoadScript;
   int code = vok::shell::RunProgram(ini);
+  vok::platform::CloseAudioBackend();
   std::fflush(stdout);
   std::fflush(stderr);
   // The script and audio threads may still be asleep; nothing waits for

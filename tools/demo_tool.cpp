@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/bmp_write.h"
 #include "tool_registry.h"
 
 namespace vok::tool {
@@ -20,11 +21,12 @@ namespace fs = std::filesystem;
 struct Picture {
   std::string name;
   int width = 0, height = 0;
-  std::vector<uint8_t> bgr;  // top-down rows while drawing
+  std::vector<uint8_t> bgr;  // bottom-up rows, as the bitmap file holds them
+  bool loose = false;        // a file beside the pack, not in it
 
   void Put(int x, int y, int r, int g, int b) {
     if (x < 0 || y < 0 || x >= width || y >= height) return;
-    uint8_t* p = &bgr[(static_cast<size_t>(y) * width + x) * 3];
+    uint8_t* p = &bgr[(static_cast<size_t>(height - 1 - y) * width + x) * 3];
     p[0] = static_cast<uint8_t>(b);
     p[1] = static_cast<uint8_t>(g);
     p[2] = static_cast<uint8_t>(r);
@@ -38,33 +40,6 @@ void Le16(std::string& out, uint32_t v) {
 void Le32(std::string& out, uint32_t v) {
   Le16(out, v & 0xFFFF);
   Le16(out, v >> 16);
-}
-
-// A 24-bit bottom-up bitmap file.
-std::string BmpBytes(const Picture& p) {
-  const uint32_t rowBytes = (static_cast<uint32_t>(p.width) * 3 + 3) & ~3u;
-  const uint32_t imageSize = rowBytes * p.height;
-  std::string out = "BM";
-  Le32(out, 54 + imageSize);
-  Le32(out, 0);
-  Le32(out, 54);
-  Le32(out, 40);
-  Le32(out, p.width);
-  Le32(out, p.height);
-  Le16(out, 1);
-  Le16(out, 24);
-  Le32(out, 0);
-  Le32(out, imageSize);
-  Le32(out, 0);
-  Le32(out, 0);
-  Le32(out, 0);
-  Le32(out, 0);
-  for (int y = p.height - 1; y >= 0; --y) {
-    out.append(reinterpret_cast<const char*>(&p.bgr[static_cast<size_t>(y) * p.width * 3]),
-               static_cast<size_t>(p.width) * 3);
-    out.append(rowBytes - p.width * 3, '\0');
-  }
-  return out;
 }
 
 bool Draw(Picture& p, const std::string& op, std::istringstream& in) {
@@ -160,7 +135,7 @@ int RunTool(const std::string& group, const std::string& verb, const std::vector
   return 1;
 }
 
-int BuildPictures(const fs::path& recipes, const fs::path& staging) {
+int BuildPictures(const fs::path& recipes, const fs::path& staging, const fs::path& looseDir) {
   std::ifstream in(recipes);
   if (!in) return Fail("cannot read " + recipes.string());
   std::string line;
@@ -176,16 +151,29 @@ int BuildPictures(const fs::path& recipes, const fs::path& staging) {
     if (op == "picture") {
       if (open) return Fail(where + "picture inside a picture");
       current = Picture{};
+      std::string place;
       if (!(words >> current.name >> current.width >> current.height) || current.width <= 0 ||
-          current.height <= 0 || current.width > 4096 || current.height > 4096) {
-        return Fail(where + "expected: picture NAME WIDTH HEIGHT");
+          current.height <= 0 || current.width > 4096 || current.height > 4096 ||
+          ((words >> place) && place != "loose")) {
+        return Fail(where + "expected: picture NAME WIDTH HEIGHT [loose]");
       }
+      current.loose = place == "loose";
       current.bgr.assign(static_cast<size_t>(current.width) * current.height * 3, 0);
       open = true;
     } else if (op == "end") {
       if (!open) return Fail(where + "end without picture");
-      if (!WriteBytes(staging / (current.name + ".bmp"), BmpBytes(current))) {
+      fs::path dir = current.loose ? looseDir : staging;
+      if (!archive::WriteBmpFile((dir / (current.name + ".bmp")).string(), current.bgr.data(),
+                                 current.width, current.height, current.width * 3)) {
         return Fail("cannot write " + current.name + ".bmp");
+      }
+      if (current.loose) {
+        // Loose pictures go beside the pack LZSS-coded, as name.gr.
+        fs::path bmp = dir / (current.name + ".bmp");
+        if (int rc = RunTool("lzss", "encode", {bmp.string(), (dir / (current.name + ".gr")).string()})) {
+          return rc;
+        }
+        fs::remove(bmp);
       }
       open = false;
     } else if (!open || !Draw(current, op, words)) {
@@ -257,7 +245,7 @@ int DemoBuild(const std::vector<std::string>& args) {
   fs::remove_all(staging, ec);
   fs::create_directories(staging, ec);
   if (ec) return Fail("cannot create " + out.string());
-  if (int rc = BuildPictures(src / "pictures.txt", staging)) return rc;
+  if (int rc = BuildPictures(src / "pictures.txt", staging, out)) return rc;
   if (int rc = RunTool("pack", "build", {staging.string(), "-o", out.string(), "--lzss"})) return rc;
   fs::remove_all(staging, ec);
   if (int rc = BuildSounds(src / "sounds.txt", out)) return rc;

@@ -89,6 +89,11 @@ bool Sim() { return C().simulated && tSelf != nullptr; }
 
 void InitClock(bool simulated, uint32_t clockStart) {
   ClockState& c = C();
+  // A second call from the same main thread (tests) keeps the threads.
+  if (simulated && c.simulated && tSelf != nullptr) {
+    c.clockStart = clockStart;
+    return;
+  }
   c.simulated = simulated;
   c.clockStart = clockStart;
   c.realStart = std::chrono::steady_clock::now();

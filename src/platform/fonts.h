@@ -6,11 +6,15 @@
 // its em; it resolves to an installed CJK face with the same habits
 // ("WenQuanYi Zen Hei Mono"). A height of -h means an em of h pixels at the
 // display's 96 dots per inch.
+//
+// Any thread may call any of these at any time: the layer serialises its
+// calls to the font libraries itself.
 #pragma once
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vok::platform {
 
@@ -72,8 +76,16 @@ int32_t GetGlyphGray8(const Font& font, char32_t ch, GlyphMetrics& metrics, uint
 void DrawPlainText(const Font& font, uint8_t* pixels, int width, int height, int stride, int x,
                    int y, uint32_t colorRef, std::string_view cp936Text);
 
-// The path of the font file that a face resolves to ("" when none), for
-// diagnostics and tests.
-std::string ResolveFaceFile(std::string_view faceUtf8);
+// The path of the font file that a face resolves to for a character set
+// ("" when no installed file has the glyphs of that set), for diagnostics
+// and tests. An empty face lets the layer choose the set's usual face; a
+// face that is not installed falls back, as the font mapper does, to a
+// face of the set.
+std::string ResolveFaceFile(std::string_view faceUtf8, int charSet = 134);
+
+// Test hook: look faces up only among the font files of these directories
+// (no configuration, no aliases); an empty list goes back to the system's
+// fonts. Fonts already created keep their faces.
+void SetFontDirectoriesForTesting(const std::vector<std::string>& dirs);
 
 }  // namespace vok::platform

@@ -53,6 +53,7 @@ save::SceneState& Live() { return save::Store().live; }
 CommandHandler* BuildHandlers() {
   static CommandHandler table[100] = {};
   RegisterControlCommands(table);
+  RegisterSoundCommands(table);
   return table;
 }
 

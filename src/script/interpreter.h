@@ -90,5 +90,6 @@ void JoinScriptThread();
 
 // Each command family adds its handlers here.
 void RegisterControlCommands(CommandHandler* table);
+void RegisterSoundCommands(CommandHandler* table);
 
 }  // namespace vok::script

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "graphics/canvas.h"
+#include "graphics/primitives.h"
 #include "platform/clock.h"
 #include "platform/window.h"
 #include "save/save_types.h"
@@ -53,8 +54,7 @@ int CreateCanvases() {
   FillImageHeader(1280, 960);
   FillImageHeader(1280, 240);
   if (MainWindowSteps().loadScreenPicture) MainWindowSteps().loadScreenPicture("nowload");
-  const graphics::Canvas& s = graphics::Canv().screen;
-  platform::BlitToWindow(s.pixels, s.stride, s.height, 0, 0, 640, 480, 0, 0);
+  graphics::Present(graphics::kWindowDC, graphics::Canv().screen);
   platform::SleepMs(100);
   return 1;
 }

@@ -1,6 +1,7 @@
 #include "shell/startup.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "platform/clock.h"
@@ -96,9 +97,13 @@ int RunProgram(const std::string& iniPath) {
   if (instMode == 1) {
     gWaveDirectory = Bounded(Setting(iniPath, "WAVFILE"), 100);
   } else {
-    std::string here = platform::CurrentDir();
-    std::string medium = platform::ResolvePath(iniDir);
-    gWaveDirectory = here == medium ? "wave\\" : medium + "/wave/";
+    // Relative to the data directory where it can be, so that it stays
+    // within the player's 100 bytes.
+    std::error_code ec;
+    std::filesystem::path rel = std::filesystem::relative(
+        std::filesystem::absolute(iniDir, ec), std::filesystem::current_path(ec), ec);
+    std::string r = ec ? std::string() : rel.generic_string();
+    gWaveDirectory = (ec || r == ".") ? std::string("wave\\") : r + "/wave/";
   }
   if (Startup().setWaveDirectory) Startup().setWaveDirectory(gWaveDirectory);
   // 6.

@@ -84,6 +84,15 @@ class GameDir {
                       dir_ / "compile.err");
   }
 
+  // Packs the .bmp files of pictures/ (made by the test; may be empty)
+  // into index.idx and pack.dat.
+  RunResult BuildPack(bool lzss = false) const {
+    fs::create_directories(dir_ / "pictures");
+    return RunCommand(Quote(VoktoolPath()) + " pack build " + Quote((dir_ / "pictures").string()) +
+                          " -o " + Quote(dir_.string()) + (lzss ? " --lzss" : ""),
+                      dir_ / "pack.err");
+  }
+
   // Runs vok headless on the simulated clock with extra options.
   RunResult RunVok(const std::string& options, const std::string& tag = "run") const {
     std::string cmd = "XDG_CONFIG_HOME=" + Quote(configHome_.string()) + " " + Quote(VokPath()) +

@@ -27,6 +27,7 @@ TEST(Startup, FailuresReportAndEndWithCodeZero) {
   for (const Case& c : cases) {
     GameDir game;
     game.WriteIni(c.ini);
+    ASSERT_EQ(game.BuildPack().exitCode, 0);
     RunResult r = game.RunVok("--stop-at 100");
     EXPECT_EQ(r.exitCode, 0) << c.ini;
     std::vector<std::string> want = c.reports;
@@ -35,12 +36,21 @@ TEST(Startup, FailuresReportAndEndWithCodeZero) {
       while ((p = s.find('\n')) != std::string::npos) s.replace(p, 1, "\\n");
     }
     if (want.empty()) want = {"无法打开剧本文件\\n请重新安装", "脚本初始化失败"};
-    // Only the failure's own messages: a missing pack or save file says
-    // more before it, so compare the tail.
+    // Only the failure's own messages: the missing loading picture is
+    // reported before them, so compare the tail.
     ASSERT_GE(r.reports.size(), want.size()) << r.err;
     std::vector<std::string> tail(r.reports.end() - want.size(), r.reports.end());
     EXPECT_EQ(tail, want) << c.ini << "\n" << r.err;
   }
+}
+
+TEST(Startup, MissingPackEndsStartUp) {
+  GameDir game;
+  game.WriteIni("INSTMODE=0\n");
+  RunResult r = game.RunVok("--stop-at 100");
+  EXPECT_EQ(r.exitCode, 0);
+  ASSERT_FALSE(r.reports.empty()) << r.err;
+  EXPECT_EQ(r.reports.back(), "无法初始化文件包控制");
 }
 
 TEST(Startup, UsageErrorsExitWithTwo) {

@@ -1,0 +1,118 @@
+// Picture costs: decoding a full-screen .gr, loading pictures from the pack,
+// and the full-screen keyed copy.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "../tests/archive/picture_fixtures.h"
+#include "archive/bmp_write.h"
+#include "archive/image.h"
+#include "archive/lzss.h"
+#include "archive/lzss_encode.h"
+#include "archive/pack.h"
+#include "graphics/canvas.h"
+#include "graphics/primitives.h"
+#include "platform/files.h"
+#include "shell/report.h"
+
+namespace {
+
+using namespace vok;
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> FullScreenBmp() {
+  const std::vector<uint8_t> px = archive::testing::TypicalPicturePixels();
+  return archive::MakeBmp(px.data(), 640, 480, 640 * 3);
+}
+
+void BM_DecodeLzssFullScreen(benchmark::State& state) {
+  const std::vector<uint8_t> bmp = FullScreenBmp();
+  const std::vector<uint8_t> packed = archive::EncodeLzss(bmp.data(), bmp.size());
+  std::vector<uint8_t> out(archive::kDecodeBufferSize);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        archive::DecodeLzss(out.data(), out.size(), packed.data(), packed.size()));
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bmp.size()));
+}
+BENCHMARK(BM_DecodeLzssFullScreen)->Unit(benchmark::kMillisecond);
+
+void BM_EncodeLzssFullScreen(benchmark::State& state) {
+  const std::vector<uint8_t> bmp = FullScreenBmp();
+  size_t size = 0;
+  for (auto _ : state) size = archive::EncodeLzss(bmp.data(), bmp.size()).size();
+  state.counters["packed_bytes"] = static_cast<double>(size);
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bmp.size()));
+}
+BENCHMARK(BM_EncodeLzssFullScreen)->Unit(benchmark::kMillisecond);
+
+// A pack with the picture as .bmp and as .gr (under other names), in a
+// scratch directory made current; 1000 filler records before them so that
+// the lookup scans as a real game's index does.
+class PackFixture {
+ public:
+  PackFixture() {
+    std::random_device random;
+    dir_ = fs::temp_directory_path() / ("vok_bench_" + std::to_string(random()));
+    fs::create_directories(dir_);
+    saved_ = platform::CurrentDir();
+    platform::SetCurrentDir(dir_.string());
+    const std::vector<uint8_t> bmp = FullScreenBmp();
+    const std::vector<uint8_t> gr = archive::EncodeLzss(bmp.data(), bmp.size());
+    std::string index, data;
+    auto add = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
+      archive::PackEntry e{};
+      name.copy(e.name, sizeof e.name - 1);
+      e.offset = static_cast<uint32_t>(data.size());
+      e.size = static_cast<uint32_t>(bytes.size());
+      index.append(reinterpret_cast<const char*>(&e), sizeof e);
+      data.append(bytes.begin(), bytes.end());
+    };
+    for (int i = 0; i < 1000; ++i) add("filler" + std::to_string(i) + ".bmp", {});
+    add("plain.bmp", bmp);
+    add("packed.gr", gr);
+    platform::WriteWholeFile("index.idx", index);
+    platform::WriteWholeFile("pack.dat", data);
+    archive::OpenPack();
+    graphics::AllocateCanvases();
+  }
+  ~PackFixture() {
+    archive::ClosePack();
+    platform::SetCurrentDir(saved_);
+    fs::remove_all(dir_);
+  }
+
+ private:
+  fs::path dir_;
+  std::string saved_;
+};
+
+void LoadFromPack(benchmark::State& state, const char* name) {
+  PackFixture pack;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(archive::LoadImageToCanvas(name, graphics::Canv().background));
+  }
+}
+// Each load ends with its 1 ms sleep, which these timings include.
+void BM_LoadImageToCanvasPackBmp(benchmark::State& state) { LoadFromPack(state, "plain"); }
+void BM_LoadImageToCanvasPackGr(benchmark::State& state) { LoadFromPack(state, "packed"); }
+BENCHMARK(BM_LoadImageToCanvasPackBmp)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadImageToCanvasPackGr)->Unit(benchmark::kMillisecond);
+
+void BM_CopyRectKeyedFullScreen(benchmark::State& state) {
+  graphics::AllocateCanvases();
+  graphics::Canvases& c = graphics::Canv();
+  const std::vector<uint8_t> px = archive::testing::TypicalPicturePixels();
+  std::copy(px.begin(), px.end(), c.overlay.pixels);
+  for (auto _ : state) {
+    graphics::CopyRectKeyed(c.work, 0, 0, 640, 480, c.overlay, 0, 0);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * 640 * 480);
+}
+BENCHMARK(BM_CopyRectKeyedFullScreen)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,172 @@
+#include "archive/image.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "archive/lzss.h"
+#include "archive/messages.h"
+#include "archive/pack.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/memory.h"
+#include "shell/report.h"
+
+namespace vok::archive {
+namespace {
+
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
+
+// A zeroed temporary block, freed when it goes out of scope.
+struct Block {
+  explicit Block(size_t size) : data(static_cast<uint8_t*>(platform::AllocZeroed(size))) {}
+  ~Block() { platform::FreeBlock(data); }
+  Block(const Block&) = delete;
+  Block& operator=(const Block&) = delete;
+  uint8_t* data;
+};
+
+graphics::ImageHeader& Header() { return graphics::Canv().imageHeader; }
+
+// Takes the information header out of a whole bitmap file in `file` and
+// draws its pixels.
+void DrawBitmapFile(graphics::Canvas& target, const uint8_t* file, size_t size) {
+  std::memcpy(&Header(), file + kBitmapFileHeaderBytes, sizeof(graphics::ImageHeader));
+  DrawPackedBitmap(target, Header(), file + kBitmapPixelOffset, size - kBitmapPixelOffset);
+}
+
+void FillBlack(graphics::Canvas& target) {
+  if (!target.pixels) return;
+  const int w = std::min(kScreenWidth, target.width);
+  const int rows = std::min(kScreenHeight, target.height);
+  for (int y = 0; y < rows; ++y) std::memset(target.At(0, y), 0, static_cast<size_t>(w) * 3);
+}
+
+}  // namespace
+
+int DrawPackedBitmap(graphics::Canvas& target, const graphics::ImageHeader& header,
+                     const uint8_t* bits, size_t available) {
+  if (!target.pixels || header.bitCount != 24 || header.compression != 0) return 0;
+  if (header.width <= 0 || header.height == 0) return 0;
+  const int64_t width = header.width;
+  const bool topDown = header.height < 0;
+  const int64_t height = std::abs(static_cast<int64_t>(header.height));
+  const int64_t rowBytes = (width * 3 + 3) & ~int64_t{3};
+  const int64_t rowsInData = static_cast<int64_t>(available) / rowBytes;
+  const int64_t cols = std::min<int64_t>(width, target.width);
+  const int64_t lines = std::min<int64_t>(height, target.height);
+  for (int64_t y = 0; y < lines; ++y) {
+    const int64_t row = topDown ? y : height - 1 - y;
+    if (row >= rowsInData) continue;
+    std::memcpy(target.At(0, static_cast<int>(y)), bits + row * rowBytes,
+                static_cast<size_t>(cols) * 3);
+  }
+  return 1;
+}
+
+int LoadImageToCanvas(std::string_view name, graphics::Canvas& target) {
+  // The lookups lower-case these in place, and the later sources (and their
+  // messages) use them as left by the lookups.
+  std::string bmpName = std::string(name) + ".bmp";
+  std::string grName = std::string(name) + ".gr";
+  Block decode(kDecodeBufferSize);
+  if (!decode.data) {
+    shell::ReportError(kMsgNoDecodeMemory);
+    return -1;
+  }
+  int32_t index = 0;
+  bool found = false;
+  if (ReadPackEntry(bmpName, decode.data, kDecodeBufferSize, &index) >= 0) {
+    DrawBitmapFile(target, decode.data, kDecodeBufferSize);
+    found = true;
+  } else if (const int64_t n = ReadPackEntry(grName, decode.data, kDecodeBufferSize, &index);
+             n >= 0) {
+    Block picture(kDecodeBufferSize);
+    if (!picture.data) {
+      shell::ReportError(kMsgNoPackMemory);
+    } else {
+      DecodeLzss(picture.data, kDecodeBufferSize, decode.data, static_cast<size_t>(n));
+      DrawBitmapFile(target, picture.data, kDecodeBufferSize);
+      found = true;
+    }
+  } else if (auto file = platform::OpenFile(bmpName, platform::OpenMode::ReadExisting)) {
+    uint8_t fileHeader[kBitmapFileHeaderBytes];
+    file->Read(fileHeader, sizeof fileHeader);
+    // Straight into ImageHeader: a short file leaves the rest of it as it was.
+    file->Read(&Header(), sizeof(graphics::ImageHeader));
+    file->Read(decode.data, kDecodeBufferSize);
+    DrawPackedBitmap(target, Header(), decode.data, kDecodeBufferSize);
+    found = true;
+  } else if (DecodeLzssFile(grName, decode.data, kDecodeBufferSize) >= 0) {
+    DrawBitmapFile(target, decode.data, kDecodeBufferSize);
+    found = true;
+  }
+  if (!found) {
+    shell::ReportError(FormatMessage(kMsgPictureNotFound, name));
+    FillBlack(target);
+  }
+  platform::SleepMs(1);
+  return 0;
+}
+
+int OverlayMaskedImage(int x, int w, graphics::Canvas& dst, std::string_view image,
+                       std::string_view mask) {
+  Block maskCopy(kDecodeBufferSize);
+  if (!maskCopy.data) {
+    shell::ReportError(kMsgNoMaskMemory);
+    return 0;
+  }
+  graphics::Canvas& scratch = graphics::Canv().transition;
+  constexpr size_t kRowBytes = kScreenWidth * 3;
+  LoadImageToCanvas(mask, scratch);
+  const int32_t maskWidth = Header().width;
+  const int32_t maskHeight = Header().height;
+  // The mask's lines as loaded: the top lines of the canvas, kept at the
+  // memory rows where they lie so that they meet the picture's lines.
+  const int maskLines = std::clamp<int32_t>(maskHeight, 0, kScreenHeight);
+  if (scratch.pixels && scratch.width == kScreenWidth && scratch.height == kScreenHeight &&
+      maskLines > 0) {
+    const size_t first = static_cast<size_t>(kScreenHeight - maskLines) * kRowBytes;
+    std::memcpy(maskCopy.data + first, scratch.pixels + first, maskLines * kRowBytes);
+  }
+  LoadImageToCanvas(image, scratch);
+  if (Header().width != maskWidth || Header().height != maskHeight) {
+    shell::ReportError(FormatMessage(kMsgMaskSizeMismatch, mask, image));
+    return 0;
+  }
+  if (static_cast<int64_t>(x) + w > kScreenWidth) {
+    shell::ReportError(FormatMessage(kMsgMaskRangeInvalid, w, x));
+    return 0;
+  }
+  const bool screenSized =
+      [](const graphics::Canvas& c) {
+        return c.pixels && c.width == kScreenWidth && c.height == kScreenHeight;
+      }(dst) &&
+      scratch.pixels && scratch.width == kScreenWidth && scratch.height == kScreenHeight;
+  if (!screenSized) return 0;
+  // Columns left of the canvas are left out.
+  const int firstColumn = std::max(0, -x);
+  const int endColumn = std::min(w, kScreenWidth);
+  for (int row = 0; row < kScreenHeight; ++row) {
+    const uint8_t* m = maskCopy.data + row * kRowBytes;
+    const uint8_t* s = scratch.pixels + row * kRowBytes;
+    uint8_t* d = dst.pixels + row * kRowBytes;
+    for (int i = firstColumn; i < endColumn; ++i) {
+      const unsigned a = m[i * 3];
+      if (a == 0) continue;
+      for (int k = 0; k < 3; ++k) {
+        uint8_t& out = d[(x + i) * 3 + k];
+        if (a == 255) {
+          out = s[i * 3 + k];
+        } else {
+          out = static_cast<uint8_t>(((s[i * 3 + k] * a) >> 8) + ((out * (255 - a)) >> 8));
+        }
+      }
+    }
+  }
+  return 1;
+}
+
+}  // namespace vok::archive

@@ -1,0 +1,97 @@
+#include "archive/pack.h"
+
+#include <cstring>
+
+#include "archive/messages.h"
+#include "shell/report.h"
+
+namespace vok::archive {
+
+ArchiveState& Archive() {
+  static ArchiveState state;
+  return state;
+}
+
+void ResetArchiveForTests() {
+  Archive().packData.reset();
+  Archive().packIndex.reset();
+}
+
+namespace {
+
+PackEntry* Index() {
+  ArchiveState& a = Archive();
+  if (!a.packIndex) a.packIndex = std::make_unique<PackEntry[]>(kPackIndexRecords);  // zeroed
+  return a.packIndex.get();
+}
+
+}  // namespace
+
+std::string_view EntryName(const PackEntry& entry) {
+  return std::string_view(entry.name, strnlen(entry.name, sizeof entry.name));
+}
+
+void LowerSystemCodePage(char* text, size_t length) {
+  for (size_t i = 0; i < length; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x81 && c <= 0xFE) {
+      ++i;  // a double-byte character: its second byte may look like a letter
+    } else if (c >= 'A' && c <= 'Z') {
+      text[i] = static_cast<char>(c - 'A' + 'a');
+    }
+  }
+}
+
+int OpenPack() {
+  ArchiveState& a = Archive();
+  a.packData.reset();
+  PackEntry* index = Index();
+  std::memset(static_cast<void*>(index), 0, kPackIndexBytes);
+  {
+    auto file = platform::OpenFile(kPackIndexFile, platform::OpenMode::ReadExisting);
+    if (!file) return 0;
+    // A short or failed read leaves the remaining records empty.
+    file->Read(index, static_cast<int64_t>(kPackIndexBytes));
+  }
+  a.packData = platform::OpenFile(kPackDataFile, platform::OpenMode::ReadExisting);
+  return a.packData ? 1 : 0;
+}
+
+int ClosePack() {
+  Archive().packData.reset();
+  return 1;
+}
+
+int64_t ReadPackEntry(std::string& name, uint8_t* buffer, size_t capacity, int32_t* index) {
+  PackEntry* records = Index();
+  LowerSystemCodePage(name.data(), name.size());
+  // Compared like C strings: the caller's name ends at its first NUL.
+  const std::string_view wanted(name.c_str());
+  int found = -1;
+  for (int i = 0; i < kPackIndexRecords; ++i) {
+    PackEntry& record = records[i];
+    LowerSystemCodePage(record.name, EntryName(record).size());
+    if (EntryName(record) == wanted) {
+      found = i;
+      break;
+    }
+  }
+  if (found < 0) return -1;
+  if (index) *index = found;
+  const PackEntry& record = records[found];
+  platform::File* data = Archive().packData.get();
+  if (!data || !data->Seek(record.offset)) {
+    shell::ReportError(FormatMessage(kMsgPackSeekFailed, wanted));
+    return -1;
+  }
+  // An entry that does not fit the caller's buffer is refused rather than
+  // written past its end.
+  const int64_t read = record.size > capacity ? -1 : data->Read(buffer, record.size);
+  if (read < 0) {
+    shell::ReportError(FormatMessage(kMsgPackReadFailed, wanted));
+    return -1;
+  }
+  return read;
+}
+
+}  // namespace vok::archive

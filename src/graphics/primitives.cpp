@@ -1,0 +1,326 @@
+#include "graphics/primitives.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/window.h"
+
+namespace vok::graphics {
+namespace {
+
+constexpr int64_t kW = kCanvasWidth;
+constexpr int64_t kH = kCanvasHeight;
+
+bool IsScreenSized(const Canvas& c) {
+  return c.pixels && c.width == kCanvasWidth && c.height == kCanvasHeight &&
+         c.stride == kCanvasWidth * 3;
+}
+
+bool IsSheetSized(const Canvas& c) {
+  return c.pixels && c.width == kSheetWidth && c.height == kSheetHeight &&
+         c.stride == kSheetWidth * 3;
+}
+
+// A rectangle pair after clipping; 64-bit so that no caller value overflows.
+struct Span {
+  int64_t dx, dy, w, h, sx, sy;
+};
+
+bool Inside(const Canvas& c, int64_t x, int64_t y) {
+  return x >= 0 && y >= 0 && x < c.width && y < c.height;
+}
+
+// Both rectangles lie inside their canvases (the last guard of every copy).
+bool Fits(const Span& s, const Canvas& dst, const Canvas& src) {
+  return s.w > 0 && s.h > 0 && s.dx >= 0 && s.dy >= 0 && s.sx >= 0 && s.sy >= 0 &&
+         s.dx + s.w <= dst.width && s.dy + s.h <= dst.height && s.sx + s.w <= src.width &&
+         s.sy + s.h <= src.height;
+}
+
+// The clipping of CopyRect and CopyRectKeyed. False: the rectangle is invalid.
+bool FullClip(Span& s) {
+  if (s.dx + s.w > kW) s.w = kW - s.dx;
+  if (s.sx + s.w > kW) s.w = kW - s.sx;
+  if (s.dx < 0) {
+    s.w += s.dx;
+    s.sx -= s.dx;
+    s.dx = 0;
+  }
+  if (s.sx < 0) {  // narrows the rectangle; the destination stays where it was
+    s.w += s.sx;
+    s.sx = 0;
+  }
+  if (s.dy + s.h > kH) s.h = kH - s.dy;
+  if (s.sy + s.h > kH) s.h = kH - s.sy;
+  if (s.dy < 0) {
+    s.h += s.dy;
+    s.sy -= s.dy;
+    s.dy = 0;
+  }
+  if (s.sy < 0) {
+    s.h += s.sy;
+    s.sy = 0;
+  }
+  return !(s.w < 0 || s.h < 0 || s.w > kW || s.h > kH);
+}
+
+// Right and bottom edges only, against the 640x480 canvases.
+void ClipRightBottom(Span& s) {
+  if (s.dx + s.w > kW) s.w = kW - s.dx;
+  if (s.sx + s.w > kW) s.w = kW - s.sx;
+  if (s.dy + s.h > kH) s.h = kH - s.dy;
+  if (s.sy + s.h > kH) s.h = kH - s.sy;
+}
+
+// Whatever still lies left of or above either canvas is cut off, moving both
+// origins together, and so is whatever lies right of or below it.
+void ClipToCanvases(Span& s, const Canvas& dst, const Canvas& src) {
+  if (s.dx < 0) {
+    s.w += s.dx;
+    s.sx -= s.dx;
+    s.dx = 0;
+  }
+  if (s.sx < 0) {
+    s.w += s.sx;
+    s.dx -= s.sx;
+    s.sx = 0;
+  }
+  if (s.dy < 0) {
+    s.h += s.dy;
+    s.sy -= s.dy;
+    s.dy = 0;
+  }
+  if (s.sy < 0) {
+    s.h += s.sy;
+    s.dy -= s.sy;
+    s.sy = 0;
+  }
+  s.w = std::min({s.w, dst.width - s.dx, src.width - s.sx});
+  s.h = std::min({s.h, dst.height - s.dy, src.height - s.sy});
+}
+
+struct Key {
+  uint8_t b, g, r;
+};
+
+// The key colour: the bottom-left pixel of the rectangle as first given when
+// it lies inside the source, else that of the clipped rectangle.
+Key KeyAt(const Canvas& src, int64_t sx, int64_t sy, int64_t h, const Span& clipped) {
+  int64_t line = sy + h - 1;
+  if (!Inside(src, sx, line)) {
+    sx = clipped.sx;
+    line = clipped.sy + clipped.h - 1;
+  }
+  const uint8_t* p = src.At(static_cast<int>(sx), static_cast<int>(line));
+  return {p[0], p[1], p[2]};
+}
+
+bool IsKey(const uint8_t* p, Key k) { return p[0] == k.b && p[1] == k.g && p[2] == k.r; }
+
+// Bottom-left pixel of the rectangle in memory: rows are walked upwards.
+uint8_t* RowStart(Canvas& c, int64_t x, int64_t y, int64_t h) {
+  return c.At(static_cast<int>(x), static_cast<int>(y + h - 1));
+}
+const uint8_t* RowStart(const Canvas& c, int64_t x, int64_t y, int64_t h) {
+  return c.At(static_cast<int>(x), static_cast<int>(y + h - 1));
+}
+
+void OpaqueRows(Canvas& dst, const Canvas& src, const Span& s) {
+  uint8_t* d = RowStart(dst, s.dx, s.dy, s.h);
+  const uint8_t* p = RowStart(src, s.sx, s.sy, s.h);
+  const size_t bytes = static_cast<size_t>(s.w) * 3;
+  for (int64_t row = 0; row < s.h; ++row) {
+    if (&dst == &src) {
+      // Byte by byte in memory order, so that an overlapping copy within one
+      // canvas gives what the row walk gives.
+      for (size_t i = 0; i < bytes; ++i) d[i] = p[i];
+    } else {
+      std::memcpy(d, p, bytes);
+    }
+    d += dst.stride;
+    p += src.stride;
+  }
+}
+
+void KeyedRows(Canvas& dst, const Canvas& src, const Span& s, Key key) {
+  uint8_t* d = RowStart(dst, s.dx, s.dy, s.h);
+  const uint8_t* p = RowStart(src, s.sx, s.sy, s.h);
+  const size_t dstSkip = dst.stride - static_cast<size_t>(s.w) * 3;
+  const size_t srcSkip = src.stride - static_cast<size_t>(s.w) * 3;
+  for (int64_t row = 0; row < s.h; ++row) {
+    for (int64_t col = 0; col < s.w; ++col, d += 3, p += 3) {
+      if (IsKey(p, key)) continue;
+      d[0] = p[0];
+      d[1] = p[1];
+      d[2] = p[2];
+    }
+    d += dstSkip;
+    p += srcSkip;
+  }
+}
+
+// (a * b) >> 8 in 32-bit signed arithmetic, as the blend has always been
+// computed: the product wraps and the shift keeps the sign.
+inline int32_t MulShift(uint32_t a, uint32_t b) { return static_cast<int32_t>(a * b) >> 8; }
+
+}  // namespace
+
+int Present(WindowSurface, const Canvas& src) {
+  if (!src.pixels) return 0;
+  platform::BlitToWindow(src.pixels, src.stride, src.height, 0, 0, kCanvasWidth, kCanvasHeight, 0,
+                         0);
+  return 1;
+}
+
+int Present(Canvas& dst, const Canvas& src) {
+  if (!src.pixels || !dst.pixels) return 0;
+  if (&dst == &src) return 1;
+  const int w = std::min({kCanvasWidth, src.width, dst.width});
+  const int rows = std::min({kCanvasHeight, src.height, dst.height});
+  for (int y = 0; y < rows; ++y) {
+    std::memmove(dst.At(0, y), src.At(0, y), static_cast<size_t>(w) * 3);
+  }
+  return 1;
+}
+
+int CopyRect(Canvas& dst, int dx, int dy, int w, int h, const Canvas& src, int sx, int sy) {
+  if (!IsScreenSized(dst) || !IsScreenSized(src)) return 0;
+  Span s{dx, dy, w, h, sx, sy};
+  if (!FullClip(s)) return 0;
+  if (Fits(s, dst, src)) OpaqueRows(dst, src, s);
+  return 1;
+}
+
+int CopyRectKeyed(Canvas& dst, int dx, int dy, int w, int h, const Canvas& src, int sx, int sy) {
+  if (!IsScreenSized(dst) || !IsScreenSized(src)) return 0;
+  Span s{dx, dy, w, h, sx, sy};
+  if (!FullClip(s)) return 0;
+  if (Fits(s, dst, src)) KeyedRows(dst, src, s, KeyAt(src, sx, sy, h, s));
+  return 1;
+}
+
+int BlendRectKeyed(Canvas& dst, const Canvas& base, int dx, int dy, int w, int h, const Canvas& src,
+                   int sx, int sy, int alpha) {
+  if (!IsScreenSized(dst) || !IsScreenSized(base) || !IsScreenSized(src)) return 0;
+  Span s{dx, dy, w, h, sx, sy};
+  ClipRightBottom(s);
+  const Span asGiven = s;
+  ClipToCanvases(s, dst, src);
+  if (!Fits(s, dst, src)) return 1;
+  const Key key = KeyAt(src, asGiven.sx, asGiven.sy, asGiven.h, s);
+  const uint32_t srcWeight = static_cast<uint32_t>(alpha);
+  const uint32_t baseWeight = 256u - static_cast<uint32_t>(alpha);
+  uint8_t* d = RowStart(dst, s.dx, s.dy, s.h);
+  const uint8_t* b = RowStart(base, s.dx, s.dy, s.h);
+  const uint8_t* p = RowStart(src, s.sx, s.sy, s.h);
+  const size_t skip = kCanvasWidth * 3 - static_cast<size_t>(s.w) * 3;
+  for (int64_t row = 0; row < s.h; ++row) {
+    for (int64_t col = 0; col < s.w; ++col, d += 3, b += 3, p += 3) {
+      if (IsKey(p, key)) continue;
+      for (int i = 0; i < 3; ++i) {
+        d[i] = static_cast<uint8_t>(MulShift(b[i], baseWeight) + MulShift(p[i], srcWeight));
+      }
+    }
+    d += skip;
+    b += skip;
+    p += skip;
+  }
+  return 1;
+}
+
+int DarkenRect(Canvas& canvas, int x, int y, int w, int h, int factor) {
+  if (!IsScreenSized(canvas)) return 0;
+  Span s{x, y, w, h, x, y};
+  if (s.dx + s.w > kW) s.w = kW - s.dx;
+  if (s.dy + s.h > kH) s.h = kH - s.dy;
+  ClipToCanvases(s, canvas, canvas);
+  if (!Fits(s, canvas, canvas)) return 1;
+  const uint32_t f = static_cast<uint32_t>(factor);
+  uint8_t* d = RowStart(canvas, s.dx, s.dy, s.h);
+  const size_t bytes = static_cast<size_t>(s.w) * 3;
+  for (int64_t row = 0; row < s.h; ++row, d += canvas.stride) {
+    for (size_t i = 0; i < bytes; ++i) d[i] = static_cast<uint8_t>((d[i] * f) >> 8);
+  }
+  return 1;
+}
+
+int CopySheetRect(Canvas& dst, int dx, int dy, int w, int h, const Canvas& sheet, int sx, int sy) {
+  if (!IsScreenSized(dst) || !IsSheetSized(sheet)) return 0;
+  Span s{dx, dy, w, h, sx, sy};
+  ClipToCanvases(s, dst, sheet);
+  if (Fits(s, dst, sheet)) OpaqueRows(dst, sheet, s);
+  return 1;
+}
+
+int CopySheetRectKeyed(Canvas& dst, int dx, int dy, int w, int h, const Canvas& sheet, int sx,
+                       int sy) {
+  if (!IsScreenSized(dst) || !IsSheetSized(sheet)) return 0;
+  Span s{dx, dy, w, h, sx, sy};
+  ClipToCanvases(s, dst, sheet);
+  if (Fits(s, dst, sheet)) KeyedRows(dst, sheet, s, KeyAt(sheet, sx, sy, h, s));
+  return 1;
+}
+
+int CopySheetRectShaded(Canvas& dst, int dx, int dy, int w, int h, const Canvas& sheet, int sx,
+                        int sy, int factor, int markR, int markG, int markB) {
+  if (!IsScreenSized(dst) || !IsSheetSized(sheet)) return 0;
+  Span s{dx, dy, w, h, sx, sy};
+  ClipToCanvases(s, dst, sheet);
+  if (!Fits(s, dst, sheet)) return 1;
+  const Key key = KeyAt(sheet, sx, sy, h, s);
+  const Key mark{static_cast<uint8_t>(markB), static_cast<uint8_t>(markG),
+                 static_cast<uint8_t>(markR)};
+  const uint32_t f = static_cast<uint32_t>(factor);
+  uint8_t* d = RowStart(dst, s.dx, s.dy, s.h);
+  const uint8_t* p = RowStart(sheet, s.sx, s.sy, s.h);
+  const size_t dstSkip = dst.stride - static_cast<size_t>(s.w) * 3;
+  const size_t srcSkip = sheet.stride - static_cast<size_t>(s.w) * 3;
+  for (int64_t row = 0; row < s.h; ++row) {
+    for (int64_t col = 0; col < s.w; ++col, d += 3, p += 3) {
+      if (IsKey(p, key)) continue;
+      if (IsKey(p, mark)) {
+        for (int i = 0; i < 3; ++i) d[i] = static_cast<uint8_t>((d[i] * f) >> 8);
+      } else {
+        d[0] = p[0];
+        d[1] = p[1];
+        d[2] = p[2];
+      }
+    }
+    d += dstSkip;
+    p += srcSkip;
+  }
+  return 1;
+}
+
+int CopyWhereMask(Canvas& dst, const Canvas& src, const Canvas& mask, int value) {
+  if (!IsScreenSized(dst) || !IsScreenSized(src) || !IsScreenSized(mask)) return 0;
+  uint8_t* d = dst.pixels;
+  const uint8_t* p = src.pixels;
+  const uint8_t* m = mask.pixels;
+  for (size_t i = 0; i < static_cast<size_t>(kCanvasWidth) * kCanvasHeight * 3; i += 3) {
+    if (m[i] != value) continue;
+    d[i] = p[i];
+    d[i + 1] = p[i + 1];
+    d[i + 2] = p[i + 2];
+  }
+  return 1;
+}
+
+uint8_t GetMaskValue(int x, int y, const Canvas& canvas) {
+  if (x < 0 || x >= kCanvasWidth || y < 0 || y >= kCanvasHeight) return 0;
+  if (!IsScreenSized(canvas)) return 0;
+  return canvas.At(x, y)[0];
+}
+
+int CopyPixel(Canvas& dst, const Canvas& src, int x, int y) {
+  if (!IsScreenSized(dst) || !IsScreenSized(src)) return 0;
+  if (x < 0 || x >= kCanvasWidth || y < 0 || y >= kCanvasHeight) return 0;
+  uint8_t* d = dst.At(x, y);
+  const uint8_t* p = src.At(x, y);
+  d[0] = p[0];
+  d[1] = p[1];
+  d[2] = p[2];
+  return 1;
+}
+
+}  // namespace vok::graphics

@@ -1,0 +1,169 @@
+// voktool pack and lzss, run as processes on fixtures made here.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "archive/image.h"
+#include "archive/lzss.h"
+#include "archive/pack.h"
+#include "archive_fixture.h"
+
+namespace vok::archive {
+namespace {
+
+using testing::Bgr;
+using testing::OwnCanvas;
+using testing::Picture;
+using testing::Str;
+using testing::WriteFile;
+namespace fs = std::filesystem;
+
+class ToolTest : public testing::ArchiveTest {
+ protected:
+  // Runs voktool with the arguments (in the test directory); its exit code.
+  int Tool(const std::string& args) {
+    const std::string command = std::string("'") + VOK_BINARY_DIR + "/tools/voktool' " + args +
+                                " >'" + (dir_ / "out.txt").string() + "' 2>'" +
+                                (dir_ / "err.txt").string() + "'";
+    const int status = std::system(command.c_str());
+    platform::ReadWholeFile((dir_ / "out.txt").string(), out_);
+    platform::ReadWholeFile((dir_ / "err.txt").string(), err_);
+    return status == -1 ? -1 : (status >> 8) & 0xFF;  // the shell's wait status
+  }
+  std::string Read(const fs::path& p) {
+    std::string s;
+    EXPECT_TRUE(platform::ReadWholeFile(p.string(), s)) << p;
+    return s;
+  }
+  void Pictures() {
+    fs::create_directories(dir_ / "art");
+    Picture a(30, 20, {10, 20, 30});
+    a.Set(29, 19, {1, 2, 3});
+    WriteFile(dir_ / "art" / "Alpha.bmp", Str(a.Bmp()));
+    WriteFile(dir_ / "art" / "beta.BMP", Str(Picture(640, 480, {40, 50, 60}).Bmp()));
+    WriteFile(dir_ / "art" / "notes.txt", "not a picture");
+  }
+  std::string out_, err_;
+};
+
+TEST_F(ToolTest, BuiltPackLoadsInTheRuntime) {
+  Pictures();
+  for (const char* flag : {"", " --lzss"}) {
+    SCOPED_TRACE(flag);
+    ASSERT_EQ(Tool("pack build art -o game" + std::string(flag)), 0) << err_;
+    ResetArchiveForTests();
+    ASSERT_TRUE(platform::SetCurrentDir((dir_ / "game").string()));
+    ASSERT_EQ(OpenPack(), 1);
+    OwnCanvas canvas(640, 480, {9, 9, 9});
+    LoadImageToCanvas("alpha", canvas.c);
+    EXPECT_EQ(canvas.Get(0, 0), (Bgr{10, 20, 30}));
+    EXPECT_EQ(canvas.Get(29, 19), (Bgr{1, 2, 3}));
+    EXPECT_EQ(canvas.Get(30, 0), (Bgr{9, 9, 9}));
+    LoadImageToCanvas("BETA", canvas.c);
+    EXPECT_EQ(canvas.Get(639, 479), (Bgr{40, 50, 60}));
+    EXPECT_TRUE(Reports().empty());
+    ClosePack();
+    ASSERT_TRUE(platform::SetCurrentDir(dir_.string()));
+  }
+  // The .gr form is compressed; the index names the entries so.
+  EXPECT_LT(fs::file_size(dir_ / "game" / "pack.dat"), 921654u / 4);
+  const std::string index = Read(dir_ / "game" / "index.idx");
+  ASSERT_EQ(index.size(), 120u);
+  EXPECT_STREQ(index.c_str(), "Alpha.gr");
+  EXPECT_STREQ(index.c_str() + 60, "beta.gr");
+}
+
+TEST_F(ToolTest, ListAndExtract) {
+  Pictures();
+  ASSERT_EQ(Tool("pack build art -o game"), 0) << err_;
+  ASSERT_EQ(Tool("pack list game"), 0) << err_;
+  EXPECT_NE(out_.find("Alpha.bmp"), std::string::npos) << out_;
+  EXPECT_NE(out_.find("beta.BMP"), std::string::npos) << out_;
+  EXPECT_EQ(out_.find("notes"), std::string::npos) << out_;
+  ASSERT_EQ(Tool("pack extract game -o all"), 0) << err_;
+  EXPECT_EQ(Read(dir_ / "all" / "Alpha.bmp"), Read(dir_ / "art" / "Alpha.bmp"));
+  EXPECT_EQ(Read(dir_ / "all" / "beta.BMP"), Read(dir_ / "art" / "beta.BMP"));
+  // By entry name or bare picture name, without regard to case.
+  ASSERT_EQ(Tool("pack extract game ALPHA.BMP -o one"), 0) << err_;
+  EXPECT_TRUE(fs::exists(dir_ / "one" / "Alpha.bmp"));
+  EXPECT_FALSE(fs::exists(dir_ / "one" / "beta.BMP"));
+  ASSERT_EQ(Tool("pack extract game beta -o two"), 0) << err_;
+  EXPECT_TRUE(fs::exists(dir_ / "two" / "beta.BMP"));
+  EXPECT_EQ(Tool("pack extract game gamma -o three"), 1);
+  EXPECT_NE(err_.find("gamma is not in the pack"), std::string::npos) << err_;
+}
+
+TEST_F(ToolTest, BadInputFailsClearly) {
+  fs::create_directories(dir_ / "bad");
+  WriteFile(dir_ / "bad" / "flat.bmp", "BM too short");
+  std::string paletted = Str(Picture(4, 4).Bmp());
+  paletted[28] = 8;
+  WriteFile(dir_ / "bad" / "pal.bmp", paletted);
+  EXPECT_EQ(Tool("pack build bad -o out"), 1);
+  EXPECT_NE(err_.find("flat.bmp: shorter than a bitmap header"), std::string::npos) << err_;
+  EXPECT_NE(err_.find("pal.bmp: not an uncompressed 24-bit bitmap"), std::string::npos) << err_;
+  EXPECT_FALSE(fs::exists(dir_ / "out" / "index.idx"));
+
+  fs::create_directories(dir_ / "long");
+  WriteFile(dir_ / "long" / (std::string(48, 'x') + ".bmp"), Str(Picture(1, 1).Bmp()));
+  EXPECT_EQ(Tool("pack build long -o out"), 1);
+  EXPECT_NE(err_.find("longer than 51 bytes"), std::string::npos) << err_;
+
+  fs::create_directories(dir_ / "twins");
+  WriteFile(dir_ / "twins" / "a.bmp", Str(Picture(1, 1).Bmp()));
+  WriteFile(dir_ / "twins" / "A.bmp", Str(Picture(1, 1).Bmp()));
+  EXPECT_EQ(Tool("pack build twins -o out"), 1);
+  EXPECT_NE(err_.find("letter case"), std::string::npos) << err_;
+
+  EXPECT_EQ(Tool("pack build nowhere -o out"), 1);
+  EXPECT_EQ(Tool("pack list nowhere"), 1);
+  EXPECT_NE(err_.find("cannot read index.idx"), std::string::npos) << err_;
+  EXPECT_EQ(Tool("pack build"), 2);
+  EXPECT_EQ(Tool("pack list"), 2);
+  EXPECT_EQ(Tool("pack extract"), 2);
+  EXPECT_EQ(Tool("lzss encode onlyone"), 2);
+  EXPECT_EQ(Tool("lzss decode missing.gr out.bin"), 1);
+}
+
+TEST_F(ToolTest, ExtractWritesNothingOutsideItsDirectory) {
+  // Records whose names would leave the output directory, and one whose
+  // data lies past the end of pack.dat.
+  testing::WritePack(dir_ / ".", {{"../escape.bmp", "x"}, {"ok.bmp", "fine"}, {"", "empty"}});
+  std::string index = Read(dir_ / "index.idx");
+  archive::PackEntry past{};
+  std::memcpy(past.name, "past.bmp", 8);
+  past.offset = 1000;
+  past.size = 10;
+  index.append(reinterpret_cast<const char*>(&past), sizeof past);
+  WriteFile(dir_ / "index.idx", index);
+  fs::create_directories(dir_ / "x" / "y");
+  EXPECT_EQ(Tool("pack extract . -o x/y"), 1);
+  EXPECT_NE(err_.find("not a plain file name"), std::string::npos) << err_;
+  EXPECT_NE(err_.find("past.bmp lies beyond the end of pack.dat"), std::string::npos) << err_;
+  EXPECT_FALSE(fs::exists(dir_ / "x" / "escape.bmp"));
+  EXPECT_EQ(Read(dir_ / "x" / "y" / "ok.bmp"), "fine");
+  EXPECT_EQ(Tool("pack list ."), 1);  // the record past the end is pointed out
+  EXPECT_NE(out_.find("past.bmp  (beyond pack.dat)"), std::string::npos) << out_;
+}
+
+TEST_F(ToolTest, LzssRoundTrip) {
+  std::string plain;
+  for (int i = 0; i < 5000; ++i) plain += static_cast<char>((i * i) % 7 + 'a');
+  WriteFile(dir_ / "plain.bin", plain);
+  ASSERT_EQ(Tool("lzss encode plain.bin packed.gr"), 0) << err_;
+  const std::string packed = Read(dir_ / "packed.gr");
+  EXPECT_LT(packed.size(), plain.size());
+  ASSERT_EQ(Tool("lzss decode packed.gr back.bin"), 0) << err_;
+  EXPECT_EQ(Read(dir_ / "back.bin"), plain);
+  // The decoder of the tool and of the runtime agree.
+  std::vector<uint8_t> out(plain.size());
+  EXPECT_EQ(DecodeLzss(out.data(), out.size(), reinterpret_cast<const uint8_t*>(packed.data()),
+                       packed.size()),
+            static_cast<int64_t>(plain.size()));
+  EXPECT_EQ(std::string(out.begin(), out.end()), plain);
+}
+
+}  // namespace
+}  // namespace vok::archive

@@ -1,0 +1,123 @@
+// Placement of the 640x480 picture on a display, the way back from a
+// display position to a picture pixel, and the conversion of surface rows.
+#include "platform/picture_view.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace vok::platform::view {
+namespace {
+
+TEST(PictureView, FitKeepsTheAspectAndCentres) {
+  struct Case {
+    int w, h;
+    ViewRect want;
+  } cases[] = {
+      {640, 480, {0, 0, 640, 480}},        // the picture itself
+      {1024, 768, {0, 0, 1024, 768}},      // 4:3, no bars
+      {1920, 1080, {240, 0, 1440, 1080}},  // bars left and right
+      {1280, 1024, {0, 32, 1280, 960}},    // bars above and below
+      {1366, 768, {171, 0, 1024, 768}},    // odd bar width: the extra pixel goes right
+      {320, 240, {0, 0, 320, 240}},        // smaller than the picture
+      {641, 480, {0, 0, 640, 480}},        // one spare column, on the right
+      {0, 768, {}},
+      {1024, -1, {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FitPicture(c.w, c.h), c.want) << c.w << "x" << c.h;
+  }
+}
+
+TEST(PictureView, UnscaledPictureMapsOneToOneEvenOutside) {
+  ViewRect r = UnscaledPicture();
+  EXPECT_EQ(OutputToPicture(r, 0, 0, false), (PicturePoint{0, 0}));
+  EXPECT_EQ(OutputToPicture(r, 639, 479, false), (PicturePoint{639, 479}));
+  // A cursor beyond the client area keeps its distance from it.
+  EXPECT_EQ(OutputToPicture(r, -5, -1, false), (PicturePoint{-5, -1}));
+  EXPECT_EQ(OutputToPicture(r, 700, 500, false), (PicturePoint{700, 500}));
+}
+
+TEST(PictureView, ScaledPositionsMapBackToThePixelUnderThem) {
+  // 1920x1080: the picture is 1440x1080 at x 240, 2.25 output pixels each.
+  ViewRect r = FitPicture(1920, 1080);
+  EXPECT_EQ(OutputToPicture(r, 240, 0, true), (PicturePoint{0, 0}));
+  EXPECT_EQ(OutputToPicture(r, 242, 2, true), (PicturePoint{0, 0}));
+  EXPECT_EQ(OutputToPicture(r, 243, 3, true), (PicturePoint{1, 1}));
+  EXPECT_EQ(OutputToPicture(r, 1679, 1079, true), (PicturePoint{639, 479}));
+  EXPECT_EQ(OutputToPicture(r, 960, 540, true), (PicturePoint{320, 240}));
+  // On a bar the pointer is at the picture's nearest edge.
+  EXPECT_EQ(OutputToPicture(r, 10, 540, true), (PicturePoint{0, 240}));
+  EXPECT_EQ(OutputToPicture(r, 1919, 540, true), (PicturePoint{639, 240}));
+  EXPECT_EQ(OutputToPicture(r, -30, -30, true), (PicturePoint{0, 0}));
+  // Without clamping a bar lies outside the picture, left of column 0.
+  EXPECT_LT(OutputToPicture(r, 239, 540, false).x, 0);
+}
+
+TEST(PictureView, EveryPictureColumnAndLineIsReachedInOrder) {
+  for (auto [w, h] : {std::pair{1920, 1080}, std::pair{1366, 768}, std::pair{800, 600},
+                      std::pair{1280, 1024}, std::pair{320, 240}}) {
+    ViewRect r = FitPicture(w, h);
+    int last = -1;
+    std::vector<bool> seen(kPictureWidth, false);
+    for (int ox = r.x; ox < r.x + r.w; ++ox) {
+      int px = OutputToPicture(r, ox, r.y, true).x;
+      EXPECT_GE(px, last) << w << "x" << h << " at " << ox;
+      last = px;
+      seen[px] = true;
+    }
+    // Scaled up, every column has at least one output pixel.
+    if (r.w >= kPictureWidth) {
+      for (int x = 0; x < kPictureWidth; ++x) EXPECT_TRUE(seen[x]) << w << "x" << h << " " << x;
+    }
+    last = -1;
+    for (int oy = r.y; oy < r.y + r.h; ++oy) {
+      int py = OutputToPicture(r, r.x, oy, true).y;
+      EXPECT_GE(py, last);
+      EXPECT_LT(py, kPictureHeight);
+      last = py;
+    }
+    if (r.h >= kPictureHeight) {
+      EXPECT_EQ(last, kPictureHeight - 1);
+    }
+  }
+}
+
+TEST(PictureView, EmptyOutputMapsToTheOrigin) {
+  EXPECT_EQ(OutputToPicture(ViewRect{}, 100, 100, true), (PicturePoint{0, 0}));
+}
+
+TEST(PictureView, SurfaceRowsBecomeTopDownXrgbPixels) {
+  // 3x2 surface, bottom-up BGR: memory row 0 is the bottom line.
+  const uint8_t surface[] = {
+      // bottom line: (x0) B1 G2 R3, (x1) 4 5 6, (x2) 7 8 9
+      1,
+      2,
+      3,
+      4,
+      5,
+      6,
+      7,
+      8,
+      9,
+      // top line
+      10,
+      20,
+      30,
+      40,
+      50,
+      60,
+      70,
+      80,
+      255,
+  };
+  // Pitch of 4 pixels: the spare pixel of each row must stay untouched.
+  std::vector<uint32_t> out(8, 0xDEADBEEFu);
+  SurfaceToXrgb(surface, 3, 2, reinterpret_cast<uint8_t*>(out.data()), 16);
+  const std::vector<uint32_t> want = {0x001E140Au, 0x003C3228u, 0x00FF5046u, 0xDEADBEEFu,
+                                      0x00030201u, 0x00060504u, 0x00090807u, 0xDEADBEEFu};
+  EXPECT_EQ(out, want);
+}
+
+}  // namespace
+}  // namespace vok::platform::view

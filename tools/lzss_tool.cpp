@@ -1,0 +1,52 @@
+// voktool lzss encode|decode IN OUT: the coder of the .gr pictures.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "archive/lzss.h"
+#include "archive/lzss_encode.h"
+#include "platform/files.h"
+#include "tool_registry.h"
+
+namespace vok::tool {
+namespace {
+
+int Code(const std::vector<std::string>& args, bool encode) {
+  const char* verb = encode ? "encode" : "decode";
+  if (args.size() != 2) {
+    std::fprintf(stderr, "usage: voktool lzss %s IN OUT\n", verb);
+    return 2;
+  }
+  std::string in;
+  if (!platform::ReadWholeFile(args[0], in)) {
+    std::fprintf(stderr, "voktool lzss %s: cannot read %s\n", verb, args[0].c_str());
+    return 1;
+  }
+  const auto* bytes = reinterpret_cast<const uint8_t*>(in.data());
+  std::vector<uint8_t> out;
+  if (encode) {
+    out = archive::EncodeLzss(bytes, in.size());
+  } else {
+    out.resize(archive::LzssMaxDecodedSize(in.size()));
+    out.resize(static_cast<size_t>(archive::DecodeLzss(out.data(), out.size(), bytes, in.size())));
+  }
+  if (!platform::WriteWholeFile(
+          args[1], std::string_view(reinterpret_cast<const char*>(out.data()), out.size()))) {
+    std::fprintf(stderr, "voktool lzss %s: cannot write %s\n", verb, args[1].c_str());
+    return 1;
+  }
+  std::printf("%s: %zu bytes -> %s: %zu bytes\n", args[0].c_str(), in.size(), args[1].c_str(),
+              out.size());
+  return 0;
+}
+
+int Encode(const std::vector<std::string>& args) { return Code(args, true); }
+int Decode(const std::vector<std::string>& args) { return Code(args, false); }
+
+const ToolRegistrar kEncode({"lzss", "encode", "lzss encode IN OUT      compress a file (.gr)",
+                             Encode});
+const ToolRegistrar kDecode({"lzss", "decode", "lzss decode IN OUT      expand a .gr file",
+                             Decode});
+
+}  // namespace
+}  // namespace vok::tool
