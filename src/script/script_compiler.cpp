@@ -53,6 +53,7 @@ bool ReadTo(std::string_view s, size_t& pos, bool leadAware, char stop1, char st
 // The number of arguments the interpreter reads for a command name, or 0
 // for a name it does not carry out (RCS is in the table without an action).
 int ArgumentsOf(std::string_view name) {
+  name = name.substr(0, name.find('\0'));
   if (name == "RCS") return 0;
   for (const CommandInfo& c : kCommands) {
     if (name == c.name) return c.args;
@@ -101,6 +102,7 @@ std::vector<Token> SplitStatements(std::string_view s, bool leadAware) {
       default: {
         Token name = read(TokenKind::Name, '(', '\r');
         std::string_view command = s.substr(name.begin, name.end - name.begin);
+        command = command.substr(0, command.find('\0'));  // the interpreter compares C strings
         int n = name.closed ? ArgumentsOf(command) : 0;
         if (n == 0) {
           if (name.closed) read(TokenKind::Rest, '\r', 0, 0, command);

@@ -93,6 +93,9 @@ TEST(Compiler, StatementsSplitAsTheInterpreterSplitsThem) {
   EXPECT_STREQ(r.labels[0].name, "real");
   EXPECT_NE(r.text.find("SJ\r\n" + kKiTei932 + ")"), std::string::npos) << Hex(r.text);
   EXPECT_TRUE(HasMessage(r.warnings, "unknown command 'FOO'", 2, 1));
+  // The interpreter's name ends at a NUL byte: this is SJ, with a label.
+  CompileResult nul = CompileScript(std::string("SJ\0z(初期設定)\n%", 20));
+  EXPECT_EQ(Hex(nul.text), Hex(std::string("SJ\0z(", 5) + kKiTei932 + ")\r\n%"));
   EXPECT_TRUE(HasMessage(r.warnings, "unknown command 'RCS'", 3, 1));
   // Its argument begins with the line feed: no label has that name.
   EXPECT_TRUE(HasMessage(r.warnings, "\n初期設定' has no label mark", 6));
