@@ -117,5 +117,18 @@ TEST_F(Sound, LoopingMusicIsHeardAndKeepsItsNameInTheRecord) {
   EXPECT_EQ(channel["loop"].Int(), 1);
 }
 
+TEST_F(Sound, WaveDirectoryIsFoundWhenTheGameIsGivenByARelativePath) {
+  std::filesystem::create_directories(game_ / "wave");
+  WriteFileText(game_ / "wave" / "SE01.wav", Wav(44100, 2, std::vector<int16_t>(8820, 1200)));
+  Start("PW(1,SE01.wav,1,0,100,0)");
+  std::string cmd = "cd " + Quote(game_.Path().parent_path().string()) + " && " + Quote(VokPath()) +
+                    " --headless --simulated-time --stop-at 3000 " +
+                    Quote(game_.Path().filename().string());
+  RunResult r = RunCommand(cmd, game_ / "relative.err");
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_EQ(r.reports.back(), "剧本结束") << r.err;
+  EXPECT_EQ(std::count(r.reports.begin(), r.reports.end(), "PW命令が失敗しました"), 0) << r.err;
+}
+
 }  // namespace
 }  // namespace vok::test
