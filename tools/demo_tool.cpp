@@ -134,7 +134,8 @@ int Fail(const std::string& message) {
 }
 
 // Runs another voktool command in-process.
-int RunTool(const std::string& group, const std::string& verb, const std::vector<std::string>& args) {
+int RunTool(const std::string& group, const std::string& verb,
+            const std::vector<std::string>& args) {
   for (const ToolCommand& c : Commands()) {
     if (c.group == group && c.verb == verb) return c.run(args);
   }
@@ -178,7 +179,8 @@ int BuildPictures(const fs::path& recipes, const fs::path& staging, const fs::pa
       if (current.loose) {
         // Loose pictures go beside the pack LZSS-coded, as name.gr.
         fs::path bmp = dir / (current.name + ".bmp");
-        if (int rc = RunTool("lzss", "encode", {bmp.string(), (dir / (current.name + ".gr")).string()})) {
+        if (int rc = RunTool("lzss", "encode",
+                             {bmp.string(), (dir / (current.name + ".gr")).string()})) {
           return rc;
         }
         fs::remove(bmp);
@@ -208,8 +210,9 @@ int BuildSounds(const fs::path& recipes, const fs::path& out) {
     std::string where = recipes.filename().string() + ":" + std::to_string(lineNo) + ": ";
     if (op == "sound") {
       tones.clear();
-      if (open || !(words >> name >> rate >> channels >> seconds) || (rate != 22050 && rate != 44100) ||
-          (channels != 1 && channels != 2) || seconds <= 0 || seconds > 600) {
+      if (open || !(words >> name >> rate >> channels >> seconds) ||
+          (rate != 22050 && rate != 44100) || (channels != 1 && channels != 2) || seconds <= 0 ||
+          seconds > 600) {
         return Fail(where + "expected: sound NAME 22050|44100 1|2 SECONDS");
       }
       open = true;
@@ -260,7 +263,8 @@ int DemoBuild(const std::vector<std::string>& args) {
   fs::create_directories(staging, ec);
   if (ec) return Fail("cannot create " + out.string());
   if (int rc = BuildPictures(src / "pictures.txt", staging, out)) return rc;
-  if (int rc = RunTool("pack", "build", {staging.string(), "-o", out.string(), "--lzss"})) return rc;
+  if (int rc = RunTool("pack", "build", {staging.string(), "-o", out.string(), "--lzss"}))
+    return rc;
   fs::remove_all(staging, ec);
   if (int rc = BuildSounds(src / "sounds.txt", out)) return rc;
   // The chapters of demo/script/, joined in name order.
