@@ -477,7 +477,9 @@ TEST_F(TextTest, SystemMenuAnswersInText) {
     EXPECT_EQ(gMenuCalls, 1);
     EXPECT_EQ(Live().cursorX, c.cursorX);
     // 255 drops the rest of the text, but instant text is still presented.
-    if (c.answer != 0) EXPECT_TRUE(WindowIs(Screen()));
+    if (c.answer != 0) {
+      EXPECT_TRUE(WindowIs(Screen()));
+    }
   }
 }
 
