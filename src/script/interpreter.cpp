@@ -54,6 +54,7 @@ CommandHandler* BuildHandlers() {
   static CommandHandler table[100] = {};
   RegisterControlCommands(table);
   RegisterSoundCommands(table);
+  RegisterTextCommands(table);
   return table;
 }
 
