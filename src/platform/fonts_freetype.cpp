@@ -35,7 +35,12 @@
 #endif
 #endif
 #ifdef VOK_LEAK_CHECKED
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// The one definition of the program's suppressions: it also covers the
+// message bus library that SDL's video start-up loads, which keeps a block
+// for the whole process in the same way.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
+}
 #endif
 
 namespace vok::platform {

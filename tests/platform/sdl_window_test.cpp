@@ -16,10 +16,8 @@
 #include "platform/picture_view.h"
 #include "platform/window.h"
 
-// The session bus library that SDL starts keeps a buffer to the process end.
-extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
-  return "leak:libdbus-1.so\n";
-}
+// (The session bus library that SDL starts keeps a buffer to the process
+// end; the platform layer tells the leak checker so.)
 
 namespace vok::platform {
 namespace {
