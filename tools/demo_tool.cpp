@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -144,101 +145,115 @@ int RunTool(const std::string& group, const std::string& verb,
   return 1;
 }
 
-int BuildPictures(const fs::path& recipes, const fs::path& staging, const fs::path& looseDir) {
+// Calls `line` with the first word, the rest and a "file:line: " prefix for
+// every line of a recipe file that is not blank or a comment; stops at the
+// first non-zero result.
+int ForEachRecipeLine(const fs::path& recipes,
+                      const std::function<int(const std::string& op, std::istringstream& words,
+                                              const std::string& where)>& line) {
   std::ifstream in(recipes);
   if (!in) return Fail("cannot read " + recipes.string());
-  std::string line;
-  int lineNo = 0;
-  Picture current;
-  bool open = false;
-  while (std::getline(in, line)) {
-    ++lineNo;
-    std::istringstream words(line);
+  std::string text;
+  for (int lineNo = 1; std::getline(in, text); ++lineNo) {
+    std::istringstream words(text);
     std::string op;
     if (!(words >> op) || op[0] == '#') continue;
-    std::string where = recipes.filename().string() + ":" + std::to_string(lineNo) + ": ";
-    if (op == "picture") {
-      if (open) return Fail(where + "picture inside a picture");
-      current = Picture{};
-      std::string place;
-      if (!(words >> current.name >> current.width >> current.height) || current.width <= 0 ||
-          current.height <= 0 || current.width > 4096 || current.height > 4096 ||
-          ((words >> place) && place != "loose")) {
-        return Fail(where + "expected: picture NAME WIDTH HEIGHT [loose]");
-      }
-      current.loose = place == "loose";
-      current.bgr.assign(static_cast<size_t>(current.width) * current.height * 3, 0);
-      open = true;
-    } else if (op == "end") {
-      if (!open) return Fail(where + "end without picture");
-      fs::path dir = current.loose ? looseDir : staging;
-      if (!archive::WriteBmpFile((dir / (current.name + ".bmp")).string(), current.bgr.data(),
-                                 current.width, current.height, current.width * 3)) {
-        return Fail("cannot write " + current.name + ".bmp");
-      }
-      if (current.loose) {
-        // Loose pictures go beside the pack LZSS-coded, as name.gr.
-        fs::path bmp = dir / (current.name + ".bmp");
-        if (int rc = RunTool("lzss", "encode",
-                             {bmp.string(), (dir / (current.name + ".gr")).string()})) {
-          return rc;
-        }
-        fs::remove(bmp);
-      }
-      open = false;
-    } else if (!open || !Draw(current, op, words)) {
-      return Fail(where + "bad operation: " + line);
+    if (int rc =
+            line(op, words, recipes.filename().string() + ":" + std::to_string(lineNo) + ": ")) {
+      return rc;
     }
   }
+  return 0;
+}
+
+int BuildPictures(const fs::path& recipes, const fs::path& staging, const fs::path& looseDir) {
+  Picture current;
+  bool open = false;
+  int rc = ForEachRecipeLine(
+      recipes, [&](const std::string& op, std::istringstream& words, const std::string& where) {
+        if (op == "picture") {
+          if (open) return Fail(where + "picture inside a picture");
+          current = Picture{};
+          std::string place;
+          if (!(words >> current.name >> current.width >> current.height) || current.width <= 0 ||
+              current.height <= 0 || current.width > 4096 || current.height > 4096 ||
+              ((words >> place) && place != "loose")) {
+            return Fail(where + "expected: picture NAME WIDTH HEIGHT [loose]");
+          }
+          current.loose = place == "loose";
+          current.bgr.assign(static_cast<size_t>(current.width) * current.height * 3, 0);
+          open = true;
+          return 0;
+        }
+        if (op == "end") {
+          if (!open) return Fail(where + "end without picture");
+          open = false;
+          fs::path dir = current.loose ? looseDir : staging;
+          fs::path bmp = dir / (current.name + ".bmp");
+          if (!archive::WriteBmpFile(bmp.string(), current.bgr.data(), current.width,
+                                     current.height, current.width * 3)) {
+            return Fail("cannot write " + current.name + ".bmp");
+          }
+          if (!current.loose) return 0;
+          // Loose pictures go beside the pack LZSS-coded, as name.gr.
+          int coded =
+              RunTool("lzss", "encode", {bmp.string(), (dir / (current.name + ".gr")).string()});
+          fs::remove(bmp);
+          return coded;
+        }
+        if (!open || !Draw(current, op, words)) return Fail(where + "bad operation: " + op);
+        return 0;
+      });
+  if (rc != 0) return rc;
   if (open) return Fail("picture " + current.name + " has no end");
   return 0;
 }
 
 int BuildSounds(const fs::path& recipes, const fs::path& out) {
-  std::ifstream in(recipes);
-  if (!in) return Fail("cannot read " + recipes.string());
-  std::string line, name;
-  int lineNo = 0, rate = 0, channels = 0;
+  std::string name;
+  int rate = 0, channels = 0;
   double seconds = 0;
   std::vector<Tone> tones;
   bool open = false;
-  while (std::getline(in, line)) {
-    ++lineNo;
-    std::istringstream words(line);
-    std::string op;
-    if (!(words >> op) || op[0] == '#') continue;
-    std::string where = recipes.filename().string() + ":" + std::to_string(lineNo) + ": ";
-    if (op == "sound") {
-      tones.clear();
-      if (open || !(words >> name >> rate >> channels >> seconds) ||
-          (rate != 22050 && rate != 44100) || (channels != 1 && channels != 2) || seconds <= 0 ||
-          seconds > 600) {
-        return Fail(where + "expected: sound NAME 22050|44100 1|2 SECONDS");
-      }
-      open = true;
-    } else if (op == "tone" && open) {
-      Tone t{};
-      if (!(words >> t.frequency >> t.amplitude >> t.start >> t.duration) || t.frequency <= 0) {
-        return Fail(where + "expected: tone FREQUENCY AMPLITUDE START DURATION");
-      }
-      tones.push_back(t);
-    } else if (op == "noise" && open) {
-      Tone t{};
-      if (!(words >> t.amplitude >> t.start >> t.duration)) {
-        return Fail(where + "expected: noise AMPLITUDE START DURATION");
-      }
-      tones.push_back(t);
-    } else if (op == "end" && open) {
-      bool music = !name.empty() && (name[0] == 'B' || name[0] == 'b');
-      fs::path dir = music ? out : out / "wave";
-      if (!WriteBytes(dir / name, WavBytes(rate, channels, seconds, tones))) {
-        return Fail("cannot write " + name);
-      }
-      open = false;
-    } else {
-      return Fail(where + "bad line: " + line);
-    }
-  }
+  int rc = ForEachRecipeLine(
+      recipes, [&](const std::string& op, std::istringstream& words, const std::string& where) {
+        if (op == "sound") {
+          tones.clear();
+          if (open || !(words >> name >> rate >> channels >> seconds) ||
+              (rate != 22050 && rate != 44100) || (channels != 1 && channels != 2) ||
+              seconds <= 0 || seconds > 600) {
+            return Fail(where + "expected: sound NAME 22050|44100 1|2 SECONDS");
+          }
+          open = true;
+          return 0;
+        }
+        Tone t{};
+        if (op == "tone" && open) {
+          if (!(words >> t.frequency >> t.amplitude >> t.start >> t.duration) || t.frequency <= 0) {
+            return Fail(where + "expected: tone FREQUENCY AMPLITUDE START DURATION");
+          }
+          tones.push_back(t);
+          return 0;
+        }
+        if (op == "noise" && open) {
+          if (!(words >> t.amplitude >> t.start >> t.duration)) {
+            return Fail(where + "expected: noise AMPLITUDE START DURATION");
+          }
+          tones.push_back(t);
+          return 0;
+        }
+        if (op == "end" && open) {
+          open = false;
+          bool music = !name.empty() && (name[0] == 'B' || name[0] == 'b');
+          fs::path dir = music ? out : out / "wave";
+          if (!WriteBytes(dir / name, WavBytes(rate, channels, seconds, tones))) {
+            return Fail("cannot write " + name);
+          }
+          return 0;
+        }
+        return Fail(where + "bad line: " + op);
+      });
+  if (rc != 0) return rc;
   if (open) return Fail("sound " + name + " has no end");
   return 0;
 }
