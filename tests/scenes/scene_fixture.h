@@ -122,8 +122,17 @@ class SceneTest : public ScriptTest {
     (void)backend;
   }
   void SetUp() override {
+    ++generation;
     ScriptTest::SetUp();
-    saved_ = platform::CurrentDir();
+    // A test may start over with SetUp() for each of its cases.
+    if (fonts_) graphics::ReleaseTextFonts();
+    fonts_ = false;
+    if (dir_.empty()) {
+      saved_ = platform::CurrentDir();
+    } else {
+      std::error_code ec;
+      fs::remove_all(dir_, ec);
+    }
     std::random_device random;
     dir_ = fs::temp_directory_path() /
            ("vok_scenes_" + std::to_string(random()) + "_" + std::to_string(random()));
@@ -137,6 +146,7 @@ class SceneTest : public ScriptTest {
     MoveCursor(-50, -50);
   }
   void TearDown() override {
+    ++generation;
     if (fonts_) graphics::ReleaseTextFonts();
     platform::InjectAllocFailures(0, 0);
     platform::SetCurrentDir(saved_);
@@ -180,9 +190,12 @@ class SceneTest : public ScriptTest {
     return platform::TickCount() - start;
   }
 
-  // fn runs when the clock is about to pass now + ms (it must not read the clock).
+  // fn runs when the clock is about to pass now + ms (it must not read the
+  // clock). Hooks left over from an earlier case never run.
   static void At(uint32_t ms, std::function<void()> fn) {
-    platform::AtElapsed(platform::ElapsedMs() + ms, std::move(fn));
+    platform::AtElapsed(platform::ElapsedMs() + ms, [gen = generation, fn = std::move(fn)] {
+      if (gen == generation) fn();
+    });
   }
   // The window surface as it stands at now + ms, into `out`.
   static void ShotAt(uint32_t ms, Pixels& out) {
@@ -204,6 +217,7 @@ class SceneTest : public ScriptTest {
     Press(x, y);
   }
   static graphics::Canvases& C() { return graphics::Canv(); }
+  static inline int generation = 0;
 
  private:
   fs::path dir_;
