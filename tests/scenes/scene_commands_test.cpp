@@ -230,10 +230,18 @@ TEST_F(SceneCommands, RuleWipeSwitchesEarlyOnAZeroRuleAndLateOnAFullOne) {
       graphics::Canvas dv = want.View(), a = st.next.View(), b = st.old.View(), r = rule.View();
       graphics::RuleWipe(0, dv, a, b, r, 0, 480, -32 + 16 * k);
       EXPECT_TRUE(shots[k] == want) << c.rule << " frame " << k;
-      if (k >= c.firstNew) EXPECT_EQ(shots[k], st.next) << c.rule << " frame " << k;
-      if (k == c.firstNew - 1) EXPECT_FALSE(shots[k] == st.next) << c.rule << " frame " << k;
-      if (k <= c.lastOld) EXPECT_EQ(shots[k], st.old) << c.rule << " frame " << k;
-      if (k == c.lastOld + 1) EXPECT_FALSE(shots[k] == st.old) << c.rule << " frame " << k;
+      if (k >= c.firstNew) {
+        EXPECT_EQ(shots[k], st.next) << c.rule << " frame " << k;
+      }
+      if (k == c.firstNew - 1) {
+        EXPECT_FALSE(shots[k] == st.next) << c.rule << " frame " << k;
+      }
+      if (k <= c.lastOld) {
+        EXPECT_EQ(shots[k], st.old) << c.rule << " frame " << k;
+      }
+      if (k == c.lastOld + 1) {
+        EXPECT_FALSE(shots[k] == st.old) << c.rule << " frame " << k;
+      }
     }
     EXPECT_EQ(Pixels::Window(), st.next);
   }
