@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "archive/image.h"
 #include "archive/pack.h"
@@ -13,8 +14,10 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/window.h"
-#include "script/loader.h"
+#include "save/save_file.h"
+#include "save/save_json.h"
 #include "save/save_types.h"
+#include "script/loader.h"
 #include "shell/main_window.h"
 #include "shell/startup.h"
 #include "shell/window_proc.h"
@@ -118,6 +121,49 @@ int ParseOptions(int argc, char** argv, Options& o) {
   return 0;
 }
 
+// The player's four channels as they stood when shutdown stopped them (or
+// at exit, when start-up ended before the player ran).
+struct ChannelView {
+  int32_t active, state, volume, loop, loopStart, elapsed, fadeCounter, fadeStep;
+  std::string name;
+};
+std::vector<ChannelView> gChannels;
+
+void CaptureChannels() {
+  gChannels.clear();
+  for (const vok::sound::WaveChannel& c : vok::sound::Wave().channels) {
+    gChannels.push_back({c.active.load(), c.state.load(), c.volume.load(), c.loop.load(),
+                         c.loopStart.load(), c.elapsed.load(), c.fadeCounter.load(),
+                         c.fadeStep.load(), vok::save::FieldText(c.name, sizeof(c.name))});
+  }
+}
+
+// The live state at exit: the scene record, the settings, the slots' inUse
+// words and the four channels.
+bool WriteStateDump(const std::string& path) {
+  if (gChannels.empty()) CaptureChannels();
+  const vok::save::SaveStore& st = vok::save::Store();
+  std::string json =
+      vok::save::StateJson(st.systemData, st.live, st.slots, [](vok::save::JsonWriter& w) {
+        w.Key("channels").BeginArray();
+        for (const ChannelView& c : gChannels) {
+          w.BeginObject();
+          w.Key("active").Int(c.active);
+          w.Key("name").String(c.name);
+          w.Key("state").Int(c.state);
+          w.Key("volume").Int(c.volume);
+          w.Key("loop").Int(c.loop);
+          w.Key("loopStart").Int(c.loopStart);
+          w.Key("elapsed").Int(c.elapsed);
+          w.Key("fadeCounter").Int(c.fadeCounter);
+          w.Key("fadeStep").Int(c.fadeStep);
+          w.EndObject();
+        }
+        w.EndArray();
+      });
+  return vok::platform::WriteWholeFile(path, json);
+}
+
 // The demo game built beside the program (build/demo-game), built first
 // with voktool when it is not there yet. "" when neither works.
 std::string BundledDemo() {
@@ -163,6 +209,8 @@ int main(int argc, char** argv) {
     vok::archive::LoadImageToCanvas(name, vok::graphics::Canv().screen);
   };
   vok::shell::StartupSteps& steps = vok::shell::Startup();
+  steps.loadSaveFile = vok::save::LoadSaveFile;
+  vok::shell::Shutdown().writeSaveFile = [] { vok::save::WriteSaveFile(); };
   steps.openPack = vok::archive::OpenPack;
   vok::shell::Shutdown().closePack = [] { vok::archive::ClosePack(); };
   steps.setWaveDirectory = [](const std::string& d) { vok::sound::WaveSetDirectory(d); };
@@ -170,9 +218,15 @@ int main(int argc, char** argv) {
   steps.applyMasterVolume = [] {
     vok::sound::WaveSetMasterVolume(vok::save::Store().systemData.MasterVolume);
   };
-  vok::shell::Shutdown().stopWaveOutput = [] { vok::sound::WaveShutdown(); };
+  vok::shell::Shutdown().stopWaveOutput = [] {
+    CaptureChannels();
+    vok::sound::WaveShutdown();
+  };
   steps.loadScript = vok::script::LoadScript;
   int code = vok::shell::RunProgram(ini);
+  if (!o.dumpState.empty() && !WriteStateDump(o.dumpState)) {
+    std::fprintf(stderr, "vok: cannot write %s\n", o.dumpState.c_str());
+  }
   vok::platform::CloseAudioBackend();
   std::fflush(stdout);
   std::fflush(stderr);

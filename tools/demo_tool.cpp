@@ -78,6 +78,7 @@ bool Draw(Picture& p, const std::string& op, std::istringstream& in) {
   return true;
 }
 
+// A sine tone, or white noise when frequency is 0.
 struct Tone {
   double frequency, amplitude, start, duration;
 };
@@ -99,6 +100,7 @@ std::string WavBytes(int rate, int channels, double seconds, const std::vector<T
   out += "data";
   Le32(out, dataBytes);
   const double kPi = 3.14159265358979323846;
+  uint32_t noise = 1;
   for (uint32_t i = 0; i < frames; ++i) {
     double t = static_cast<double>(i) / rate, v = 0;
     for (const Tone& tone : tones) {
@@ -106,7 +108,13 @@ std::string WavBytes(int rate, int channels, double seconds, const std::vector<T
       if (local < 0 || local >= tone.duration) continue;
       // 10 ms ramps keep the tones free of clicks.
       double ramp = std::min({1.0, local / 0.01, (tone.duration - local) / 0.01});
-      v += tone.amplitude * ramp * std::sin(2 * kPi * tone.frequency * local);
+      if (tone.frequency > 0) {
+        v += tone.amplitude * ramp * std::sin(2 * kPi * tone.frequency * local);
+      } else {
+        // A fixed generator, so that every build makes the same bytes.
+        noise = noise * 1103515245u + 12345u;
+        v += tone.amplitude * ramp * (static_cast<double>((noise >> 8) & 0xFFFF) / 32768.0 - 1.0);
+      }
     }
     int s = static_cast<int>(std::lround(std::clamp(v, -1.0, 1.0) * 32767));
     for (int c = 0; c < channels; ++c) Le16(out, static_cast<uint16_t>(static_cast<int16_t>(s)));
@@ -126,7 +134,8 @@ int Fail(const std::string& message) {
 }
 
 // Runs another voktool command in-process.
-int RunTool(const std::string& group, const std::string& verb, const std::vector<std::string>& args) {
+int RunTool(const std::string& group, const std::string& verb,
+            const std::vector<std::string>& args) {
   for (const ToolCommand& c : Commands()) {
     if (c.group == group && c.verb == verb) return c.run(args);
   }
@@ -170,7 +179,8 @@ int BuildPictures(const fs::path& recipes, const fs::path& staging, const fs::pa
       if (current.loose) {
         // Loose pictures go beside the pack LZSS-coded, as name.gr.
         fs::path bmp = dir / (current.name + ".bmp");
-        if (int rc = RunTool("lzss", "encode", {bmp.string(), (dir / (current.name + ".gr")).string()})) {
+        if (int rc = RunTool("lzss", "encode",
+                             {bmp.string(), (dir / (current.name + ".gr")).string()})) {
           return rc;
         }
         fs::remove(bmp);
@@ -200,15 +210,22 @@ int BuildSounds(const fs::path& recipes, const fs::path& out) {
     std::string where = recipes.filename().string() + ":" + std::to_string(lineNo) + ": ";
     if (op == "sound") {
       tones.clear();
-      if (open || !(words >> name >> rate >> channels >> seconds) || (rate != 22050 && rate != 44100) ||
-          (channels != 1 && channels != 2) || seconds <= 0 || seconds > 600) {
+      if (open || !(words >> name >> rate >> channels >> seconds) ||
+          (rate != 22050 && rate != 44100) || (channels != 1 && channels != 2) || seconds <= 0 ||
+          seconds > 600) {
         return Fail(where + "expected: sound NAME 22050|44100 1|2 SECONDS");
       }
       open = true;
     } else if (op == "tone" && open) {
       Tone t{};
-      if (!(words >> t.frequency >> t.amplitude >> t.start >> t.duration)) {
+      if (!(words >> t.frequency >> t.amplitude >> t.start >> t.duration) || t.frequency <= 0) {
         return Fail(where + "expected: tone FREQUENCY AMPLITUDE START DURATION");
+      }
+      tones.push_back(t);
+    } else if (op == "noise" && open) {
+      Tone t{};
+      if (!(words >> t.amplitude >> t.start >> t.duration)) {
+        return Fail(where + "expected: noise AMPLITUDE START DURATION");
       }
       tones.push_back(t);
     } else if (op == "end" && open) {
@@ -246,7 +263,8 @@ int DemoBuild(const std::vector<std::string>& args) {
   fs::create_directories(staging, ec);
   if (ec) return Fail("cannot create " + out.string());
   if (int rc = BuildPictures(src / "pictures.txt", staging, out)) return rc;
-  if (int rc = RunTool("pack", "build", {staging.string(), "-o", out.string(), "--lzss"})) return rc;
+  if (int rc = RunTool("pack", "build", {staging.string(), "-o", out.string(), "--lzss"}))
+    return rc;
   fs::remove_all(staging, ec);
   if (int rc = BuildSounds(src / "sounds.txt", out)) return rc;
   // The chapters of demo/script/, joined in name order.

@@ -176,6 +176,17 @@ bool ReplaceFile(std::string_view from, std::string_view to) {
 
 bool RemoveFile(std::string_view name) { return ::unlink(ResolvePath(name).c_str()) == 0; }
 
+bool FlushDirectoryOf(std::string_view name) {
+  std::string path = ResolvePath(name);
+  size_t slash = path.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
 std::string ExecutableDir() {
   char buf[PATH_MAX];
   ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);

@@ -45,6 +45,9 @@ bool FileExists(std::string_view name);
 // Moves `from` over `to` atomically (both resolved like OpenFile).
 bool ReplaceFile(std::string_view from, std::string_view to);
 bool RemoveFile(std::string_view name);
+// Flushes the directory that holds `name` to the disk, so that a file just
+// renamed into it is found there after a crash.
+bool FlushDirectoryOf(std::string_view name);
 
 // The directory of the running executable (for the bundled demo).
 std::string ExecutableDir();

@@ -19,9 +19,10 @@ struct ScrambleGenerator {
 };
 
 // b := b XOR key[next() mod keylength] for every byte, in order. The same
-// pass scrambles and descrambles.
+// pass scrambles and descrambles. An empty key leaves the bytes as they are.
 inline void ScrambleBlock(uint8_t* data, size_t size, ScrambleGenerator& gen,
                           std::string_view key) {
+  if (key.empty()) return;
   for (size_t i = 0; i < size; ++i) {
     data[i] ^= static_cast<uint8_t>(key[static_cast<size_t>(gen.Next()) % key.size()]);
   }

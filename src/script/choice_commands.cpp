@@ -14,21 +14,11 @@
 #include "platform/window.h"
 #include "save/save_types.h"
 #include "script/canvas_commands.h"
+#include "script/text_commands.h"
 #include "shell/input.h"
 #include "shell/report.h"
 
 namespace vok::script {
-
-ChoiceMenuFn& ChoiceMenuHook() {
-  static ChoiceMenuFn hook = nullptr;
-  return hook;
-}
-
-int OpenChoiceMenu() {
-  // The system menu (given the main window) opens here.
-  ChoiceMenuFn menu = ChoiceMenuHook();
-  return menu ? menu() : 1;
-}
 
 namespace {
 
@@ -64,7 +54,7 @@ Flow Mw() {
   for (;;) {
     if (shell::SkipActive() == 1 || shell::LeftPressed()) return Flow::Next;
     if (shell::RightPressed()) {
-      const int menu = OpenChoiceMenu();
+      const int menu = OpenSystemMenu();
       if (menu == 0) return Flow::EndThread;
       if (menu == 255) return Flow::Next;
     }
@@ -113,7 +103,7 @@ Flow Mi() {
   archive::LoadImageToCanvas(Arg(1), map);
   for (;;) {
     if (shell::RightPressed()) {
-      const int menu = OpenChoiceMenu();
+      const int menu = OpenSystemMenu();
       if (menu == 0) return Flow::EndThread;
       if (menu == 255) return Flow::Next;
     }
@@ -224,7 +214,7 @@ Flow Sep() {
     if (chosen >= 0) break;
     graphics::Present(graphics::kWindowDC, c.screen);
     if (shell::RightPressed()) {
-      const int menu = OpenChoiceMenu();
+      const int menu = OpenSystemMenu();
       if (menu == 0) return Flow::EndThread;
       if (menu == 255) return Flow::Next;  // no choice is stored
     }

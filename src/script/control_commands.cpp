@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "save/save_file.h"
 #include "save/save_types.h"
 #include "script/interpreter.h"
 #include "shell/input.h"
@@ -166,6 +167,13 @@ Flow Slpe() {
   return Flow::Next;
 }
 
+Flow Ss() {
+  ReadArgs(1);
+  save::TakeCheckpoint();
+  save::WriteSaveFile();
+  return Flow::Next;
+}
+
 Flow St() {
   ReadArgs(1);
   const char* text = Arg(1);
@@ -199,6 +207,7 @@ void RegisterControlCommands(CommandHandler* table) {
   table[82] = Stw;  // NGW waits exactly like STW
   table[32] = Slp;
   table[33] = Slpe;
+  table[34] = Ss;
   table[35] = St;
   table[36] = Ts;
   table[37] = Tg;

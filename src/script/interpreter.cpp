@@ -57,6 +57,7 @@ CommandHandler* BuildHandlers() {
   static CommandHandler table[100] = {};
   RegisterControlCommands(table);
   RegisterSoundCommands(table);
+  RegisterTextCommands(table);
   RegisterSceneCommands(table);
   RegisterChoiceCommands(table);
   RegisterCanvasCommands(table);

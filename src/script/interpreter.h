@@ -91,5 +91,6 @@ void JoinScriptThread();
 // Each command family adds its handlers here.
 void RegisterControlCommands(CommandHandler* table);
 void RegisterSoundCommands(CommandHandler* table);
+void RegisterTextCommands(CommandHandler* table);
 
 }  // namespace vok::script

@@ -36,16 +36,13 @@ void RecordState(int32_t channel, int32_t command, int32_t loop, const char* nam
         field[sizeof(field) - 1] = 0;
       }
       break;
-    case sound::WAVE_PAUSE:
-      rec.states[channel] = 2;
-      break;
+    case sound::WAVE_PAUSE: rec.states[channel] = 2; break;
     case sound::WAVE_STOP:
     case sound::WAVE_FADE_OUT:
       rec.states[channel] = 3;
       std::memset(field, 0, sizeof(field));
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -90,15 +87,10 @@ Flow Pwb() {
     // Fast-forward drops the fades.
     switch (command) {
       case sound::WAVE_PLAY:
-      case sound::WAVE_FADE_IN:
-        passed = sound::WAVE_PLAY;
-        break;
-      case sound::WAVE_PAUSE:
-        break;
+      case sound::WAVE_FADE_IN: passed = sound::WAVE_PLAY; break;
+      case sound::WAVE_PAUSE: break;
       case sound::WAVE_STOP:
-      case sound::WAVE_FADE_OUT:
-        passed = sound::WAVE_STOP;
-        break;
+      case sound::WAVE_FADE_OUT: passed = sound::WAVE_STOP; break;
       default:
         shell::ReportError("Ｗａｖｅ播放处理异常");
         break;  // passed on as written; the player refuses it

@@ -80,7 +80,10 @@ int RunProgram(const std::string& iniPath) {
   // 2.
   Input().startingUp = 1;
   // 3.
-  const std::string iniDir = DirectoryOf(iniPath);
+  // Absolute, because the current directory changes below.
+  std::error_code absError;
+  const std::string iniDir =
+      std::filesystem::absolute(DirectoryOf(iniPath), absError).lexically_normal().string();
   int instMode = std::atoi(Bounded(Setting(iniPath, "INSTMODE"), 256).c_str());
   if (instMode != 0 && instMode != 1) {
     ReportError("游戏未安装\n或文件已损坏\n请重新安装");
@@ -102,8 +105,8 @@ int RunProgram(const std::string& iniPath) {
     // Relative to the data directory where it can be, so that it stays
     // within the player's 100 bytes.
     std::error_code ec;
-    std::filesystem::path rel = std::filesystem::relative(
-        std::filesystem::absolute(iniDir, ec), std::filesystem::current_path(ec), ec);
+    std::filesystem::path rel =
+        std::filesystem::relative(iniDir, std::filesystem::current_path(ec), ec);
     std::string r = ec ? std::string() : rel.generic_string();
     gWaveDirectory = (ec || r == ".") ? std::string("wave\\") : r + "/wave/";
   }

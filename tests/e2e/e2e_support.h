@@ -33,13 +33,16 @@ inline std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
 struct RunResult {
   int exitCode = -1;
-  std::string err;                  // standard error
+  std::string err;                   // standard error
   std::vector<std::string> reports;  // the "report: " lines, without the prefix
 };
 
-inline RunResult RunCommand(const std::string& command, const fs::path& errFile) {
+// Standard output goes to outFile, or is dropped.
+inline RunResult RunCommand(const std::string& command, const fs::path& errFile,
+                            const fs::path& outFile = "/dev/null") {
   RunResult r;
-  int status = std::system((command + " 2>" + Quote(errFile.string()) + " >/dev/null").c_str());
+  int status = std::system(
+      (command + " 2>" + Quote(errFile.string()) + " >" + Quote(outFile.string())).c_str());
   r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   r.err = ReadFileText(errFile);
   std::istringstream lines(r.err);

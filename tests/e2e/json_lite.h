@@ -111,7 +111,10 @@ struct Json {
         Expect(s, p, ':');
         j.fields[key] = Value(s, p);
         Space(s, p);
-        if (s[p] == ',') { ++p; continue; }
+        if (s[p] == ',') {
+          ++p;
+          continue;
+        }
         Expect(s, p, '}');
         return j;
       }
@@ -124,7 +127,10 @@ struct Json {
       for (;;) {
         j.items.push_back(Value(s, p));
         Space(s, p);
-        if (s[p] == ',') { ++p; continue; }
+        if (s[p] == ',') {
+          ++p;
+          continue;
+        }
         Expect(s, p, ']');
         return j;
       }
@@ -134,9 +140,21 @@ struct Json {
       j.text = Str(s, p);
       return j;
     }
-    if (s.compare(p, 4, "true") == 0) { p += 4; j.kind = Bool; j.boolean = true; return j; }
-    if (s.compare(p, 5, "false") == 0) { p += 5; j.kind = Bool; return j; }
-    if (s.compare(p, 4, "null") == 0) { p += 4; return j; }
+    if (s.compare(p, 4, "true") == 0) {
+      p += 4;
+      j.kind = Bool;
+      j.boolean = true;
+      return j;
+    }
+    if (s.compare(p, 5, "false") == 0) {
+      p += 5;
+      j.kind = Bool;
+      return j;
+    }
+    if (s.compare(p, 4, "null") == 0) {
+      p += 4;
+      return j;
+    }
     char* end = nullptr;
     j.number = std::strtod(s.c_str() + p, &end);
     if (end == s.c_str() + p) throw std::runtime_error("bad JSON value");

@@ -45,7 +45,8 @@ TEST(Pictures, FirstSnapshotShowsTheLoadingPictureExactly) {
     std::string png = (game / "first.png").string();
     RunResult r = game.RunVok("--snapshot 50=" + Quote(png));
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.reports, (std::vector<std::string>{"无法打开剧本文件\\n请重新安装", "脚本初始化失败"}));
+    EXPECT_EQ(r.reports,
+              (std::vector<std::string>{"无法打开剧本文件\\n请重新安装", "脚本初始化失败"}));
     std::vector<uint8_t> shot;
     int w = 0, h = 0;
     ASSERT_TRUE(platform::ReadPng(png, shot, w, h)) << r.err;

@@ -55,8 +55,8 @@ TEST(Startup, MissingPackEndsStartUp) {
 
 TEST(Startup, UsageErrorsExitWithTwo) {
   GameDir game;
-  for (const char* bad : {"--stop-at", "--stop-at x", "--snapshot 5", "--frobnicate",
-                          "--clock-start 4294967296"}) {
+  for (const char* bad :
+       {"--stop-at", "--stop-at x", "--snapshot 5", "--frobnicate", "--clock-start 4294967296"}) {
     RunResult r = game.RunVok(bad);
     EXPECT_EQ(r.exitCode, 2) << bad;
     EXPECT_NE(r.err.find("usage: vok"), std::string::npos) << bad;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "scene_fixture.h"
+#include "script/text_commands.h"
 
 namespace vok::test {
 namespace {
@@ -13,17 +14,17 @@ class ChoiceCommands : public SceneTest {
  protected:
   void SetUp() override {
     SceneTest::SetUp();
-    script::ChoiceMenuHook() = nullptr;
+    script::SystemMenuHook() = nullptr;
     menuCalls = 0;
     menuAnswer = 1;
   }
   void TearDown() override {
-    script::ChoiceMenuHook() = nullptr;
+    script::SystemMenuHook() = nullptr;
     SceneTest::TearDown();
   }
   static void UseMenu(int answer) {
     menuAnswer = answer;
-    script::ChoiceMenuHook() = [] {
+    script::SystemMenuHook() = [] {
       ++menuCalls;
       return menuAnswer;
     };

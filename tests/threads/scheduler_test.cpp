@@ -32,8 +32,8 @@ TEST(ThreadsSimulatedClock, TurnsFollowWakeUpTimesAndRepeatExactly) {
   platform::JoinThread(script);
   platform::JoinThread(audio);
   // Ties at the same time go main, script, audio.
-  const std::vector<std::string> want = {"m@0", "s@0", "a@0", "s@3", "m@4", "a@5", "s@6",
-                                         "m@8", "s@9", "a@10"};
+  const std::vector<std::string> want = {"m@0", "s@0", "a@0", "s@3", "m@4",
+                                         "a@5", "s@6", "m@8", "s@9", "a@10"};
   EXPECT_EQ(log, want);
   EXPECT_EQ(platform::ElapsedMs(), 15u);  // joined after audio's last sleep
 }

@@ -1,0 +1,436 @@
+#include "script/script_compiler.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "platform/text.h"
+
+namespace vok::script {
+namespace {
+
+using platform::CodePage;
+
+constexpr size_t kMaxToken = kTokenBufferSize - 1;  // a token and its NUL fill the buffer
+constexpr size_t kMaxLabelName = 127;               // what labelName (128 bytes) holds
+constexpr size_t kMaxErrors = 20;                   // for a foreign file, the first ones say enough
+
+enum class TokenKind { Comment, LabelMark, Name, Argument, LabelArgument, Rest, EndMark };
+
+struct Token {
+  size_t begin;
+  size_t end;
+  TokenKind kind;
+  bool closed;   // a stop byte ended it (not the end of the text)
+  int argument;  // 1-based, for arguments
+  std::string_view command;
+};
+
+bool IsLead(unsigned char b) { return b >= 0x81 && b <= 0xFC; }
+
+// The interpreter's token read: bytes up to the first stop byte, which is
+// consumed. With `leadAware` (script bytes) a double-byte lead takes the
+// next byte with it, and only that trail byte is compared with the stops.
+bool ReadTo(std::string_view s, size_t& pos, bool leadAware, char stop1, char stop2, size_t& end) {
+  while (pos < s.size()) {
+    unsigned char b = static_cast<unsigned char>(s[pos]);
+    if (leadAware && IsLead(b)) {
+      if (++pos >= s.size()) break;
+      b = static_cast<unsigned char>(s[pos]);
+    }
+    if (b == static_cast<unsigned char>(stop1) ||
+        (stop2 != 0 && b == static_cast<unsigned char>(stop2))) {
+      end = pos++;
+      return true;
+    }
+    ++pos;
+  }
+  end = pos;
+  return false;
+}
+
+// The number of arguments the interpreter reads for a command name, or 0
+// for a name it does not carry out (RCS is in the table without an action).
+int ArgumentsOf(std::string_view name) {
+  name = name.substr(0, name.find('\0'));
+  if (name == "RCS") return 0;
+  for (const CommandInfo& c : kCommands) {
+    if (name == c.name) return c.args;
+  }
+  return 0;
+}
+
+bool IsLabelArgument(std::string_view command, int argument) {
+  return (command == "SJ" && argument == 1) || (command == "RICJ" && argument == 4) ||
+         (command == "MC" && argument == 5);
+}
+
+// Splits a text with CR LF line ends into the tokens that the statement
+// loop reads; every byte between tokens is one of the ASCII bytes of the
+// statement structure.
+std::vector<Token> SplitStatements(std::string_view s, bool leadAware) {
+  std::vector<Token> out;
+  size_t pos = 0;
+  auto read = [&](TokenKind kind, char stop1, char stop2, int argument = 0,
+                  std::string_view command = {}) {
+    Token t{pos, pos, kind, false, argument, command};
+    t.closed = ReadTo(s, pos, leadAware, stop1, stop2, t.end);
+    out.push_back(t);
+    return t;
+  };
+  while (pos < s.size()) {
+    char b = s[pos];
+    switch (b) {
+      case '\t':
+      case '\n':
+      case '\r':
+      case ' ': ++pos; break;
+      case ';':
+        ++pos;
+        read(TokenKind::Comment, '\r', 0);
+        break;
+      case '&':
+        ++pos;
+        read(TokenKind::LabelMark, '&', 0);
+        break;
+      case '%':
+        out.push_back({pos, pos, TokenKind::EndMark, true, 0, {}});
+        ++pos;
+        break;
+      case '\0': ++pos; break;
+      default: {
+        Token name = read(TokenKind::Name, '(', '\r');
+        std::string_view command = s.substr(name.begin, name.end - name.begin);
+        command = command.substr(0, command.find('\0'));  // the interpreter compares C strings
+        int n = name.closed ? ArgumentsOf(command) : 0;
+        if (n == 0) {
+          if (name.closed) read(TokenKind::Rest, '\r', 0, 0, command);
+          break;
+        }
+        for (int k = 1; k <= n; ++k) {
+          TokenKind kind =
+              IsLabelArgument(command, k) ? TokenKind::LabelArgument : TokenKind::Argument;
+          if (!read(kind, k < n ? ',' : ')', 0, k, command).closed) break;
+        }
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+CodePage PageOf(TokenKind kind) {
+  return kind == TokenKind::LabelMark || kind == TokenKind::LabelArgument ? CodePage::Cp932
+                                                                          : CodePage::Cp936;
+}
+
+const char* PageName(CodePage cp) { return cp == CodePage::Cp932 ? "932" : "936"; }
+
+bool IsAscii(std::string_view s) {
+  for (char c : s) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+// Byte length of the code page's character that starts with `b`.
+size_t CharLength(CodePage cp, unsigned char b) {
+  if (cp == CodePage::Cp932) return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC) ? 2 : 1;
+  return b >= 0x81 && b <= 0xFE ? 2 : 1;
+}
+
+// The index (in characters) of the first character of `bytes` that the
+// interpreter would split differently from the code page (a single byte in
+// the lead range, such as half-width katakana, or a lead above 0xFC), or -1.
+long FirstMisreadChar(CodePage cp, std::string_view bytes) {
+  long index = 0;
+  for (size_t i = 0; i < bytes.size(); ++index) {
+    unsigned char b = static_cast<unsigned char>(bytes[i]);
+    size_t len = CharLength(cp, b);
+    if ((len == 1) == IsLead(b)) return index;
+    i += len;
+  }
+  return -1;
+}
+
+// Length of a valid UTF-8 sequence at s[i], or 0.
+size_t Utf8Length(std::string_view s, size_t i) {
+  unsigned char b = static_cast<unsigned char>(s[i]);
+  size_t len;
+  char32_t cp;
+  if (b < 0x80) return 1;
+  if (b >= 0xC2 && b <= 0xDF) {
+    len = 2;
+    cp = b & 0x1F;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    len = 3;
+    cp = b & 0x0F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    len = 4;
+    cp = b & 0x07;
+  } else {
+    return 0;
+  }
+  if (i + len > s.size()) return 0;
+  for (size_t k = 1; k < len; ++k) {
+    unsigned char c = static_cast<unsigned char>(s[i + k]);
+    if ((c & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+      (cp >= 0xD800 && cp <= 0xDFFF)) {
+    return 0;
+  }
+  return len;
+}
+
+// Byte offset of the character with index `index` in UTF-8 text `s`.
+size_t Utf8Advance(std::string_view s, long index) {
+  size_t i = 0;
+  for (long k = 0; k < index && i < s.size(); ++k) {
+    size_t len = Utf8Length(s, i);
+    i += len == 0 ? 1 : len;
+  }
+  return i;
+}
+
+// Line and column (in characters) of byte offsets in a text.
+class LineMap {
+ public:
+  explicit LineMap(std::string_view s) : s_(s) {
+    starts_.push_back(0);
+    for (size_t i = 0; i < s.size(); ++i) {
+      if (s[i] == '\n') starts_.push_back(i + 1);
+    }
+  }
+  CompileMessage At(size_t offset, std::string text) const {
+    auto it = std::upper_bound(starts_.begin(), starts_.end(), offset);
+    size_t line = static_cast<size_t>(it - starts_.begin());
+    size_t start = *(it - 1);
+    int column = 1;
+    for (size_t i = start; i < offset && i < s_.size(); ++i) {
+      if ((static_cast<unsigned char>(s_[i]) & 0xC0) != 0x80) ++column;
+    }
+    return {static_cast<int>(line), column, std::move(text)};
+  }
+
+ private:
+  std::string_view s_;
+  std::vector<size_t> starts_;
+};
+
+std::string Quoted(std::string_view utf8) { return "'" + std::string(utf8) + "'"; }
+
+std::string CharDescription(std::string_view utf8, size_t at) {
+  size_t len = Utf8Length(utf8, at);
+  return Quoted(utf8.substr(at, len == 0 ? 1 : len));
+}
+
+}  // namespace
+
+CompileResult CompileScript(std::string_view source) {
+  CompileResult r;
+  if (source.substr(0, 3) == "\xEF\xBB\xBF") source.remove_prefix(3);  // an editor's BOM
+
+  // The interpreter sees CR LF; splitting the converted text gives its view.
+  std::string t;
+  t.reserve(source.size() + source.size() / 16);
+  for (char c : source) {
+    if (c == '\n') t += '\r';
+    t += c;
+  }
+  LineMap lines(t);
+  for (size_t i = 0; i < t.size();) {
+    size_t len = Utf8Length(t, i);
+    if (len == 0) {
+      r.errors.push_back(lines.At(i, "the source is not valid UTF-8 here"));
+      return r;
+    }
+    i += len;
+  }
+  if (size_t crlf = source.find("\r\n"); crlf != std::string_view::npos) {
+    r.warnings.push_back(lines.At(t.find("\r\r\n"),
+                                  "the source has CR LF line ends; each CR is kept, so these "
+                                  "lines end in CR CR LF"));
+  }
+
+  std::map<std::string, size_t, std::less<>> marks;   // name -> offset of its mark in t
+  std::vector<std::pair<std::string, size_t>> jumps;  // label arguments, for the check
+  bool sawEnd = false;
+  size_t cursor = 0;
+  for (const Token& tok : SplitStatements(t, false)) {
+    r.text.append(t, cursor, tok.begin - cursor);
+    cursor = tok.end;
+    std::string_view u(t.data() + tok.begin, tok.end - tok.begin);
+    if (tok.kind == TokenKind::EndMark) {
+      sawEnd = true;
+      continue;
+    }
+    if (!tok.closed) {
+      switch (tok.kind) {
+        case TokenKind::LabelMark:
+          r.errors.push_back(lines.At(tok.begin - 1, "label mark not closed by '&'"));
+          break;
+        case TokenKind::Name:
+          r.errors.push_back(
+              lines.At(tok.begin, "the text ends inside the command name " + Quoted(u)));
+          break;
+        case TokenKind::Argument:
+        case TokenKind::LabelArgument:
+          r.errors.push_back(lines.At(tok.begin, "command " + Quoted(tok.command) +
+                                                     " not closed: the text ends in argument " +
+                                                     std::to_string(tok.argument)));
+          break;
+        default: break;  // a last comment or line without a line break
+      }
+    }
+    if (tok.kind == TokenKind::Name && tok.closed && ArgumentsOf(u) == 0) {
+      r.warnings.push_back(lines.At(
+          tok.begin, u.empty()
+                         ? std::string("a statement without a command name (the "
+                                       "interpreter reports the rest of the line)")
+                         : "unknown command " + Quoted(u) +
+                               " (the interpreter reports it and skips the rest of the line)"));
+    }
+
+    CodePage cp = PageOf(tok.kind);
+    std::string bytes;
+    if (IsAscii(u)) {
+      bytes.assign(u);
+    } else {
+      size_t bad = 0;
+      if (!platform::FromUtf8(cp, u, bytes, &bad)) {
+        r.errors.push_back(lines.At(tok.begin + bad, "the character " + CharDescription(u, bad) +
+                                                         " has no encoding in code page " +
+                                                         PageName(cp)));
+        continue;
+      }
+      if (long bad = FirstMisreadChar(cp, bytes); bad >= 0) {
+        size_t at = Utf8Advance(u, bad);
+        r.errors.push_back(lines.At(tok.begin + at, "the character " + CharDescription(u, at) +
+                                                        " cannot be used here: the interpreter "
+                                                        "would read its byte as half of a pair"));
+        continue;
+      }
+    }
+    if (bytes.size() > kMaxToken) {
+      r.errors.push_back(lines.At(tok.begin, "this token has " + std::to_string(bytes.size()) +
+                                                 " bytes; the interpreter reads at most " +
+                                                 std::to_string(kMaxToken)));
+      continue;
+    }
+    if (tok.kind == TokenKind::LabelMark && tok.closed) {
+      if (bytes.empty()) {
+        r.warnings.push_back(
+            lines.At(tok.begin - 1,
+                     "empty label mark: it gets no label-table record (an empty name "
+                     "would end the table)"));
+      } else if (bytes.size() > kMaxLabelName) {
+        r.errors.push_back(lines.At(tok.begin, "label name of " + std::to_string(bytes.size()) +
+                                                   " bytes; at most " +
+                                                   std::to_string(kMaxLabelName) + " fit"));
+      } else if (auto it = marks.find(bytes); it != marks.end()) {
+        CompileMessage first = lines.At(it->second, "");
+        r.warnings.push_back(lines.At(tok.begin - 1, "label " + Quoted(u) +
+                                                         " is marked again; the first mark, at "
+                                                         "line " +
+                                                         std::to_string(first.line) +
+                                                         ", keeps the record"));
+      } else {
+        marks.emplace(bytes, tok.begin - 1);
+        LabelRecord rec{};
+        std::memcpy(rec.name, bytes.data(), bytes.size());
+        rec.position = static_cast<int32_t>(r.text.size() - 1);  // the first '&'
+        r.labels.push_back(rec);
+      }
+    }
+    if (tok.kind == TokenKind::LabelArgument && tok.closed) jumps.emplace_back(bytes, tok.begin);
+    r.text += bytes;
+  }
+  r.text.append(t, cursor, std::string::npos);
+
+  for (const auto& [name, at] : jumps) {
+    if (!marks.count(name)) {
+      r.warnings.push_back(lines.At(
+          at, "label " + Quoted(platform::ToUtf8(CodePage::Cp932, name)) + " has no label mark"));
+    }
+  }
+  if (!sawEnd) {
+    r.warnings.push_back(lines.At(t.size(),
+                                  "no end-of-script mark '%': the interpreter runs "
+                                  "past the end of the text"));
+  }
+  if (r.labels.size() > static_cast<size_t>(kLabelCount)) {
+    r.errors.push_back({0, 0,
+                        std::to_string(r.labels.size()) + " labels; the label table holds " +
+                            std::to_string(kLabelCount)});
+  }
+  if (r.text.size() > kScriptTextSize) {
+    r.errors.push_back({0, 0,
+                        "the script text has " + std::to_string(r.text.size()) +
+                            " bytes; at most " + std::to_string(kScriptTextSize) + " load"});
+  }
+  return r;
+}
+
+DecompileResult DecompileScript(std::string_view text, const std::vector<LabelRecord>& labels) {
+  DecompileResult r;
+  std::string out;
+  out.reserve(text.size() + text.size() / 2);
+  size_t cursor = 0;
+  for (const Token& tok : SplitStatements(text, true)) {
+    out.append(text, cursor, tok.begin - cursor);
+    cursor = tok.end;
+    std::string_view bytes = text.substr(tok.begin, tok.end - tok.begin);
+    if (IsAscii(bytes)) {
+      out += bytes;
+      continue;
+    }
+    CodePage cp = PageOf(tok.kind);
+    std::string u = platform::ToUtf8(cp, bytes);
+    std::string back;
+    if ((!platform::FromUtf8(cp, u, back) || back != bytes) && r.errors.size() < kMaxErrors) {
+      size_t i = 0;
+      while (i < bytes.size() && i < back.size() && bytes[i] == back[i]) ++i;
+      LineMap lines(out);
+      r.errors.push_back(
+          lines.At(out.size(), "the bytes at offset " + std::to_string(tok.begin + i) +
+                                   " of the text do not decode in code page " + PageName(cp)));
+    }
+    out += u;
+  }
+  out.append(text, cursor, std::string_view::npos);
+
+  r.source.reserve(out.size());
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (out[i] == '\r' && i + 1 < out.size() && out[i + 1] == '\n') continue;
+    r.source += out[i];
+  }
+
+  // Would the compiler give these bytes back?
+  CompileResult again = CompileScript(r.source);
+  if (!again.Ok()) {
+    r.warnings.push_back({again.errors[0].line, again.errors[0].column,
+                          "the decompiled text does not compile: " + again.errors[0].text});
+  } else if (again.text != text) {
+    size_t i = 0;
+    while (i < text.size() && i < again.text.size() && text[i] == again.text[i]) ++i;
+    r.warnings.push_back(
+        {0, 0, "compiling the result gives a different text, from byte " + std::to_string(i)});
+  } else {
+    size_t n = std::max(labels.size(), again.labels.size());
+    for (size_t i = 0; i < n; ++i) {
+      if (i >= labels.size() || i >= again.labels.size() ||
+          std::memcmp(&labels[i], &again.labels[i], sizeof(LabelRecord)) != 0) {
+        r.warnings.push_back({0, 0,
+                              "compiling the result gives a different label table, from record " +
+                                  std::to_string(i)});
+        break;
+      }
+    }
+  }
+  return r;
+}
+
+}  // namespace vok::script

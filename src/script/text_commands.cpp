@@ -1,0 +1,334 @@
+// The message-text commands.
+#include "script/text_commands.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "graphics/canvas.h"
+#include "graphics/glyph_text.h"
+#include "graphics/primitives.h"
+#include "platform/clock.h"
+#include "platform/fonts.h"
+#include "platform/window.h"
+#include "save/save_file.h"
+#include "save/save_types.h"
+#include "script/interpreter.h"
+#include "shell/input.h"
+#include "shell/report.h"
+
+namespace vok::script {
+namespace {
+
+using graphics::Canv;
+using graphics::Canvas;
+
+save::SceneState& Live() { return save::Store().live; }
+int32_t TextDelay() { return save::Store().systemData.TextDelay; }
+
+// The scene record's words wrap as 32-bit words do: a cursor pushed by a
+// long text never overflows.
+int32_t WrapAdd(int32_t a, int64_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(a) + b));
+}
+
+// Coordinates far outside the canvas all clip alike; kept small so that
+// the window copy's arithmetic stays inside int.
+int Clamp(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, -1000000, 1000000)); }
+
+// A colour reference from the script's three numbers: red + 256 green +
+// 65,536 blue, in 32-bit arithmetic.
+uint32_t ColourOf(int32_t red, int32_t green, int32_t blue) {
+  return static_cast<uint32_t>(red) + 256u * static_cast<uint32_t>(green) +
+         65536u * static_cast<uint32_t>(blue);
+}
+
+// A rectangle of the screen canvas onto the window, at the same place.
+void ScreenToWindow(int64_t x, int64_t y, int64_t w, int64_t h) {
+  const Canvas& screen = Canv().screen;
+  platform::BlitToWindow(screen.pixels, screen.stride, screen.height, Clamp(x), Clamp(y), Clamp(w),
+                         Clamp(h), Clamp(x), Clamp(y));
+}
+
+struct TextState {
+  std::string faceName;  // the face of the last CS
+  int32_t replayActive = 0;
+  SystemMenuFn menu = nullptr;
+};
+TextState& State() {
+  static TextState state;
+  return state;
+}
+
+// --- CS, CPS, CWAS ------------------------------------------------------------
+
+Flow Cs() {
+  ReadArgs(5);
+  const int32_t charStep = ArgInt(1), lineStep = ArgInt(2), face = ArgInt(3);
+  const int32_t size = ArgInt(4), weight = ArgInt(5);
+  std::string& faceName = State().faceName;
+  if (face == 1 || face == 2) faceName = graphics::kFaceHeiti;
+  Canvas& screen = Canv().screen;
+  const int weightValue = static_cast<int>(static_cast<uint32_t>(weight) * 100u);
+  graphics::SelectScaledFont(size, weightValue, faceName, screen);
+  graphics::SelectScaledFont(size, weightValue, faceName, Canv().work);
+  save::SceneState& live = Live();
+  std::memset(live.faceName, 0, sizeof(live.faceName));
+  std::memcpy(live.faceName, faceName.data(), std::min(faceName.size(), sizeof(live.faceName) - 1));
+  live.fontSize = size;
+  live.fontWeight = weight;
+  // A font that could not be created leaves the one before it selected;
+  // the metrics are that font's.
+  if (screen.font) {
+    const platform::TextMetrics tm = platform::GetTextMetrics(*screen.font);
+    live.fontHeight = tm.height;
+    live.fontDescent = tm.descent;
+  }
+  live.charStep = charStep;
+  live.lineStep = lineStep;
+  save::Store().systemData.GlyphOutlineOk = graphics::ProbeGlyphOutline();
+  return Flow::Next;
+}
+
+Flow Cps() {
+  ReadArgs(2);
+  save::SceneState& live = Live();
+  live.textLeft = live.cursorX = ArgInt(1);
+  live.textTop = live.cursorY = ArgInt(2);
+  return Flow::Next;
+}
+
+Flow Cwas() {
+  ReadArgs(6);
+  save::WaitIcon& icon = Live().waitIcon;
+  icon.sheetX = ArgInt(1);
+  icon.sheetY = ArgInt(2);
+  icon.width = ArgInt(3);
+  icon.height = ArgInt(4);
+  icon.frames = ArgInt(5);
+  icon.intervalMs = ArgInt(6);
+  return Flow::Next;
+}
+
+// --- CP, CPC -----------------------------------------------------------------
+
+constexpr size_t kTextLimit = 4096;
+
+// One character drawn at the cursor in the colour, its cell copied to the
+// window when the text is typed, the cursor moved on.
+void DrawAtCursor(const char* ch, size_t length, uint32_t colour) {
+  save::SceneState& live = Live();
+  Canvas& screen = Canv().screen;
+  graphics::DrawGlyph(screen, live.cursorX, live.cursorY, live.fontDescent, live.fontHeight, colour,
+                      std::string_view(ch, length), screen.pixels);
+  if (TextDelay() != 0) ScreenToWindow(live.cursorX, live.cursorY, live.charStep, live.fontHeight);
+}
+
+// Types `text` (the argument buffer: at most 4,096 bytes, NUL-terminated by
+// the reader) in the colour. `command` names the command in messages.
+Flow TypeText(const char* text, uint32_t colour, const char* command) {
+  save::SceneState& live = Live();
+  // Nothing past the buffer is ever read: its end counts as a NUL.
+  auto byteAt = [text](size_t i) -> uint8_t {
+    return i < kTextLimit - 1 ? static_cast<uint8_t>(text[i]) : 0;
+  };
+  bool fast = false;
+  // The pause after an item; false when the thread must end.
+  auto pause = [&fast]() {
+    if (fast || shell::SkipActive() == 1) return true;
+    return shell::PauseMs(TextDelay()) != 0;
+  };
+  size_t i = 0;
+  while (i < kTextLimit) {
+    if (shell::LeftPressed()) fast = true;  // the rest appears without pauses
+    if (shell::RightPressed()) {
+      const int menu = OpenSystemMenu();
+      if (menu == 0) return Flow::EndThread;
+      if (menu == 255) break;  // the story moved on: the rest of the text is dropped
+    }
+    const uint8_t b = byteAt(i);
+    if (b == 0) {
+      i = kTextLimit + 1;  // the text ends after this item's pause
+    } else if (b == '\n') {
+      i += 1;
+    } else if (b == '\r') {
+      live.cursorX = live.textLeft;
+      live.cursorY = WrapAdd(live.cursorY, live.lineStep);
+      i += 1;
+    } else if (b == 'R') {
+      // A register display: up to four bytes of register number.
+      i += 1;
+      const size_t start = i;
+      while (i - start < 4) {
+        const uint8_t c = byteAt(i);
+        if (c == 0 || c == 'R' || c == '\r' || c == '\n' || IsLeadByte(c)) break;
+        i += 1;
+      }
+      if (i == start) {
+        shell::ReportError(std::string(command) +
+                           "()命令内のレジスタ表示のレジスタ番号が指定されていません");
+      } else if (const int32_t* r =
+                     Register(Atoi(std::string(text + start, i - start).c_str()), command)) {
+        // Full-width digits, most significant first, without leading zeros;
+        // negative values show a single zero.
+        int64_t v = *r;
+        bool drawn = false;
+        for (int64_t d = 100000000; d >= 1; d /= 10) {
+          v %= 10 * d;
+          const int64_t q = v / d;
+          int digit = 0;
+          if (q >= 1) {
+            digit = static_cast<int>(q);
+            drawn = true;
+          } else if (!drawn && d != 1) {
+            continue;  // a leading zero takes no pause
+          }
+          const char pair[2] = {'\xA3', static_cast<char>(0xB0 + digit)};
+          DrawAtCursor(pair, 2, colour);
+          live.cursorX = WrapAdd(live.cursorX, live.charStep);
+          if (!pause()) return Flow::EndThread;
+        }
+      }
+    } else {
+      // A character: this byte and the next. A lone byte just before the
+      // end is a character of its own; the text then ends with the NUL.
+      const uint8_t second = byteAt(i + 1);
+      const char pair[2] = {static_cast<char>(b), static_cast<char>(second)};
+      const size_t length = second == 0 ? 1 : 2;
+      i += length;
+      if (!(b == 0xA1 && second == 0xA1)) DrawAtCursor(pair, length, colour);  // "　" draws nothing
+      live.cursorX = WrapAdd(live.cursorX, live.charStep);
+    }
+    if (!pause()) return Flow::EndThread;
+  }
+  // Instant text reaches the window all at once.
+  if (TextDelay() == 0) graphics::Present(graphics::kWindowDC, Canv().screen);
+  return Flow::Next;
+}
+
+Flow Cp() {
+  ReadArgs(1);
+  return TypeText(Arg(1), graphics::kWhite, "CP");
+}
+
+Flow Cpc() {
+  ReadArgs(4);
+  return TypeText(Arg(4), ColourOf(ArgInt(1), ArgInt(2), ArgInt(3)), "CPC");
+}
+
+// --- CPL ---------------------------------------------------------------------
+
+Flow Cpl() {
+  ReadArgs(6);
+  const int32_t x = ArgInt(4), y = ArgInt(5);
+  const char* text = Arg(6);
+  Canvas& screen = Canv().screen;
+  graphics::DrawTextLine(screen, x, y, ColourOf(ArgInt(1), ArgInt(2), ArgInt(3)),
+                         std::string_view(text, strnlen(text, kTextLimit)), screen.pixels);
+  // The copy is as wide as the text has bytes, even where a line break
+  // ended the drawing.
+  const int64_t width = static_cast<int64_t>(strnlen(text, kTextLimit)) * Live().charStep;
+  ScreenToWindow(x, y, width, Live().fontHeight);
+  return Flow::Next;
+}
+
+// --- CW ----------------------------------------------------------------------
+
+// The icon's place: where the next character would go.
+void RestoreIconArea() {
+  const save::SceneState& live = Live();
+  const save::WaitIcon& icon = live.waitIcon;
+  graphics::CopyRect(Canv().screen, live.cursorX, live.cursorY, icon.width, icon.height,
+                     Canv().work, live.cursorX, live.cursorY);
+}
+
+void IconAreaToWindow() {
+  const save::SceneState& live = Live();
+  ScreenToWindow(live.cursorX, live.cursorY, live.waitIcon.width, live.waitIcon.height);
+}
+
+void DrawIconFrame(int64_t f) {
+  const save::SceneState& live = Live();
+  const save::WaitIcon& icon = live.waitIcon;
+  RestoreIconArea();
+  // Without frames (no CWAS yet) there is no icon to show.
+  if (icon.frames != 0) {
+    const int64_t frame = f % icon.frames;
+    graphics::CopySheetRectKeyed(
+        Canv().screen, live.cursorX, live.cursorY, icon.width, icon.height, Canv().sheet,
+        Clamp(static_cast<int64_t>(icon.sheetX) + frame * icon.width), icon.sheetY);
+  }
+  IconAreaToWindow();
+}
+
+Flow Cw() {
+  ReadArgs(1);
+  const int32_t mode = ArgInt(1);
+  save::TakeCheckpoint();  // a save made during this wait comes back to it
+  graphics::Present(graphics::kWindowDC, Canv().screen);
+  uint32_t t = platform::TickCount();
+  int64_t f = 0;
+  bool closedByMenu = false;
+  for (;;) {
+    if (shell::SkipActive() == 1) break;
+    if (shell::RightPressed()) {
+      const int menu = OpenSystemMenu();
+      if (menu == 0) return Flow::EndThread;
+      if (menu == 255) {
+        closedByMenu = true;
+        break;
+      }
+    }
+    if (shell::LeftPressed()) break;
+    if (!WaitStep()) return Flow::EndThread;
+    const uint32_t now = platform::TickCount();
+    // Later than t + intervalMs, on the wrapping 32-bit clock.
+    const uint32_t interval = static_cast<uint32_t>(std::max(Live().waitIcon.intervalMs, 0));
+    if (now - t > interval) {
+      t = now;
+      DrawIconFrame(f);
+      f += 1;
+    }
+  }
+  RestoreIconArea();
+  IconAreaToWindow();
+  if (mode == 2) {  // a new page
+    save::SceneState& live = Live();
+    live.cursorX = live.textLeft;
+    live.cursorY = live.textTop;
+    graphics::Present(Canv().screen, Canv().work);
+    graphics::Present(graphics::kWindowDC, Canv().screen);
+    // A save made later shows the cleared page.
+    if (ReplayActive() == 0 && !closedByMenu) save::TakeCheckpoint();
+  }
+  return Flow::Next;
+}
+
+}  // namespace
+
+int32_t& ReplayActive() { return State().replayActive; }
+
+SystemMenuFn& SystemMenuHook() { return State().menu; }
+
+int OpenSystemMenu() {
+  // The system menu (given the main window) opens here.
+  SystemMenuFn menu = State().menu;
+  return menu ? menu() : 1;
+}
+
+std::string_view CurrentFaceName() { return State().faceName; }
+
+void ResetTextCommands() { State() = TextState{}; }
+
+void RegisterTextCommands(CommandHandler* table) {
+  table[10] = Cp;
+  table[11] = Cps;
+  table[12] = Cs;
+  table[13] = Cw;
+  table[14] = Cpc;
+  table[15] = Cwas;
+  table[16] = Cpl;
+}
+
+}  // namespace vok::script

@@ -1,0 +1,38 @@
+// The message-text commands: CS (font and steps), CPS (text origin), CP and
+// CPC (typed text), CPL (a line at once), CWAS (the click-wait icon) and CW
+// (the click wait, optionally a new page).
+//
+// Text is typed into the screen canvas over the picture that the work
+// canvas holds without any text; erasing the text is copying the work
+// canvas back.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+#include "script/interpreter.h"
+
+namespace vok::script {
+
+// 1 while a scene started from the scene replay runs; a new page of CW then
+// takes no second checkpoint. The scene replay sets it, ZHSR and the way
+// back from the replay clear it.
+int32_t& ReplayActive();
+
+// The system menu that a right press in a text wait opens. It answers 0
+// when the program is closing (the thread ends), 255 when the story
+// position has been replaced (the command ends at once), anything else when
+// it was simply closed. Null until the system menu is wired in: the press is
+// then consumed and the wait goes on.
+using SystemMenuFn = int (*)();
+SystemMenuFn& SystemMenuHook();
+// Runs the hook for one right press: its answer, or 1 without a hook.
+int OpenSystemMenu();
+
+// The face name used by the last CS (kept outside the scene record); empty
+// before the first CS, which lets the platform choose a face.
+std::string_view CurrentFaceName();
+// Test hook: the face name back to empty, ReplayActive and the menu hook
+// back to 0 and null.
+void ResetTextCommands();
+
+}  // namespace vok::script

@@ -1,0 +1,158 @@
+#include "script/script_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "platform/files.h"
+#include "resources/builtin.h"
+#include "shell/report.h"
+
+namespace vok::test {
+namespace {
+
+namespace fs = std::filesystem;
+using script::kLabelTableSize;
+using script::kScriptTextSize;
+using script::LabelRecord;
+
+LabelRecord Record(const std::string& name, int32_t position) {
+  LabelRecord r{};
+  std::memcpy(r.name, name.data(), std::min(name.size(), sizeof r.name));
+  r.position = position;
+  return r;
+}
+
+class ScriptFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::path(VOK_BINARY_DIR) / "scriptfile-tests" / info->name();
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    previous_ = fs::current_path();
+    fs::current_path(dir_);
+    shell::Reports().enabled = true;
+    shell::Reports().lines.clear();
+    store_ = std::make_unique<script::ScriptStore>();
+  }
+  void TearDown() override {
+    shell::Reports().enabled = false;
+    fs::current_path(previous_);
+  }
+  static void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  static std::string Key() { return std::string(resources::kDefaultScriptKey); }
+
+  fs::path dir_, previous_;
+  std::unique_ptr<script::ScriptStore> store_;
+};
+
+TEST_F(ScriptFile, LoadsTheTableAndDescramblesTheWholeTextArea) {
+  const std::string text = "&a&\r\nGS(x)\r\n%";
+  std::string file;
+  ASSERT_TRUE(script::BuildScriptFile({Record("a", 0), Record("b", 5)}, text, Key(), file));
+  ASSERT_EQ(file.size(), kLabelTableSize + text.size());
+  // Byte i of the stored text is the plain byte XOR key[i mod 6].
+  for (size_t i = 0; i < text.size(); ++i) {
+    ASSERT_EQ(file[kLabelTableSize + i], static_cast<char>(text[i] ^ Key()[i % 6])) << i;
+  }
+  Write("script.chs", file);
+
+  std::memset(store_.get(), 0x55, sizeof(script::ScriptStore));        // a load starts from zero
+  ASSERT_EQ(script::LoadScriptFile("SCRIPT.CHS", *store_, Key()), 1);  // any letter case
+  EXPECT_TRUE(shell::Reports().lines.empty());
+  EXPECT_STREQ(store_->labels[0].name, "a");
+  EXPECT_EQ(store_->labels[1].position, 5);
+  EXPECT_EQ(store_->labels[2].name[0], '\0');
+  EXPECT_EQ(std::memcmp(store_->text, text.data(), text.size()), 0);
+  // After the file's text the zero area descrambles to the key's characters.
+  for (size_t i = text.size(); i < kScriptTextSize; i += 99991) {
+    EXPECT_EQ(store_->text[i], static_cast<uint8_t>(Key()[i % 6])) << i;
+  }
+  EXPECT_EQ(store_->text[kScriptTextSize - 1],
+            static_cast<uint8_t>(Key()[(kScriptTextSize - 1) % 6]));
+  // The guard after the area stays zero.
+  for (size_t i = kScriptTextSize; i < sizeof store_->text; ++i) ASSERT_EQ(store_->text[i], 0);
+}
+
+TEST_F(ScriptFile, ShortAndOverlongFiles) {
+  // Shorter than the label table: the records read are kept, the text is
+  // the key repeated.
+  std::string part(200, '\0');
+  std::memcpy(part.data(), "first", 5);
+  Write("script.chs", part);
+  ASSERT_EQ(script::LoadScriptFile("script.chs", *store_, Key()), 1);
+  EXPECT_STREQ(store_->labels[0].name, "first");
+  EXPECT_EQ(store_->labels[1].name[0], '\0');
+  EXPECT_EQ(store_->text[0], static_cast<uint8_t>(Key()[0]));
+  EXPECT_EQ(store_->text[7], static_cast<uint8_t>(Key()[1]));
+
+  // Longer than the text area: only 2,000,000 bytes are read.
+  std::string big(kLabelTableSize + kScriptTextSize + 5000, 'z');
+  Write("script.chs", big);
+  ASSERT_EQ(script::LoadScriptFile("script.chs", *store_, Key()), 1);
+  EXPECT_EQ(store_->text[kScriptTextSize - 1],
+            static_cast<uint8_t>('z' ^ Key()[(kScriptTextSize - 1) % 6]));
+  EXPECT_EQ(store_->text[kScriptTextSize], 0);
+}
+
+TEST_F(ScriptFile, MissingOrLockedFileIsReported) {
+  EXPECT_EQ(script::LoadScriptFile("script.chs", *store_, Key()), 0);
+  Write("script.chs", std::string(kLabelTableSize, '\0'));
+  auto holder = platform::OpenFile("script.chs", platform::OpenMode::ReadExisting);
+  ASSERT_TRUE(holder);
+  EXPECT_EQ(script::LoadScriptFile("script.chs", *store_, Key()), 0);
+  EXPECT_EQ(shell::Reports().lines, (std::vector<std::string>{"无法打开剧本文件\n请重新安装",
+                                                              "无法打开剧本文件\n请重新安装"}));
+}
+
+TEST_F(ScriptFile, FindLabelSearchesInFileOrderUpToTheFirstEmptyName) {
+  store_->labels[0] = Record("one", 10);
+  store_->labels[1] = Record("two", 20);
+  store_->labels[2] = Record("one", 30);                  // a second record of a name: never found
+  store_->labels[3] = Record(std::string(132, 'x'), 40);  // no NUL in its name
+  store_->labels[4] = Record("xx", 50);
+  store_->labels[6] = Record("late", 60);  // after the empty record 5
+  EXPECT_EQ(script::FindLabel(*store_, "one"), 0);
+  EXPECT_EQ(script::FindLabel(*store_, "two"), 1);
+  EXPECT_EQ(script::FindLabel(*store_, std::string(132, 'x')), -1);
+  EXPECT_EQ(script::FindLabel(*store_, "xx"), 4);
+  EXPECT_EQ(script::FindLabel(*store_, "late"), -1);
+  EXPECT_EQ(script::FindLabel(*store_, "tw"), -1);
+  EXPECT_EQ(script::FindLabel(*store_, ""), -1);
+
+  // A full table has no terminating record; the search stops at its end.
+  for (int i = 0; i < script::kLabelCount; ++i)
+    store_->labels[i] = Record("n" + std::to_string(i), i);
+  EXPECT_EQ(script::FindLabel(*store_, "n9999"), 9999);
+  EXPECT_EQ(script::FindLabel(*store_, "n10000"), -1);
+}
+
+TEST_F(ScriptFile, BuildAndParseRoundTripWithinTheLimits) {
+  std::vector<LabelRecord> labels = {Record("\x8F\x89", 0), Record("b", 3)};
+  std::string text = "abc\x81\x40%";
+  std::string file;
+  ASSERT_TRUE(script::BuildScriptFile(labels, text, Key(), file));
+  std::vector<LabelRecord> back;
+  std::string plain;
+  ASSERT_TRUE(script::ParseScriptFile(file, Key(), back, plain));
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_EQ(std::memcmp(back.data(), labels.data(), 2 * sizeof(LabelRecord)), 0);
+  EXPECT_EQ(plain, text);
+  EXPECT_FALSE(script::ParseScriptFile(file.substr(0, kLabelTableSize - 1), Key(), back, plain));
+
+  EXPECT_FALSE(script::BuildScriptFile({}, std::string(kScriptTextSize + 1, ' '), Key(), file));
+  EXPECT_TRUE(script::BuildScriptFile({}, std::string(kScriptTextSize, ' '), Key(), file));
+  EXPECT_FALSE(
+      script::BuildScriptFile(std::vector<LabelRecord>(script::kLabelCount + 1), "", Key(), file));
+}
+
+}  // namespace
+}  // namespace vok::test

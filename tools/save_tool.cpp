@@ -1,0 +1,103 @@
+// voktool save dump: what a save file holds, as text or as JSON.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "resources/builtin.h"
+#include "save/save_file.h"
+#include "save/save_json.h"
+#include "tool_registry.h"
+
+namespace vok::tool {
+namespace {
+
+void PrintSettings(const save::SystemData& d) {
+  std::printf("settings:\n");
+  std::printf("  Windowed %d\n  WindowedLocked %d\n  TextDelay %d\n  TransitionStyle %d\n",
+              d.Windowed, d.WindowedLocked, d.TextDelay, d.TransitionStyle);
+  std::printf("  MmxEnabled %d\n  GlyphOutlineOk %d\n  MasterVolume %d\n", d.MmxEnabled,
+              d.GlyphOutlineOk, d.MasterVolume);
+  std::printf("  MusicOn %d\n  VoiceOn %d\n  EffectsOn %d\n  OptionFlag %d\n  MapMode %d\n",
+              d.MusicOn, d.VoiceOn, d.EffectsOn, d.OptionFlag, d.MapMode);
+  int cg = 0;
+  for (int32_t f : d.CgFlagTable) cg += f != 0;
+  int scenes = 0;
+  for (int32_t f : d.SceneFlagTable) scenes += f != 0;
+  std::printf("  CgFlagTable: %d of 3000 set\n  SceneFlagTable: %d of 100 set\n", cg, scenes);
+}
+
+void PrintSlot(int n, const save::SceneState& s) {
+  const save::SaveTime& t = s.saveTime;
+  std::printf("slot %d:\n  label \"%s\"\n  caption \"%s\"\n", n,
+              save::FieldText(s.labelName, sizeof s.labelName, true).c_str(),
+              save::FieldText(s.caption, sizeof s.caption).c_str());
+  std::printf("  saved %04u-%02u-%02u %02u:%02u:%02u\n  position %d\n", t.year, t.month, t.day,
+              t.hour, t.minute, t.second, s.position);
+  std::string line;
+  int count = 0;
+  for (int r = 0; r < save::kRegisterCount; ++r) {
+    if (s.registers[r] == 0) continue;
+    line += (count++ % 8 == 0 ? "\n    " : "  ") + ("R" + std::to_string(r)) + "=" +
+            std::to_string(s.registers[r]);
+  }
+  std::printf("  registers not zero: %d%s\n", count, line.c_str());
+}
+
+int Dump(const std::vector<std::string>& args) {
+  std::string path;
+  std::string key{resources::kDefaultSaveKey};
+  bool json = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--json") {
+      json = true;
+    } else if (args[i] == "--key" && i + 1 < args.size()) {
+      key = args[++i];
+    } else if (!args[i].empty() && args[i][0] != '-' && path.empty()) {
+      path = args[i];
+    } else {
+      std::fprintf(stderr, "voktool save dump: unexpected argument %s\n", args[i].c_str());
+      return 2;
+    }
+  }
+  if (path.empty() || key.empty()) {
+    std::fprintf(stderr, "usage: voktool save dump Save.sav [--json] [--key KEY]\n");
+    return 2;
+  }
+  std::string image;
+  if (!platform::ReadWholeFile(path, image)) {
+    std::fprintf(stderr, "voktool save dump: cannot read %s\n", path.c_str());
+    return 1;
+  }
+  auto data = std::make_unique<save::SystemData>();
+  auto slots = std::make_unique<save::SceneState[]>(save::kSlotCount);
+  if (!save::ParseSaveImage(image, key, *data, slots.get())) {
+    std::fprintf(stderr, "voktool save dump: %s has %zu bytes; a save file has %zu\n", path.c_str(),
+                 image.size(), save::kSaveFileSize);
+    return 1;
+  }
+  std::string_view header(image.data(), save::kSaveHeaderSize);
+  auto seed = static_cast<uint8_t>(image.back());
+  if (json) {
+    std::string text = save::SaveFileJson(header, seed, *data, slots.get());
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return 0;
+  }
+  std::printf("%s: header \"%s\", seed %u\n", path.c_str(),
+              save::FieldText(header.data(), header.size()).c_str(), seed);
+  PrintSettings(*data);
+  int inUse = 0;
+  for (int n = 0; n < save::kSlotCount; ++n) {
+    if (slots[n].inUse == 0) continue;
+    ++inUse;
+    PrintSlot(n, slots[n]);
+  }
+  if (inUse == 0) std::printf("no slot in use\n");
+  return 0;
+}
+
+const ToolRegistrar kDump({"save", "dump", "save dump Save.sav [--json] [--key KEY]", Dump});
+
+}  // namespace
+}  // namespace vok::tool
