@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -24,6 +25,18 @@ struct Screen {
     c.stride = 1920;
   }
 };
+
+// The floor for a full-canvas frame: a plain copy of the 921,600 bytes.
+void BM_CanvasMemcpy(benchmark::State& state) {
+  Screen work(1), out(3);
+  for (auto _ : state) {
+    std::memcpy(out.bytes.data(), work.bytes.data(), work.bytes.size());
+    benchmark::DoNotOptimize(out.bytes.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 921600);
+}
+BENCHMARK(BM_CanvasMemcpy);
 
 void BM_CrossFadeRows(benchmark::State& state) {
   const int mode = static_cast<int>(state.range(0));

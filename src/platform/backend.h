@@ -24,6 +24,9 @@ class Backend {
   // Current cursor in client coordinates of the 640x480 picture, when the
   // backend has a real pointer (false: the layer's own cursor is used).
   virtual bool CursorClient(int& x, int& y) = 0;
+  // Moves a real pointer to (x, y) of the picture; backends without one
+  // have nothing to move (the layer keeps its own cursor).
+  virtual void WarpCursor(int /*x*/, int /*y*/) {}
   virtual bool ControlDown() = 0;
   // Real input into messages (client coordinates in ptX/ptY).
   virtual void Pump(std::deque<Message>& out) = 0;

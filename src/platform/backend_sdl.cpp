@@ -132,10 +132,20 @@ class SdlBackend final : public Backend {
 
   bool CursorClient(int& x, int& y) override {
     if (!window_) return false;
-    if (OnMain()) ReadCursor();
+    if (OnMain() && !warpPending_) ReadCursor();
     x = cursorX_.load();
     y = cursorY_.load();
     return true;
+  }
+
+  // The pointer moves on the main thread, at its next pump; until then the
+  // cursor reads as already there.
+  void WarpCursor(int x, int y) override {
+    if (!window_) return;
+    cursorX_ = x;
+    cursorY_ = y;
+    warpPending_ = true;
+    if (OnMain()) ApplyWarp();
   }
 
   bool ControlDown() override {
@@ -148,6 +158,7 @@ class SdlBackend final : public Backend {
     if (geometryDirty_.exchange(false)) Apply();
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) Translate(ev, out);
+    if (window_ && warpPending_) ApplyWarp();
     if (window_) {
       ReadCursor();
       ctrl_ = (SDL_GetModState() & KMOD_CTRL) != 0;
@@ -268,6 +279,18 @@ class SdlBackend final : public Backend {
     return view::OutputToPicture(r, wx, wy, clamp);
   }
 
+  void ApplyWarp() {
+    warpPending_ = false;
+    bool clamp = false;
+    view::ViewRect r = PictureInWindow(clamp);
+    // The centre of the picture pixel, in window coordinates.
+    const int wx = r.x + static_cast<int>((2 * static_cast<int64_t>(cursorX_.load()) + 1) * r.w /
+                                          (2 * view::kPictureWidth));
+    const int wy = r.y + static_cast<int>((2 * static_cast<int64_t>(cursorY_.load()) + 1) * r.h /
+                                          (2 * view::kPictureHeight));
+    SDL_WarpMouseInWindow(window_, wx, wy);
+  }
+
   void ReadCursor() {
     int wx = 0, wy = 0;
     if (globalMouse_) {
@@ -381,6 +404,7 @@ class SdlBackend final : public Backend {
   SDL_Rect bounds_{0, 0, 1024, 768};
   std::atomic<int> desktopW_{1024}, desktopH_{768}, desktopBits_{24};
   std::atomic<int> cursorX_{0}, cursorY_{0};
+  std::atomic<bool> warpPending_{false};
   std::atomic<bool> ctrl_{false};
 };
 

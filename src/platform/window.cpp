@@ -374,6 +374,21 @@ void ScreenToClient(int& x, int& y) {
   y -= oy;
 }
 
+void ClientToScreen(int& x, int& y) {
+  int ox, oy;
+  detail::ClientOrigin(ox, oy);
+  x += ox;
+  y += oy;
+}
+
+void SetCursorScreen(int x, int y) {
+  auto& l = L();
+  ScreenToClient(x, y);
+  l.cursorX = x;
+  l.cursorY = y;
+  l.backend->WarpCursor(x, y);
+}
+
 void ReadKeyboardState() {
   auto& l = L();
   l.keyboardCtrl = l.ctrl || l.backend->ControlDown();

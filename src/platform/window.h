@@ -108,6 +108,9 @@ bool RestoreDisplayMode();
 
 void GetCursorScreen(int& x, int& y);
 void ScreenToClient(int& x, int& y);
+void ClientToScreen(int& x, int& y);
+// Moves the mouse cursor to a screen position.
+void SetCursorScreen(int x, int y);
 
 // Keyboard state read by the main loop.
 void ReadKeyboardState();

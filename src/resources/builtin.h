@@ -1,6 +1,6 @@
 // The game's own keys and texts. Each is a setting with a default built into
 // the program; a game overrides it with an optional key of RUMO.INI's
-// INST_DAT section (SCRIPTKEY, SAVEKEY, TITLE). The tools use the same
+// INST_DAT section (SCRIPTKEY, SAVEKEY, TITLE, TITLELINE). The tools use the same
 // defaults and take --key to override.
 #pragma once
 #include <string>
@@ -14,6 +14,9 @@ constexpr std::string_view kDefaultScriptKey = "kVoK7s";
 constexpr std::string_view kDefaultSaveKey = "q8Zt#Lm2Vw!xR4pN@s6Ye0Hc$Ju9Kb%Fg3Da&Wo5Ti*Mn7";
 // The title text: window class, caption and single-instance name (UTF-8).
 constexpr std::string_view kDefaultTitle = "VOK";
+// The title line that transition type 7 draws in white at (100, 0): twelve
+// double-byte characters (UTF-8 here; drawn in code page 936).
+constexpr std::string_view kDefaultTitleLine = "～～　ＶＯＫ　物语　～～";
 
 static_assert(kDefaultScriptKey.size() == 6);
 static_assert(kDefaultSaveKey.size() == 46);
@@ -22,6 +25,7 @@ struct GameSettings {
   std::string scriptKey{kDefaultScriptKey};
   std::string saveKey{kDefaultSaveKey};
   std::string title{kDefaultTitle};
+  std::string titleLine{kDefaultTitleLine};
 };
 // The settings in force for this run (start-up fills them from RUMO.INI).
 GameSettings& Settings();

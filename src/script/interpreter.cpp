@@ -6,6 +6,9 @@
 
 #include "platform/clock.h"
 #include "save/save_types.h"
+#include "script/canvas_commands.h"
+#include "script/choice_commands.h"
+#include "script/scene_commands.h"
 #include "script/script_store.h"
 #include "shell/input.h"
 #include "shell/report.h"
@@ -55,6 +58,9 @@ CommandHandler* BuildHandlers() {
   RegisterControlCommands(table);
   RegisterSoundCommands(table);
   RegisterTextCommands(table);
+  RegisterSceneCommands(table);
+  RegisterChoiceCommands(table);
+  RegisterCanvasCommands(table);
   return table;
 }
 

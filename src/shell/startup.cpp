@@ -69,6 +69,8 @@ void ReadGameSettings(const std::string& iniPath) {
   if (!v.empty()) s.saveKey = v;
   v = Setting(iniPath, "TITLE");
   if (!v.empty()) s.title = v;
+  v = Setting(iniPath, "TITLELINE");
+  if (!v.empty()) s.titleLine = v;
 }
 
 int RunProgram(const std::string& iniPath) {

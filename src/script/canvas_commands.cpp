@@ -1,0 +1,302 @@
+// The script's direct work on the canvases by their GDC numbers: loading
+// pictures into any canvas, copies between canvases and onto the screen,
+// the scrolling band, tiles, keyed sheet pictures, three-digit counters and
+// translucent overlays. Nothing here is recorded in the scene record: a
+// restored game rebuilds only the scene.
+#include "script/canvas_commands.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "archive/image.h"
+#include "graphics/primitives.h"
+#include "platform/clock.h"
+#include "platform/window.h"
+#include "shell/input.h"
+#include "shell/report.h"
+
+namespace vok::script {
+
+using graphics::Canv;
+using graphics::Canvas;
+
+bool FitSpan(CopySpan& s, int dstW, int dstH, int srcW, int srcH) {
+  if (s.w <= 0 || s.h <= 0) return false;
+  if (s.dx < 0) {
+    s.w += s.dx;
+    s.sx -= s.dx;
+    s.dx = 0;
+  }
+  if (s.sx < 0) {
+    s.w += s.sx;
+    s.dx -= s.sx;
+    s.sx = 0;
+  }
+  if (s.dy < 0) {
+    s.h += s.dy;
+    s.sy -= s.dy;
+    s.dy = 0;
+  }
+  if (s.sy < 0) {
+    s.h += s.sy;
+    s.dy -= s.sy;
+    s.sy = 0;
+  }
+  s.w = std::min({s.w, static_cast<int64_t>(dstW) - s.dx, static_cast<int64_t>(srcW) - s.sx});
+  s.h = std::min({s.h, static_cast<int64_t>(dstH) - s.dy, static_cast<int64_t>(srcH) - s.sy});
+  return s.w > 0 && s.h > 0;
+}
+
+void BlitCanvas(Canvas& dst, int64_t dx, int64_t dy, int64_t w, int64_t h, const Canvas& src,
+                int64_t sx, int64_t sy) {
+  if (!dst.pixels || !src.pixels) return;
+  CopySpan s{dx, dy, w, h, sx, sy};
+  if (!FitSpan(s, dst.width, dst.height, src.width, src.height)) return;
+  const size_t bytes = static_cast<size_t>(s.w) * 3;
+  auto dstRow = [&](int64_t line) {
+    return dst.At(static_cast<int>(s.dx), static_cast<int>(line));
+  };
+  auto srcRow = [&](int64_t line) {
+    return src.At(static_cast<int>(s.sx), static_cast<int>(line));
+  };
+  if (&dst == &src) {
+    // Overlapping rectangles of one canvas copy as if through a buffer.
+    std::vector<uint8_t> rows(bytes * static_cast<size_t>(s.h));
+    for (int64_t i = 0; i < s.h; ++i) std::memcpy(&rows[i * bytes], srcRow(s.sy + i), bytes);
+    for (int64_t i = 0; i < s.h; ++i) std::memcpy(dstRow(s.dy + i), &rows[i * bytes], bytes);
+    return;
+  }
+  for (int64_t i = 0; i < s.h; ++i) std::memcpy(dstRow(s.dy + i), srcRow(s.sy + i), bytes);
+}
+
+void BlitWindow(int64_t dx, int64_t dy, int64_t w, int64_t h, const Canvas& src, int64_t sx,
+                int64_t sy) {
+  if (!src.pixels) return;
+  CopySpan s{dx, dy, w, h, sx, sy};
+  if (!FitSpan(s, platform::kSurfaceWidth, platform::kSurfaceHeight, src.width, src.height)) return;
+  platform::BlitToWindow(src.pixels, src.stride, src.height, static_cast<int>(s.sx),
+                         static_cast<int>(s.sy), static_cast<int>(s.w), static_cast<int>(s.h),
+                         static_cast<int>(s.dx), static_cast<int>(s.dy));
+}
+
+void ScreenRectToWindow(int64_t x, int64_t y, int64_t w, int64_t h) {
+  BlitWindow(x, y, w, h, Canv().screen, x, y);
+}
+
+void SheetCopy(Canvas& dst, int64_t dx, int64_t dy, int64_t w, int64_t h, const Canvas& sheet,
+               int64_t sx, int64_t sy) {
+  CopySpan s{dx, dy, w, h, sx, sy};
+  if (!FitSpan(s, dst.width, dst.height, sheet.width, sheet.height)) return;
+  graphics::CopySheetRect(dst, static_cast<int>(s.dx), static_cast<int>(s.dy),
+                          static_cast<int>(s.w), static_cast<int>(s.h), sheet,
+                          static_cast<int>(s.sx), static_cast<int>(s.sy));
+}
+
+void SheetCopyKeyed(Canvas& dst, int64_t dx, int64_t dy, int64_t w, int64_t h, const Canvas& sheet,
+                    int64_t sx, int64_t sy) {
+  CopySpan s{dx, dy, w, h, sx, sy};
+  if (!FitSpan(s, dst.width, dst.height, sheet.width, sheet.height)) return;
+  graphics::CopySheetRectKeyed(dst, static_cast<int>(s.dx), static_cast<int>(s.dy),
+                               static_cast<int>(s.w), static_cast<int>(s.h), sheet,
+                               static_cast<int>(s.sx), static_cast<int>(s.sy));
+}
+
+void SheetCopyShaded(Canvas& dst, int64_t dx, int64_t dy, int64_t w, int64_t h, const Canvas& sheet,
+                     int64_t sx, int64_t sy, int factor, int markR, int markG, int markB) {
+  CopySpan s{dx, dy, w, h, sx, sy};
+  if (!FitSpan(s, dst.width, dst.height, sheet.width, sheet.height)) return;
+  graphics::CopySheetRectShaded(dst, static_cast<int>(s.dx), static_cast<int>(s.dy),
+                                static_cast<int>(s.w), static_cast<int>(s.h), sheet,
+                                static_cast<int>(s.sx), static_cast<int>(s.sy), factor, markR,
+                                markG, markB);
+}
+
+namespace {
+
+// The digit cells of NGT in the sheet: 13x18 pixels, digit d at
+// (516 + 15d, 704), the blank cell at (666, 704).
+constexpr int kDigitWidth = 13, kDigitHeight = 18;
+constexpr int kDigitSheetX = 516, kDigitSheetY = 704, kDigitPitch = 15, kBlankSheetX = 666;
+// The fastest scroll: one pixel per millisecond.
+constexpr int32_t kMaxScrollSpeed = 1000;
+
+Flow Dgs() {
+  ReadArgs(2);
+  Canvas* c = graphics::CanvasByGdc(ArgInt(1));
+  if (!c) {
+    shell::ReportError("DGS命令はこのＧＤＣ番号は受け付けません");
+    return Flow::Next;
+  }
+  archive::LoadImageToCanvas(Arg(2), *c);
+  return Flow::Next;
+}
+
+Flow Dgp() {
+  ReadArgs(7);
+  const Canvas* c = graphics::CanvasByGdc(ArgInt(1));
+  if (!c) {
+    shell::ReportError("DGP命令はこのＧＤＣ番号は受け付けません");
+    return Flow::Next;
+  }
+  const int64_t x = ArgInt(2), y = ArgInt(3), w = ArgInt(4), h = ArgInt(5);
+  BlitCanvas(Canv().screen, x, y, w, h, *c, ArgInt(6), ArgInt(7));
+  ScreenRectToWindow(x, y, w, h);
+  return Flow::Next;
+}
+
+Flow Dgss() {
+  ReadArgs(1);
+  archive::LoadImageToCanvas(Arg(1), Canv().strip);
+  return Flow::Next;
+}
+
+Flow Dgsc() {
+  ReadArgs(3);
+  int32_t speed = ArgInt(1);
+  const int64_t distance = ArgInt(2), y = ArgInt(3);
+  Canvas& screen = Canv().screen;
+  auto band = [&](int64_t column) {
+    BlitCanvas(screen, 0, y, 640, 240, Canv().strip, column, 0);
+    ScreenRectToWindow(0, y, 640, 240);
+  };
+  // 1,000 / speed milliseconds per pixel has no meaning for a speed of 0 or
+  // less, and is 0 above 1,000.
+  if (speed <= 0) {
+    shell::ReportError("DGSC()命令の速度 " + std::to_string(speed) +
+                       " は範囲外です (1～1000)\n最後の位置を表示します。");
+    band(distance);
+    return Flow::Next;
+  }
+  if (speed > kMaxScrollSpeed) {
+    shell::ReportError("DGSC()命令の速度 " + std::to_string(speed) +
+                       " は範囲外です (1～1000)\n1000で動かします。");
+    speed = kMaxScrollSpeed;
+  }
+  const uint32_t msPerPixel = static_cast<uint32_t>(1000 / speed);
+  const uint32_t t0 = platform::TickCount();
+  if (!WaitStep()) return Flow::EndThread;
+  for (;;) {
+    band((platform::TickCount() - t0) / msPerPixel);
+    graphics::Present(graphics::kWindowDC, screen);
+    if (!WaitStep()) return Flow::EndThread;
+    if (static_cast<int64_t>((platform::TickCount() - t0) / msPerPixel) >= distance) break;
+  }
+  band(distance);
+  return Flow::Next;
+}
+
+Flow Ngs() {
+  ReadArgs(1);
+  archive::LoadImageToCanvas(Arg(1), Canv().overlay);
+  return Flow::Next;
+}
+
+// The rectangle of the work canvas onto the screen and the window.
+void WorkRectToWindow(int64_t x, int64_t y, int64_t w, int64_t h) {
+  BlitCanvas(Canv().screen, x, y, w, h, Canv().work, x, y);
+  ScreenRectToWindow(x, y, w, h);
+}
+
+Flow Ngp() {
+  ReadArgs(4);
+  const int32_t x = ArgInt(1), y = ArgInt(2);
+  graphics::Canvases& c = Canv();
+  BlitCanvas(c.work, x, y, 80, 80, c.background, x, y);
+  graphics::CopyRectKeyed(c.work, x, y, 80, 80, c.overlay, ArgInt(3), ArgInt(4));
+  WorkRectToWindow(x, y, 80, 80);
+  return Flow::Next;
+}
+
+Flow Ngps() {
+  ReadArgs(6);
+  int32_t x = 0, y = 0;
+  if (!ValueOf(Arg(1), "NGPS", x) || !ValueOf(Arg(2), "NGPS", y)) return Flow::Next;
+  const int64_t w = ArgInt(3), h = ArgInt(4);
+  graphics::Canvases& c = Canv();
+  BlitCanvas(c.work, x, y, w, h, c.background, x, y);
+  SheetCopyKeyed(c.work, x, y, w, h, c.sheet, ArgInt(5), ArgInt(6));
+  WorkRectToWindow(x, y, w, h);
+  return Flow::Next;
+}
+
+Flow Ngt() {
+  ReadArgs(3);
+  int32_t value = 0;
+  if (!ValueOf(Arg(1), "NGT", value)) return Flow::Next;
+  const int64_t x = ArgInt(2), y = ArgInt(3);
+  if (value < 0) {
+    // Three cells have no room for a sign.
+    shell::ReportError("NGT()命令の値 " + std::to_string(value) +
+                       " が負の数です\n0として表示します。");
+    value = 0;
+  }
+  graphics::Canvases& c = Canv();
+  auto digit = [&](int cell, int d) {
+    SheetCopy(c.work, x + kDigitWidth * cell, y, kDigitWidth, kDigitHeight, c.sheet,
+              kDigitSheetX + kDigitPitch * d, kDigitSheetY);
+  };
+  if (value >= 100) {
+    digit(0, 1);
+    digit(1, 0);
+    digit(2, 0);
+  } else {
+    BlitCanvas(c.work, x, y, kDigitWidth, kDigitHeight, c.background, x, y);
+    SheetCopy(c.work, x, y, kDigitWidth, kDigitHeight, c.sheet, kBlankSheetX, kDigitSheetY);
+    if (value / 10 != 0) digit(1, value / 10);
+    digit(2, value % 10);
+  }
+  WorkRectToWindow(x, y, 3 * kDigitWidth, kDigitHeight);
+  return Flow::Next;
+}
+
+Flow Nggc() {
+  ReadArgs(8);
+  Canvas* dst = graphics::CanvasByGdc(ArgInt(1));
+  const Canvas* src = graphics::CanvasByGdc(ArgInt(6));
+  if (!dst || !src) {
+    shell::ReportError("NGGC命令はこのＧＤＣ番号は受け付けません");
+    return Flow::Next;
+  }
+  BlitCanvas(*dst, ArgInt(2), ArgInt(3), ArgInt(4), ArgInt(5), *src, ArgInt(7), ArgInt(8));
+  return Flow::Next;
+}
+
+Flow Ngpsf() {
+  ReadArgs(7);
+  int32_t x = 0, y = 0, alpha = 0;
+  if (!ValueOf(Arg(1), "NGPSF", x) || !ValueOf(Arg(2), "NGPSF", y) ||
+      !ValueOf(Arg(7), "NGPSF", alpha)) {
+    return Flow::Next;
+  }
+  const int64_t w = ArgInt(3), h = ArgInt(4);
+  graphics::Canvases& c = Canv();
+  BlitCanvas(c.screen, x, y, w, h, c.work, x, y);
+  // The blend clips only the right and bottom edges.
+  CopySpan s{x, y, w, h, ArgInt(5), ArgInt(6)};
+  if (FitSpan(s, 640, 480, 640, 480)) {
+    graphics::BlendRectKeyed(c.screen, c.work, static_cast<int>(s.dx), static_cast<int>(s.dy),
+                             static_cast<int>(s.w), static_cast<int>(s.h), c.mask,
+                             static_cast<int>(s.sx), static_cast<int>(s.sy), alpha);
+  }
+  ScreenRectToWindow(x, y, w, h);
+  return Flow::Next;
+}
+
+}  // namespace
+
+void RegisterCanvasCommands(CommandHandler* table) {
+  table[25] = Dgs;
+  table[26] = Dgp;
+  table[27] = Dgsc;
+  table[28] = Dgss;
+  table[80] = Ngs;
+  table[81] = Ngp;
+  table[83] = Ngps;
+  table[84] = Ngt;
+  table[85] = Nggc;
+  table[86] = Ngpsf;
+}
+
+}  // namespace vok::script

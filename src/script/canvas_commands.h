@@ -1,0 +1,47 @@
+// The direct canvas and tile commands (DGS, DGP, DGSS, DGSC, NGS, NGP, NGPS,
+// NGT, NGGC, NGPSF), and the rectangle helpers that every drawing command
+// of the script shares: the plain bit-block copy between canvases and onto
+// the window, and the fitting of rectangles for the primitives that do not
+// clip.
+#pragma once
+#include <cstdint>
+
+#include "graphics/canvas.h"
+#include "script/interpreter.h"
+
+namespace vok::script {
+
+void RegisterCanvasCommands(CommandHandler* table);
+
+// A destination rectangle (dx, dy, w, h) and the source position it is
+// copied from.
+struct CopySpan {
+  int64_t dx = 0, dy = 0, w = 0, h = 0, sx = 0, sy = 0;
+};
+
+// Cuts away the parts of the span that lie outside the destination
+// (dstW x dstH) or the source (srcW x srcH), moving both origins together,
+// as a bit-block copy between two surfaces does. False when nothing is left.
+bool FitSpan(CopySpan& s, int dstW, int dstH, int srcW, int srcH);
+
+// The plain bit-block copy of (sx, sy, w, h) of src to (dx, dy) of dst;
+// canvases of any size (the sheet and the strip included).
+void BlitCanvas(graphics::Canvas& dst, int64_t dx, int64_t dy, int64_t w, int64_t h,
+                const graphics::Canvas& src, int64_t sx, int64_t sy);
+// The same onto the window surface.
+void BlitWindow(int64_t dx, int64_t dy, int64_t w, int64_t h, const graphics::Canvas& src,
+                int64_t sx, int64_t sy);
+// A rectangle of the screen canvas onto the window, at the same place.
+void ScreenRectToWindow(int64_t x, int64_t y, int64_t w, int64_t h);
+
+// The sheet copies and CopyPixel do not clip: these call them only with
+// the part of the rectangle that lies inside both canvases.
+void SheetCopy(graphics::Canvas& dst, int64_t dx, int64_t dy, int64_t w, int64_t h,
+               const graphics::Canvas& sheet, int64_t sx, int64_t sy);
+void SheetCopyKeyed(graphics::Canvas& dst, int64_t dx, int64_t dy, int64_t w, int64_t h,
+                    const graphics::Canvas& sheet, int64_t sx, int64_t sy);
+void SheetCopyShaded(graphics::Canvas& dst, int64_t dx, int64_t dy, int64_t w, int64_t h,
+                     const graphics::Canvas& sheet, int64_t sx, int64_t sy, int factor, int markR,
+                     int markG, int markB);
+
+}  // namespace vok::script

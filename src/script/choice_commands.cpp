@@ -1,0 +1,260 @@
+// The player moves the story by clicking: on a choice button, on a region
+// of a hit map, on a rectangle that the script polls, or anywhere.
+#include "script/choice_commands.h"
+
+#include <algorithm>
+#include <climits>
+#include <string>
+
+#include "archive/image.h"
+#include "graphics/glyph_text.h"
+#include "graphics/primitives.h"
+#include "platform/clock.h"
+#include "platform/memory.h"
+#include "platform/window.h"
+#include "save/save_types.h"
+#include "script/canvas_commands.h"
+#include "script/text_commands.h"
+#include "shell/input.h"
+#include "shell/report.h"
+
+namespace vok::script {
+
+namespace {
+
+using graphics::Canv;
+using graphics::Canvas;
+
+save::SceneState& Live() { return save::Store().live; }
+
+// The text after a register argument's "R" (empty for an empty argument).
+const char* AfterFirst(const char* text) { return text[0] != 0 ? text + 1 : text; }
+
+// A rectangle's far edge for the strict tests, kept inside 32 bits.
+int FarEdge(int32_t from, int32_t size) {
+  return static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(from) + size, INT_MIN, INT_MAX));
+}
+
+// Releases SEP's block whichever way the command ends.
+struct Block {
+  void* memory = platform::AllocZeroed(640 * 480 * 3);
+  ~Block() { platform::FreeBlock(memory); }
+  Canvas AsCanvas() const {
+    Canvas c;
+    c.pixels = static_cast<uint8_t*>(memory);
+    c.width = 640;
+    c.height = 480;
+    c.stride = 640 * 3;
+    return c;
+  }
+};
+
+Flow Mw() {
+  ReadArgs(1);
+  for (;;) {
+    if (shell::SkipActive() == 1 || shell::LeftPressed()) return Flow::Next;
+    if (shell::RightPressed()) {
+      const int menu = OpenSystemMenu();
+      if (menu == 0) return Flow::EndThread;
+      if (menu == 255) return Flow::Next;
+    }
+    if (!WaitStep()) return Flow::EndThread;
+  }
+}
+
+Flow Mgp() {
+  ReadArgs(2);
+  shell::Point p;
+  shell::GetCursorClient(p);
+  int32_t x = std::min(p.x, 640), y = std::min(p.y, 480);
+  if (x < 0) x = -1;
+  if (y < 0) y = -1;
+  if (Arg(1)[0] != 'R') {
+    shell::ReportError("MGP()命令の第一引数が定数になっています");
+    return Flow::Next;
+  }
+  if (Arg(2)[0] != 'R') {
+    shell::ReportError("MGP()命令の第二引数が定数になっています");
+    return Flow::Next;
+  }
+  int32_t* rx = Register(Atoi(Arg(1) + 1), "MGP");
+  int32_t* ry = Register(Atoi(Arg(2) + 1), "MGP");
+  if (!rx || !ry) return Flow::Next;
+  *rx = x + 1;
+  *ry = y + 1;
+  return Flow::Next;
+}
+
+Flow Msp() {
+  ReadArgs(2);
+  int32_t x = 0, y = 0;
+  if (!ValueOf(Arg(1), "MSP", x) || !ValueOf(Arg(2), "MSP", y)) return Flow::Next;
+  // No screen is this large; the bound keeps the conversion inside 32 bits.
+  constexpr int32_t kFar = 1 << 20;
+  int sx = std::clamp(x, -kFar, kFar), sy = std::clamp(y, -kFar, kFar);
+  platform::ClientToScreen(sx, sy);
+  platform::SetCursorScreen(sx, sy);
+  return Flow::Next;
+}
+
+Flow Mi() {
+  ReadArgs(2);
+  Canvas& map = Canv().transition;
+  archive::LoadImageToCanvas(Arg(1), map);
+  for (;;) {
+    if (shell::RightPressed()) {
+      const int menu = OpenSystemMenu();
+      if (menu == 0) return Flow::EndThread;
+      if (menu == 255) return Flow::Next;
+    }
+    if (shell::LeftPressed()) break;
+    if (!WaitStep()) return Flow::EndThread;
+  }
+  // Where the cursor is now, not where it was pressed.
+  shell::Point p;
+  shell::GetCursorClient(p);
+  const uint8_t v = graphics::GetMaskValue(p.x, p.y, map);
+  const char* arg = Arg(2);
+  if (arg[0] == 'R') {
+    if (int32_t* r = Register(Atoi(arg + 1), "MI")) *r = v;
+    return Flow::Next;
+  }
+  shell::ReportError("MI()命令の第二引数が定数になっています");
+  if (int32_t* r = Register(Atoi(AfterFirst(arg)), "MI")) *r = 0;
+  return Flow::Next;
+}
+
+Flow Mc() {
+  ReadArgs(5);
+  const int32_t x = ArgInt(1), y = ArgInt(2);
+  if (shell::LeftPressedIn(x, y, FarEdge(x, ArgInt(3)), FarEdge(y, ArgInt(4)))) {
+    JumpToLabel(Arg(5));
+  }
+  return Flow::Next;
+}
+
+Flow Segs() {
+  ReadArgs(10);
+  const int32_t k = ArgInt(1);
+  if (k < 0 || k > 3) {
+    shell::ReportError("SEGS()命令のボタン番号 " + std::to_string(k) + " は範囲外です (0～3)");
+    return Flow::Next;
+  }
+  save::SceneState& live = Live();
+  live.choiceX[k] = ArgInt(2);
+  live.choiceY[k] = ArgInt(3);
+  live.choiceSheetX[k] = ArgInt(4);
+  live.choiceSheetY[k] = ArgInt(5);
+  live.choiceWidth = ArgInt(6);
+  live.choiceHeight = ArgInt(7);
+  live.choiceShade = ArgInt(8);
+  live.choiceTextX[k] = ArgInt(9);
+  live.choiceTextY[k] = ArgInt(10);
+  return Flow::Next;
+}
+
+Flow Sep() {
+  ReadArgs(6);
+  int32_t count = ArgInt(1);
+  if (count > 4) {
+    shell::ReportError("SEP()命令のボタン数 " + std::to_string(count) +
+                       " は範囲外です (0～4)\n4つのボタンを表示します。");
+    count = 4;
+  }
+  const char* result = Arg(6);
+  shell::Input().autoSkip = 0;
+  Block block;
+  if (!block.memory) {
+    shell::ReportError("无法创建内存");
+    return Flow::EndThread;
+  }
+  Canvas lit = block.AsCanvas();
+  graphics::Canvases& c = Canv();
+  const save::SceneState& live = Live();
+  const int32_t w = live.choiceWidth, h = live.choiceHeight;
+  const save::WindowPiece& piece = live.windowPiece;
+
+  graphics::Present(c.work, c.screen);
+  for (int k = 0; k < count; ++k) {
+    for (Canvas* dc : {&c.screen, &c.work}) {
+      SheetCopyShaded(*dc, live.choiceX[k], live.choiceY[k], w, h, c.sheet, live.choiceSheetX[k],
+                      live.choiceSheetY[k], live.choiceShade, piece.keyRed, piece.keyGreen,
+                      piece.keyBlue);
+    }
+    graphics::DrawTextLine(c.screen, live.choiceTextX[k], live.choiceTextY[k], kChoiceTextColour,
+                           Arg(2 + k));
+    graphics::DrawTextLine(c.work, live.choiceTextX[k], live.choiceTextY[k], kChoiceHighlightColour,
+                           Arg(2 + k));
+  }
+  // The block keeps the highlighted look, the work canvas the normal one.
+  graphics::CopyRect(lit, 0, 0, 640, 480, c.work, 0, 0);
+  graphics::Present(c.work, c.screen);
+  graphics::Present(graphics::kWindowDC, c.screen);
+
+  // A button's look from `from` onto the screen and the window.
+  auto show = [&](int k, const Canvas& from) {
+    const int x = live.choiceX[k], y = live.choiceY[k];
+    graphics::CopyRect(c.screen, x, y, w, h, from, x, y);
+    ScreenRectToWindow(x, y, w, h);
+  };
+  int chosen = -1;
+  while (chosen < 0) {
+    for (int k = 0; k < count; ++k) {
+      const int x = live.choiceX[k], y = live.choiceY[k];
+      if (shell::CursorIn(x, y, FarEdge(x, w), FarEdge(y, h))) {
+        show(k, lit);
+        if (shell::LeftPressedIn(x, y, FarEdge(x, w), FarEdge(y, h))) {
+          chosen = k;
+          break;
+        }
+      } else {
+        show(k, c.work);
+      }
+    }
+    if (chosen >= 0) break;
+    graphics::Present(graphics::kWindowDC, c.screen);
+    if (shell::RightPressed()) {
+      const int menu = OpenSystemMenu();
+      if (menu == 0) return Flow::EndThread;
+      if (menu == 255) return Flow::Next;  // no choice is stored
+    }
+    if (!WaitStep()) return Flow::EndThread;
+  }
+
+  if (result[0] == 'R') {
+    int32_t* r = Register(Atoi(result + 1), "SEP");
+    bool stop = false;
+    for (int q = 0; q < 10 && !stop; ++q) {
+      const uint32_t start = platform::TickCount();
+      show(chosen, q % 2 == 0 ? c.work : lit);
+      for (;;) {
+        if (shell::LeftPressed() || shell::RightPressed() || shell::SkipActive() == 1) {
+          stop = true;
+          break;
+        }
+        if (platform::TickCount() - start > 100) break;
+        if (!WaitStep()) return Flow::EndThread;
+      }
+    }
+    if (shell::PauseMs(100) == 0) return Flow::EndThread;
+    if (r) *r = chosen;
+  } else {
+    shell::ReportError("SEP命令内のレジスタ表記が間違っています");
+  }
+  graphics::Present(graphics::kWindowDC, c.screen);
+  return Flow::Next;
+}
+
+}  // namespace
+
+void RegisterChoiceCommands(CommandHandler* table) {
+  table[40] = Mw;
+  table[41] = Mgp;
+  table[42] = Msp;
+  table[43] = Mi;
+  table[44] = Mc;
+  table[60] = Segs;
+  table[61] = Sep;
+}
+
+}  // namespace vok::script
