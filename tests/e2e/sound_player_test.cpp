@@ -495,6 +495,57 @@ TEST_F(SoundPlayer, CtrlDropsTheFadesOfMusicButNotOfVoices) {
   }
 }
 
+TEST_F(SoundPlayer, PauseHoldsTheFileWhereItIsAndPlayGoesOnFromThere) {
+  std::vector<int16_t> music = WriteMusic("B14.wav", 9);
+  // The pause names no file ("0"); the resume names the music again.
+  Start("PWB(0,B14.wav,1,0,100,2," + kLoopAt +
+        ")\nSTW(1500)\nPWB(0,0,2,0,100,2,0)\nPT(0,R10)\nSTW(1500)\nPT(0,R11)\n"
+        "PWB(0,B14.wav,1,0,100,2," +
+        kLoopAt + ")\nSTW(100000)");
+  for (int stopAt : {3000, 6000}) {
+    SCOPED_TRACE("stop at " + std::to_string(stopAt));
+    std::vector<int16_t> out = Record(stopAt);
+    Json state = State();
+    const Json& reg = state["SceneState"]["registers"];
+    const Json& rec = state["SceneState"]["soundRecord"];
+    const Json& ch = state["channels"][0];
+    EXPECT_EQ(ch["name"].text, "B14.wav");
+    EXPECT_EQ(ch["active"].Int(), 1);
+    EXPECT_GT(reg[10].Int(), 0);
+    size_t first = FirstHeardBlock(out);
+    ASSERT_LT(first, BlockCount(out)) << r_.err;
+    size_t pause = first;
+    while (pause < BlockCount(out) && !BlockSilent(out, pause)) ++pause;
+    ASSERT_LT(pause, BlockCount(out));
+    std::vector<int16_t> stream = MusicStream(music, out.size());
+    std::vector<int16_t> before(out.begin(),
+                                out.begin() + static_cast<long>(pause * kBlockSamples));
+    EXPECT_TRUE(MatchesBlocks(before, first, stream, {100}, 100));
+    if (stopAt == 3000) {
+      // Paused: silent since, and nothing advanced.
+      EXPECT_EQ(FirstNonZero(out, pause * kBlockSamples), out.size());
+      EXPECT_EQ(ch["state"].Int(), 2);
+      EXPECT_EQ(ch["elapsed"].Int(), reg[10].Int());
+      EXPECT_EQ(rec["states"][0].Int(), 2);
+      EXPECT_EQ(rec["names"][0].text, "B14.wav");
+      continue;
+    }
+    EXPECT_EQ(reg[11].Int(), reg[10].Int()) << "elapsed did not grow while paused";
+    size_t resumed = FirstHeardBlock(std::vector<int16_t>(
+                         out.begin() + static_cast<long>(pause * kBlockSamples), out.end())) +
+                     pause;
+    ASSERT_LT(resumed, BlockCount(out));
+    EXPECT_GE(resumed - pause, 5u);
+    // The block after the last one heard, and on from there.
+    std::vector<int16_t> rest(stream.begin() + static_cast<long>((pause - first) * kBlockSamples),
+                              stream.end());
+    std::vector<int16_t> after(out.begin() + static_cast<long>(resumed * kBlockSamples), out.end());
+    EXPECT_TRUE(MatchesBlocks(after, 0, rest, {100}, 100));
+    EXPECT_EQ(ch["state"].Int(), 1);
+    EXPECT_EQ(rec["states"][0].Int(), 1);
+  }
+}
+
 TEST_F(SoundPlayer, OneShotOnAChannelKeepsTheLoopingNameOfItsRecord) {
   WriteMusic("B05.wav", 7);
   WriteFileText(game_ / "wave" / "X05.wav", Wav(44100, 2, Loud(2 * kBlockSamples, 8)));
