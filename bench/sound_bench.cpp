@@ -1,8 +1,10 @@
 // The device thread's work for one 200 ms block: four looping channels of
 // the four accepted formats mixed, advanced and their next blocks read and
-// converted.
+// converted. pct_of_block is that work in percent of the 200 ms the block
+// lasts.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -61,14 +63,20 @@ void BM_MixFourChannels(benchmark::State& state) {
   sound::WaveCommand("s22.wav", 2, sound::WAVE_PLAY, 0, 60, 0, 1);
   sound::WaveCommand("m44.wav", 3, sound::WAVE_FADE_IN, 20, 100, 0, 1);
   std::vector<uint8_t> block(sound::kWaveBlockBytes);
+  auto began = std::chrono::steady_clock::now();
   for (auto _ : state) {
     sound::WaveMixBlock(block.data());
     benchmark::DoNotOptimize(block.data());
   }
   state.SetBytesProcessed(state.iterations() * sound::kWaveBlockBytes);
+  // The time one block takes to make, in percent of the 200 ms it plays.
+  double perBlock =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count() /
+      static_cast<double>(state.iterations());
+  state.counters["pct_of_block"] = 100.0 * perBlock / 0.2;
   sound::WaveShutdown();
   fs::remove_all(dir);
 }
-BENCHMARK(BM_MixFourChannels)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MixFourChannels)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

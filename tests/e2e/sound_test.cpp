@@ -1,63 +1,14 @@
 // The sound commands heard through the recording of the output stream.
+#include <algorithm>
 #include <cstdint>
-#include <cstring>
 
-#include "e2e_support.h"
 #include "json_lite.h"
+#include "wav_support.h"
 
 namespace vok::test {
 namespace {
 
-std::string Le(uint32_t v, int bytes) {
-  std::string s;
-  for (int i = 0; i < bytes; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
-  return s;
-}
-
-std::string Wav(int rate, int channels, const std::vector<int16_t>& samples) {
-  std::string data;
-  for (int16_t v : samples) data += Le(static_cast<uint16_t>(v), 2);
-  return "RIFF" + Le(36 + data.size(), 4) + "WAVEfmt " + Le(16, 4) + Le(1, 2) + Le(channels, 2) +
-         Le(rate, 4) + Le(rate * channels * 2, 4) + Le(channels * 2, 2) + Le(16, 2) + "data" +
-         Le(data.size(), 4) + data;
-}
-
-std::vector<int16_t> Samples(const std::string& wav) {
-  std::vector<int16_t> out;
-  for (size_t i = 44; i + 1 < wav.size(); i += 2) {
-    out.push_back(static_cast<int16_t>(static_cast<uint8_t>(wav[i]) |
-                                       (static_cast<uint8_t>(wav[i + 1]) << 8)));
-  }
-  return out;
-}
-
-size_t FirstNonZero(const std::vector<int16_t>& s) {
-  size_t i = 0;
-  while (i < s.size() && s[i] == 0) ++i;
-  return i;
-}
-
-class Sound : public ::testing::Test {
- protected:
-  void Start(const std::string& script) {
-    game_.WriteIni("INSTMODE=0\n");
-    ASSERT_EQ(game_.BuildPack().exitCode, 0);
-    RunResult c = game_.CompileScript("&初期設定&\n" + script + "\n%\n&Ｈシーントップ&\n");
-    ASSERT_EQ(c.exitCode, 0) << c.err;
-  }
-  std::vector<int16_t> Record(int stopAt) {
-    std::string wav = (game_ / "out.wav").string();
-    r_ = game_.RunVok("--stop-at " + std::to_string(stopAt) + " --record-audio " + Quote(wav) +
-                      " --dump-state " + Quote((game_ / "state.json").string()));
-    EXPECT_EQ(r_.exitCode, 1) << r_.err;
-    std::string bytes = ReadFileText(wav);
-    EXPECT_GE(bytes.size(), 44u);
-    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
-    return Samples(bytes);
-  }
-  GameDir game_;
-  RunResult r_;
-};
+using Sound = SoundGame;
 
 TEST_F(Sound, MonoAt22050HzIsHeardFourTimesPerSampleAtItsVolume) {
   std::vector<int16_t> in;
