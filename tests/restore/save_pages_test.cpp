@@ -93,10 +93,21 @@ TEST_F(SavePages, PageShowsItsPiecesAndEverySlotsState) {
   Store().slots[7].inUse = 1;
   Store().slots[7].saveTime = {2000, 11, 5, 30, 21, 45, 17, 0};
   for (bool load : {false, true}) {
-    Pixels shot;
+    Pixels shot, box2;
     int32_t stepWhileOpen = 0;
     ShotAt(5, shot);
     At(6, [&stepWhileOpen] { stepWhileOpen = save::Store().live.charStep; });
+    // Slot 2's box as it should read, drawn in the page font on a scratch
+    // canvas: "３月３日" from (x + 9, y + 10), "９时５分７秒" from (x + 9, y + 35).
+    At(7, [&box2] {
+      const save::SlotBox b = save::SlotBoxOf(2);
+      Pixels page(640, 480, kBox);
+      page.Into(C().overlay);
+      graphics::DrawTextLine(C().overlay, b.x + 9, b.y + 10, graphics::kWhite, Cp936("３月３日"));
+      graphics::DrawTextLine(C().overlay, b.x + 9, b.y + 35, graphics::kWhite,
+                             Cp936("９时５分７秒"));
+      box2 = Pixels(C().overlay);
+    });
     At(10, RightPress);
     EXPECT_EQ(load ? save::LoadPage(save::kTitlePageCharStep) : save::SavePage(),
               save::kPageClosed);
@@ -113,6 +124,11 @@ TEST_F(SavePages, PageShowsItsPiecesAndEverySlotsState) {
     EXPECT_EQ(shot.Get(510, 50), kOrnament);
     EXPECT_EQ(shot.Get(300, 30), load ? kLoadTitle : kSaveTitle);
     EXPECT_EQ(shot.Get(500, 100), kPanel);
+    const save::SlotBox b2 = save::SlotBoxOf(2);
+    int differing = 0;
+    for (int y = b2.y; y < b2.y + 63; ++y)
+      for (int x = b2.x + 1; x < b2.x + 194; ++x) differing += !(shot.Get(x, y) == box2.Get(x, y));
+    EXPECT_EQ(differing, 0);
     for (int s = 1; s <= 10; ++s) {
       const save::SlotBox b = save::SlotBoxOf(s);
       EXPECT_EQ(shot.Get(b.x + 190, b.y + 5), kBox) << s;
