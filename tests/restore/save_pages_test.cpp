@@ -96,7 +96,11 @@ TEST_F(SavePages, PageShowsItsPiecesAndEverySlotsState) {
     Pixels shot, box2;
     int32_t stepWhileOpen = 0;
     ShotAt(5, shot);
-    At(6, [&stepWhileOpen] { stepWhileOpen = save::Store().live.charStep; });
+    int32_t heightWhileOpen = 0;
+    At(6, [&stepWhileOpen, &heightWhileOpen] {
+      stepWhileOpen = save::Store().live.charStep;
+      heightWhileOpen = save::Store().live.fontHeight;
+    });
     // Slot 2's box as it should read, drawn in the page font on a scratch
     // canvas: "３月３日" from (x + 9, y + 10), "９时５分７秒" from (x + 9, y + 35).
     At(7, [&box2] {
@@ -113,6 +117,15 @@ TEST_F(SavePages, PageShowsItsPiecesAndEverySlotsState) {
               save::kPageClosed);
     EXPECT_EQ(stepWhileOpen, load ? 16 : 14);
     EXPECT_EQ(Live().charStep, 24);  // put back
+    // The page font while open, the message font of the record afterwards.
+    auto em = [](int size) {
+      const int points = static_cast<int>(size / save::Store().live.FontScale);
+      return platform::MulDiv(points, platform::kDotsPerInch, 72);
+    };
+    EXPECT_EQ(heightWhileOpen, em(13));
+    EXPECT_EQ(Live().fontHeight, em(24));
+    EXPECT_EQ(platform::GetTextMetrics(*C().screen.font).height, em(24));
+    EXPECT_EQ(platform::GetTextMetrics(*C().work.font).height, em(24));
 
     auto darkened = [this](int x, int y) {
       Bgr c = background_.Get(x, y);
