@@ -107,6 +107,20 @@ TEST_F(SceneRestore, ADamagedRecordNeverReadsPastItsFields) {
   EXPECT_EQ(save::RestoreScene(20), 0);
 }
 
+TEST_F(SceneRestore, ARecordOfRandomBytesIsRestoredWithoutHarm) {
+  std::mt19937 random(7);
+  Store().systemData.MusicOn = 1;
+  for (int round = 0; round < 12; ++round) {
+    save::SceneState& slot = Store().slots[1 + round % 10];
+    auto* bytes = reinterpret_cast<uint8_t*>(&slot);
+    for (size_t i = 0; i < sizeof slot; ++i) bytes[i] = uint8_t(random());
+    if (round % 3 == 0) slot.layerCount = int32_t(random() % 7) - 1;
+    Store().systemData.TransitionStyle = round % 4;
+    EXPECT_EQ(save::RestoreScene(1 + round % 10), 1) << round;
+    EXPECT_TRUE(SameRecord(Store().slots[11], Live())) << round;
+  }
+}
+
 TEST_F(SceneRestore, RecordedSoundsFadeInOnlyWithMusicOn) {
   WriteAll("B01.wav", SoundFile());
   WriteAll("wave/v001.wav", SoundFile());
