@@ -5,6 +5,7 @@
 // with the ones of the moment of the save. Nothing in a game script opens
 // the pages yet, so the run is in-process, with the pages standing in for
 // the system menu.
+#include "platform/text.h"
 #include "restore/restore_fixture.h"
 #include "save/save_file.h"
 #include "save/save_pages.h"
@@ -18,6 +19,8 @@ using save::Store;
 // The scene the game saves: the sheet, the frame, a background with a
 // character, darkened after the frame is on, and looping music.
 const char* const kSavedScene =
+    "RIC(R11,=,3)\n"
+    "RIC(R1,=,12)\n"
     "GSPS(sheet)\n"
     "GWS(0,0,200,40,20,400,96,255,0,255)\n"
     "GS(bg)\n"
@@ -28,7 +31,7 @@ const char* const kSavedScene =
     "GE(0,0,0)\n"
     "PWB(0,B01.wav,1,0,80,2,4410)\n"
     "CW(0)\n";
-constexpr int kSavedSceneStatements = 10;
+constexpr int kSavedSceneStatements = 12;
 // What the story does afterwards: another background and other music.
 const char* const kLaterScene =
     "GS(bg2)\n"
@@ -38,11 +41,25 @@ const char* const kLaterScene =
     "CW(0)\n";
 constexpr int kLaterSceneStatements = 5;
 
+Bgr Digit(int d) { return {uint8_t(d * 20), 100, 50}; }
+
+// Text pixels (white glyphs) in the rectangle.
+int Bright(const Pixels& p, int x, int y, int w, int h) {
+  int n = 0;
+  for (int j = y; j < y + h; ++j)
+    for (int i = x; i < x + w; ++i) {
+      const Bgr c = p.Get(i, j);
+      n += c.b > 150 && c.g > 150 && c.r > 150;
+    }
+  return n;
+}
+
 struct MenuRun {
   int calls = 0;
   int result = -1;
   Pixels pictureAtSave;
   Pixels windowAtSave;
+  Pixels loadPage;  // the load page with the cursor over slot 3
 };
 MenuRun& Menu() {
   static MenuRun run;
@@ -75,6 +92,12 @@ int SaveThenLoadMenu() {
     platform::AtElapsed(platform::ElapsedMs() + 30, [] { ClickAt(320, 240); });
     return m.result == save::kPageQuit ? 0 : 1;
   }
+  platform::AtElapsed(platform::ElapsedMs() + 5, [box] {
+    int sx = box.x + 100, sy = box.y + 30;
+    platform::ClientToScreen(sx, sy);
+    platform::SetCursorScreen(sx, sy);
+  });
+  platform::AtElapsed(platform::ElapsedMs() + 10, [] { Menu().loadPage = Pixels::Window(); });
   m.result = save::LoadPage();
   return m.result == save::kPageLoaded ? 255 : m.result;
 }
@@ -86,6 +109,12 @@ class RestoreGame : public RestoreTest {
     Menu() = MenuRun{};
     WriteScenePictures();
     WritePicture("bg2", Pixels::Pattern(9));
+    // The scene's sheet with the digit cells of the pages.
+    Pixels sheet = Sheet();
+    sheet.Rect(0, 0, 200, 40, {30, 60, 120});
+    sheet.Set(0, 39, {1, 2, 3});
+    for (int d = 0; d < 10; ++d) sheet.Rect(516 + 15 * d, 704, 13, 18, Digit(d));
+    WritePicture("sheet", sheet);
     WriteAll("B01.wav", MakeWav(2, 44100, Constant(441000, 3000)));
     WriteAll("B02.wav", MakeWav(2, 44100, Constant(441000, -2000)));
     Store().systemData.MusicOn = 1;
@@ -100,8 +129,10 @@ class RestoreGame : public RestoreTest {
 };
 
 TEST_F(RestoreGame, SavedSceneComesBackWithItsPictureAndSounds) {
-  Fresh(std::string(kSavedScene) + kLaterScene);
-  ASSERT_EQ(Run(kSavedSceneStatements - 1), kSavedSceneStatements - 1);
+  std::string caption;
+  ASSERT_TRUE(platform::FromUtf8(platform::CodePage::Cp936, "第三章", caption));
+  Fresh("ST(" + caption + ")\n" + kSavedScene + kLaterScene);
+  ASSERT_EQ(Run(kSavedSceneStatements), kSavedSceneStatements);
   shell::Input().rightDown = 1;  // during the click wait
   ASSERT_EQ(Run(1), 1);
   ASSERT_EQ(Menu().calls, 1);
@@ -120,6 +151,21 @@ TEST_F(RestoreGame, SavedSceneComesBackWithItsPictureAndSounds) {
   ASSERT_EQ(Menu().calls, 2);
   EXPECT_EQ(Menu().result, save::kPageLoaded);
   EXPECT_NE(flow, script::Flow::EndThread);
+
+  // The load page showed the save: slot 3 with its date and time lines,
+  // slot 4 with the one line of an empty slot, and, under the cursor, the
+  // details of slot 3: registers 11 and 1 and the caption.
+  const Pixels& page = Menu().loadPage;
+  const save::SlotBox three = save::SlotBoxOf(3), four = save::SlotBoxOf(4);
+  EXPECT_GT(Bright(page, three.x + 9, three.y + 40, 150, 20), 0);
+  EXPECT_GT(Bright(page, three.x + 9, three.y + 10, 150, 10), 0);
+  EXPECT_EQ(Bright(page, four.x + 9, four.y + 40, 150, 20), 0);
+  EXPECT_GT(Bright(page, four.x + 9, four.y + 20, 150, 15), 0);
+  EXPECT_NE(page.Get(135, 70), Digit(0));  // no tens digit for 3
+  EXPECT_EQ(page.Get(148, 70), Digit(3));
+  EXPECT_EQ(page.Get(185, 70), Digit(1));
+  EXPECT_EQ(page.Get(198, 70), Digit(2));
+  EXPECT_GT(Bright(page, 235, 91, 80, 20), 0);
 
   // The same picture as at the save, and the same story position.
   EXPECT_EQ(Pixels::Window(), Menu().windowAtSave)
