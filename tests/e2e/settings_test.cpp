@@ -116,5 +116,24 @@ TEST_F(SettingsRun, RightClickInAClickWaitOpensTheMenuAndSettingsPersist) {
   EXPECT_EQ(again["SystemData"]["EffectsOn"].Int(), 0);
 }
 
+TEST_F(SettingsRun, DecliningTheReturnToTheTitleKeepsTheMenuOpen) {
+  MakeGame();
+  const std::string events =
+      "2000 rclick 10 10\n"
+      "2700 answer no\n"
+      "3000 click 300 455\n"
+      "4000 rclick 10 10\n"
+      "4500 click 300 300\n";
+  const fs::path menuShot = game_ / "menu.png";
+  Json state =
+      RunWith(events, "--stop-at 6000 --snapshot 3500=" + Quote(menuShot.string()), "first");
+  std::vector<uint8_t> shot;
+  int w = 0, h = 0;
+  ASSERT_TRUE(platform::ReadPng(menuShot.string(), shot, w, h));
+  EXPECT_TRUE(ShowsSheet(shot, 60, 60, 1055, 270));  // still the menu's heading
+  // The story went on past CW to its end instead of starting over.
+  EXPECT_GT(state["SceneState"]["position"].Int(), 40);
+}
+
 }  // namespace
 }  // namespace vok::test
