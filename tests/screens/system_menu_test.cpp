@@ -193,6 +193,32 @@ TEST_F(SystemMenuTest, SecondTabShowsItemsOrProgressAndModeTwoHasNone) {
   EXPECT_TRUE(ShowsSheet(shot, 75, 140, 5, 708));
 }
 
+TEST_F(SystemMenuTest, ItemNamesAreWrittenInTheItemFontAndTheMessageFontComesBack) {
+  CreateFonts();
+  Live().fontSize = 24;
+  Live().fontWeight = 8;
+  std::memcpy(Live().faceName, graphics::kFaceHeiti, sizeof graphics::kFaceHeiti);
+  const save::SceneState before = Live();
+  Live().itemOwned[0] = 1;
+  // "刀" in code page 936.
+  screens::MenuSteps().itemName = [](int i) { return i == 0 ? "\xB5\xB6" : nullptr; };
+  Pixels shot;
+  ClickAt(5, 300, 110);
+  ShotAt(10, shot);
+  RightAt(15);
+  EXPECT_EQ(SystemMenu(), 1);
+  int white = 0;
+  for (int y = 141; y < 161; ++y)
+    for (int x = 38; x < 54; ++x) white += shot.Get(x, y) == Bgr{255, 255, 255};
+  EXPECT_GT(white, 5);
+  for (int y = 141; y < 161; ++y) EXPECT_NE(shot.Get(60, y), (Bgr{255, 255, 255}));
+  EXPECT_EQ(Live().charStep, before.charStep);
+  EXPECT_EQ(Live().fontHeight, before.fontHeight);
+  EXPECT_EQ(Live().fontDescent, before.fontDescent);
+  const platform::TextMetrics tm = platform::GetTextMetrics(*C().screen.font);
+  EXPECT_EQ(tm.height, before.fontHeight);
+}
+
 TEST_F(SystemMenuTest, ViewShowsTheSceneUntilAPress) {
   Pixels viewing, after;
   ClickAt(5, 60, 420);
