@@ -91,6 +91,7 @@ TEST_F(SettingsRun, RightClickInAClickWaitOpensTheMenuAndSettingsPersist) {
   EXPECT_EQ(state["SystemData"]["TransitionStyle"].Int(), 2);
   EXPECT_EQ(state["SystemData"]["EffectsOn"].Int(), 0);
   EXPECT_EQ(state["SystemData"]["MusicOn"].Int(), 1);
+  EXPECT_GT(state["SceneState"]["position"].Int(), 40);  // out of the menu, past CW
 
   std::vector<uint8_t> shot;
   int w = 0, h = 0;
@@ -133,6 +134,24 @@ TEST_F(SettingsRun, DecliningTheReturnToTheTitleKeepsTheMenuOpen) {
   EXPECT_TRUE(ShowsSheet(shot, 60, 60, 1055, 270));  // still the menu's heading
   // The story went on past CW to its end instead of starting over.
   EXPECT_GT(state["SceneState"]["position"].Int(), 40);
+}
+
+TEST_F(SettingsRun, TheFullScreenButtonSwitchesTheDisplayThroughTheWindowProcedure) {
+  MakeGame();
+  const std::string events =
+      "2000 rclick 10 10\n"
+      "3000 click 380 420\n"
+      "3500 click 400 100\n"
+      // The window procedure takes a second over the switch; the events
+      // wait for it.
+      "5000 rclick 10 10\n"
+      "5500 rclick 10 10\n"
+      "6000 click 300 300\n";
+  Json state = RunWith(events, "--stop-at 8000", "first");
+  EXPECT_EQ(state["SystemData"]["Windowed"].Int(), 0);
+  EXPECT_GT(state["SceneState"]["position"].Int(), 40);  // out of the menu, past CW
+  Json again = RunWith("", "--stop-at 1000", "second");
+  EXPECT_EQ(again["SystemData"]["Windowed"].Int(), 0);
 }
 
 }  // namespace
