@@ -15,8 +15,10 @@
 #include "platform/process.h"
 #include "platform/window.h"
 #include "save/save_file.h"
+#include "save/save_pages.h"
 #include "save/save_json.h"
 #include "save/save_types.h"
+#include "screens/system_menu.h"
 #include "script/loader.h"
 #include "shell/main_window.h"
 #include "shell/startup.h"
@@ -223,6 +225,9 @@ int main(int argc, char** argv) {
     vok::sound::WaveShutdown();
   };
   steps.loadScript = vok::script::LoadScript;
+  vok::screens::MenuSteps().savePage = [] { return vok::save::SavePage(); };
+  vok::screens::MenuSteps().loadPage = [] { return vok::save::LoadPage(); };
+  vok::screens::InstallSystemMenu();
   int code = vok::shell::RunProgram(ini);
   if (!o.dumpState.empty() && !WriteStateDump(o.dumpState)) {
     std::fprintf(stderr, "vok: cannot write %s\n", o.dumpState.c_str());

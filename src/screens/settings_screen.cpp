@@ -1,0 +1,264 @@
+#include "screens/settings_screen.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "graphics/primitives.h"
+#include "platform/clock.h"
+#include "platform/window.h"
+#include "save/save_types.h"
+#include "screens/framework.h"
+#include "script/interpreter.h"
+#include "script/text_commands.h"
+#include "shell/input.h"
+#include "shell/window_proc.h"
+#include "sound/wave_stream.h"
+
+namespace vok::screens {
+
+namespace {
+
+using graphics::Canv;
+
+// The label "初期設定" in code page 932.
+constexpr char kStartLabel[] = "\x8F\x89\x8A\xFA\x90\xDD\x92\xE8";
+
+constexpr int kRowX = 170, kRowW = 300, kRowH = 32;
+constexpr int kLookSheetY = 323;
+constexpr int kBarX = 344, kBarW = 100, kBarH = 10;
+constexpr int kTextBarY = 133, kVolumeBarY = 303;
+constexpr int kVolumeStep = 655;
+
+constexpr int kDisplayY = 88, kTransitionY = 156;
+constexpr int kMusicY = 190, kEffectsY = 224, kVoiceY = 258, kOptionY = 326;
+
+struct Label {
+  int y, sheetY;
+};
+constexpr Label kLabels[8] = {{88, 0},    {122, 32},  {156, 64},  {190, 96},
+                              {224, 128}, {258, 160}, {292, 192}, {326, 352}};
+
+save::SystemData& Sd() { return save::Store().systemData; }
+
+void Look(int x, int y, int w, int sheetX) {
+  graphics::CopySheetRect(Canv().screen, x, y, w, kRowH, Canv().sheet, sheetX, kLookSheetY);
+}
+
+void RestoreRow(int y) {
+  graphics::CopyRect(Canv().screen, kRowX, y, kRowW, kRowH, Canv().work, kRowX, y);
+}
+
+// windowed: 1 the window button, anything else the full-screen button.
+void DrawDisplayRow(int windowed) {
+  RestoreRow(kDisplayY);
+  if (windowed == 1)
+    Look(306, kDisplayY, 61, 194);
+  else
+    Look(372, kDisplayY, 92, 256);
+}
+
+void DrawTransitionRow(int style) {
+  RestoreRow(kTransitionY);
+  static constexpr int kX[3] = {318, 365, 413}, kSheetX[3] = {349, 387, 425};
+  const int k = style == 0 ? 0 : style == 1 ? 1 : 2;
+  Look(kX[k], kTransitionY, 37, kSheetX[k]);
+}
+
+int LabelSheetY(int y) {
+  for (const Label& l : kLabels)
+    if (l.y == y) return l.sheetY;
+  return 0;
+}
+
+// The on/off rows: the label again (keyed), then on when 1, off when 0.
+void DrawSwitchRow(int y, int value) {
+  graphics::CopySheetRectKeyed(Canv().screen, kRowX, y, kRowW, kRowH, Canv().sheet, 540,
+                               LabelSheetY(y));
+  if (value == 1) Look(337, y, 31, 463);
+  if (value == 0) Look(386, y, 45, 495);
+}
+
+// A bar of `length` pixels over the row as composed on WorkCanvas. A value
+// from a damaged save file cannot make it leave its 100-pixel strip.
+void DrawBar(int y, int length) {
+  length = std::clamp(length, 0, kBarW);
+  graphics::CopyRect(Canv().screen, kBarX, y, kBarW, kBarH, Canv().work, kBarX, y);
+  if (length > 0)
+    graphics::CopySheetRect(Canv().screen, kBarX, y, length, kBarH, Canv().sheet, 403, 694);
+}
+
+int VolumeBarLength() {
+  return static_cast<int>(static_cast<uint32_t>(sound::WaveGetMasterVolume()) / kVolumeStep);
+}
+
+// Follows the mouse until the left button is released; each step draws
+// the bar and hands its length to `apply`. 0 when the program is closing.
+template <typename Apply>
+int DragBar(int y, Apply apply) {
+  for (;;) {
+    shell::Point p;
+    shell::GetCursorClient(p);
+    const int length = std::clamp(p.x - kBarX, 0, kBarW);
+    DrawBar(y, length);
+    PresentRect(kBarX, y, kBarW, kBarH);
+    apply(length);
+    if (shell::LeftReleased()) return 1;
+    shell::SkipActive();
+    platform::SleepMs(1);
+    if (shell::QuitRequested() == 1) return 0;
+  }
+}
+
+bool Clicked(int x1, int y1, int x2, int y2) {
+  return shell::CursorIn(x1, y1, x2, y2) && shell::LeftPressedIn(x1, y1, x2, y2);
+}
+
+// Restarts (on) or stops (off) every channel of the live SoundRecord.
+void SwitchMusic(int on) {
+  DrawSwitchRow(kMusicY, on);
+  PresentRect(kRowX, kMusicY, kRowW, kRowH);
+  const save::SoundRecord& rec = save::Store().live.soundRecord;
+  if (on) {
+    Sd().MusicOn = 1;
+    for (int k = 0; k < sound::kWaveChannelCount; ++k) {
+      if (rec.names[k][0] == 0) continue;
+      // A damaged record need not end its name: the player gets at most
+      // the 199 bytes that fit the field with its terminator.
+      char name[sizeof rec.names[k]];
+      std::memcpy(name, rec.names[k], sizeof name - 1);
+      name[sizeof name - 1] = 0;
+      sound::WaveCommand(name, k, sound::WAVE_PLAY, 0, rec.volumes[k], rec.loopStarts[k],
+                         rec.loops[k]);
+      platform::SleepMs(200);
+    }
+  } else {
+    for (int k = 0; k < sound::kWaveChannelCount; ++k) {
+      sound::WaveCommand("", k, sound::WAVE_STOP, 0, 0, 0, 0);
+      platform::SleepMs(200);
+    }
+    Sd().MusicOn = 0;
+  }
+}
+
+// The on/off rows without an immediate effect.
+void SwitchWord(int y, int32_t& word) {
+  if (word != 1 && Clicked(337, y, 368, y + kRowH)) {
+    word = 1;
+    DrawSwitchRow(y, 1);
+  }
+  if (word != 0 && Clicked(386, y, 431, y + kRowH)) {
+    word = 0;
+    DrawSwitchRow(y, 0);
+  }
+}
+
+void DrawReturnButton(graphics::Canvas& target, int hover) {
+  graphics::CopySheetRectKeyed(target, 174, 432, 292, 32, Canv().sheet, 540, hover ? 288 : 320);
+}
+
+void Compose(int mode) {
+  graphics::Canvases& c = Canv();
+  graphics::Present(c.work, c.background);
+  graphics::DarkenRect(c.work, 0, 0, 640, 480, 128);
+  graphics::CopySheetRectKeyed(c.work, 219, 36, 201, 42, c.sheet, 840, 252);
+  for (const Label& l : kLabels)
+    graphics::CopySheetRectKeyed(c.work, kRowX, l.y, kRowW, kRowH, c.sheet, 540, l.sheetY);
+  if (mode == kSettingsWithReturn) DrawReturnButton(c.work, 0);
+
+  graphics::Present(c.screen, c.work);
+  const save::SystemData& sd = Sd();
+  DrawDisplayRow(sd.Windowed);
+  DrawTransitionRow(sd.TransitionStyle);
+  DrawSwitchRow(kMusicY, sd.MusicOn);
+  DrawSwitchRow(kEffectsY, sd.EffectsOn);
+  DrawSwitchRow(kVoiceY, sd.VoiceOn);
+  DrawSwitchRow(kOptionY, sd.OptionFlag);
+  DrawBar(kTextBarY, 100 - sd.TextDelay);
+  DrawBar(kVolumeBarY, VolumeBarLength());
+}
+
+// One pass of the loop: -1 to go on, else the result.
+int Pass(int mode) {
+  save::SystemData& sd = Sd();
+  if (shell::CursorIn(306, 88, 367, 120) && sd.WindowedLocked != 1 &&
+      shell::LeftPressedIn(306, 88, 367, 120)) {
+    DrawDisplayRow(1);
+    if (shell::Windowed().load() == 0) platform::PostMessage(platform::MsgId::User);
+  }
+  if (Clicked(372, 88, 464, 120)) {
+    DrawDisplayRow(0);
+    if (shell::Windowed().load() == 1) platform::PostMessage(platform::MsgId::User);
+  }
+  if (Clicked(kBarX, kTextBarY, kBarX + kBarW, kTextBarY + kBarH)) {
+    if (!DragBar(kTextBarY, [&](int p) { sd.TextDelay = 100 - p; })) return 0;
+  }
+  static constexpr int kStyleX[3] = {318, 365, 413};
+  for (int k = 0; k < 3; ++k) {
+    if (shell::LeftPressedIn(kStyleX[k], kTransitionY, kStyleX[k] + 37, kTransitionY + kRowH)) {
+      DrawTransitionRow(k);
+      sd.TransitionStyle = k;
+    }
+  }
+  if (sd.MusicOn != 1 && Clicked(337, kMusicY, 368, kMusicY + kRowH)) SwitchMusic(1);
+  if (sd.MusicOn != 0 && Clicked(386, kMusicY, 431, kMusicY + kRowH)) SwitchMusic(0);
+  SwitchWord(kEffectsY, sd.EffectsOn);
+  SwitchWord(kVoiceY, sd.VoiceOn);
+  SwitchWord(kOptionY, sd.OptionFlag);
+  if (Clicked(kBarX, kVolumeBarY, kBarX + kBarW, kVolumeBarY + kBarH)) {
+    if (!DragBar(kVolumeBarY, [&](int p) {
+          sound::WaveSetMasterVolume(p * kVolumeStep);
+          sd.MasterVolume = p * kVolumeStep;
+        }))
+      return 0;
+  }
+  if (mode == kSettingsWithReturn) {
+    DrawReturnButton(Canv().screen, shell::CursorIn(174, 432, 466, 464));
+    if (shell::LeftPressedIn(174, 432, 466, 464)) {
+      script::JumpToLabel(kStartLabel);
+      for (int k = 0; k < sound::kWaveChannelCount; ++k) sound::WaveStopChannel(k);
+      script::ReplayActive() = 0;
+      return 255;
+    }
+  }
+  graphics::Present(graphics::kWindowDC, Canv().screen);
+  if (shell::RightPressed()) return 1;
+  shell::SkipActive();
+  platform::SleepMs(1);
+  if (shell::QuitRequested() == 1) return 0;
+  return -1;
+}
+
+}  // namespace
+
+int SettingsScreen(int mode) {
+  mode = mode == kSettingsWithReturn ? kSettingsWithReturn : kSettingsPlain;
+  graphics::Canvases& c = Canv();
+  CanvasBackups saved;
+  if (!AllocateBackups(saved, 2)) return 0;
+  SaveCanvas(saved, 0, c.screen);
+  SaveCanvas(saved, 1, c.work);
+  Compose(mode);
+
+  int result = -1;
+  while (result < 0) result = Pass(mode);
+
+  if (result != 0) {
+    RestoreCanvas(saved, mode == kSettingsPlain ? 1 : 0, c.work);
+    const int style = Sd().TransitionStyle;
+    if ((style == 0 || style == 1) && !CellDissolve(c.work, 20)) {
+      result = 0;
+    } else if (mode == kSettingsPlain) {
+      graphics::Present(c.screen, c.work);
+      graphics::Present(graphics::kWindowDC, c.screen);
+    } else {
+      RestoreCanvas(saved, 0, c.screen);
+      RestoreCanvas(saved, 1, c.work);
+      graphics::Present(graphics::kWindowDC, c.screen);
+    }
+  }
+  FreeBackups(saved);
+  DropPresses();
+  return result;
+}
+
+}  // namespace vok::screens

@@ -1,0 +1,377 @@
+#include "screens/system_menu.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "archive/image.h"
+#include "graphics/glyph_text.h"
+#include "graphics/primitives.h"
+#include "platform/clock.h"
+#include "platform/fonts.h"
+#include "save/save_types.h"
+#include "screens/framework.h"
+#include "screens/settings_screen.h"
+#include "script/interpreter.h"
+#include "script/text_commands.h"
+#include "shell/input.h"
+#include "shell/window_proc.h"
+#include "sound/wave_stream.h"
+
+namespace vok::screens {
+
+namespace {
+
+using graphics::Canv;
+using graphics::Canvas;
+
+// The label "初期設定" in code page 932.
+constexpr char kStartLabel[] = "\x8F\x89\x8A\xFA\x90\xDD\x92\xE8";
+
+// The backup blocks.
+constexpr int kSavedScreen = 0, kSavedWork = 1, kSavedOverlay = 2;
+
+struct Button {
+  int x, y, w, h, sheetX, normalY, hoverY;
+};
+constexpr Button kView{46, 406, 96, 32, 0, 195, 227};
+constexpr Button kSave{144, 406, 96, 32, 96, 195, 227};
+constexpr Button kLoad{242, 406, 96, 32, 192, 195, 227};
+constexpr Button kSettings{340, 406, 96, 32, 288, 195, 227};
+constexpr Button kSkip{438, 406, 154, 32, 384, 195, 227};
+constexpr Button kReturnToTitle{174, 440, 292, 32, 540, 256, 224};
+constexpr Button kBarButtons[5] = {kView, kSave, kLoad, kSettings, kSkip};
+
+struct Panel {
+  int portraitX, portraitY, portraitSheetX;
+  int labelX, labelY, labelSheetY;
+  int secondY;
+  int reg;
+  int marksX, marksY, iconSheetX;
+};
+constexpr Panel kPanels[5] = {
+    {70, 136, 0, 158, 136, 0, 180, 100, 174, 189, 277},
+    {70, 224, 86, 158, 224, 42, 268, 250, 174, 277, 301},
+    {320, 136, 258, 408, 136, 126, 180, 300, 424, 189, 349},
+    {70, 312, 172, 158, 312, 84, 356, 200, 174, 365, 325},
+    {320, 224, 344, 408, 224, 168, 268, 150, 424, 277, 373},
+};
+
+constexpr int kItemColumns[3] = {28, 223, 418};
+constexpr int kItemRows[6] = {136, 169, 202, 235, 268, 301};
+
+// The picture the menu opens over.
+constexpr char kMenuPicture[] = "bg_00a";
+// "黑体" in code page 936.
+constexpr char kItemFace[] = "\xBA\xDA\xCC\xE5";
+
+struct Menu {
+  CanvasBackups saved;
+  int page = 0;
+  int mode = 0;
+  bool loaded = false;  // a slot was loaded: the canvases keep the scene
+};
+
+int32_t Reg(int n) { return save::Store().live.registers[n]; }
+int Style() { return save::Store().systemData.TransitionStyle; }
+
+Canvas SavedView(Menu& m, int k) {
+  Canvas c;
+  c.pixels = m.saved.blocks[k];
+  c.width = graphics::kCanvasWidth;
+  c.height = graphics::kCanvasHeight;
+  c.stride = c.width * 3;
+  return c;
+}
+
+void Piece(Canvas& dst, int x, int y, int w, int h, int sx, int sy) {
+  graphics::CopySheetRectKeyed(dst, x, y, w, h, Canv().sheet, sx, sy);
+}
+
+void DrawButton(Canvas& dst, const Button& b, bool hover) {
+  Piece(dst, b.x, b.y, b.w, b.h, b.sheetX, hover ? b.hoverY : b.normalY);
+}
+
+void Digit(Canvas& dst, int x, int y, int d) {
+  graphics::CopySheetRect(dst, x, y, 13, 18, Canv().sheet, 516 + 15 * d, 704);
+}
+
+// Tens (only when not 0) and units of a value.
+void TwoDigits(Canvas& dst, int x, int y, int32_t value) {
+  if (value / 10 != 0) Digit(dst, x, y, value / 10);
+  Digit(dst, x + 14, y, value % 10);
+}
+
+void DrawBarAndHeading(Canvas& dst) {
+  for (const Button& b : kBarButtons) DrawButton(dst, b, false);
+  Piece(dst, 46, 42, 201, 42, 1041, 252);
+}
+
+void DrawStatusPanels(Canvas& dst) {
+  static constexpr int kThresholds[5] = {10, 20, 30, 40, 50};
+  for (const Panel& p : kPanels) {
+    Piece(dst, p.portraitX, p.portraitY, 86, 86, p.portraitSheetX, 704);
+    Piece(dst, p.labelX, p.labelY, 160, 42, 1041, p.labelSheetY);
+    Piece(dst, p.labelX, p.secondY, 160, 42, 1041, 210);
+    int marks = 0;
+    for (int t : kThresholds) {
+      if (Reg(p.reg) / t == 0) continue;
+      Piece(dst, p.marksX + 26 * marks, p.marksY, 24, 24, p.iconSheetX, 680);
+      ++marks;
+    }
+  }
+}
+
+// The owned items in index order, 18 places; the names in the item font,
+// after which the message font and metrics of the record are put back.
+void SelectFont(int size, int weight, std::string_view face) {
+  graphics::SelectScaledFont(size, weight, face, Canv().screen);
+  graphics::SelectScaledFont(size, weight, face, Canv().work);
+  save::SceneState& live = save::Store().live;
+  if (Canv().screen.font) {
+    const platform::TextMetrics tm = platform::GetTextMetrics(*Canv().screen.font);
+    live.fontHeight = tm.height;
+    live.fontDescent = tm.descent;
+  }
+}
+
+void DrawItemList(Canvas& dst) {
+  save::SceneState& live = save::Store().live;
+  const bool names = MenuSteps().itemName != nullptr;
+  const int32_t keptStep = live.charStep, keptHeight = live.fontHeight,
+                keptDescent = live.fontDescent;
+  if (names) {
+    SelectFont(12, 300, kItemFace);
+    live.charStep = 16;
+  }
+  int place = 0;
+  for (int i = 0; i < 30 && place < 18; ++i) {
+    if (live.itemOwned[i] == 0) continue;
+    const int x = kItemColumns[place % 3], y = kItemRows[place / 3];
+    Piece(dst, x, y, 194, 32, 0, 323);
+    if (names) {
+      if (const char* name = MenuSteps().itemName(i)) {
+        graphics::DrawTextLine(dst, x + 10, y + 5, graphics::kWhite, name);
+      }
+    }
+    ++place;
+  }
+  if (names) {
+    char face[sizeof live.faceName + 1] = {};
+    std::memcpy(face, live.faceName, sizeof live.faceName);
+    SelectFont(live.fontSize, static_cast<int>(static_cast<uint32_t>(live.fontWeight) * 100u),
+               face);
+    live.charStep = keptStep;
+    live.fontHeight = keptHeight;
+    live.fontDescent = keptDescent;
+  }
+}
+
+void DrawPage(Menu& m, Canvas& dst) {
+  Piece(dst, 70, 92, 201, 42, 840, m.page == 0 ? 0 : 42);
+  if (m.mode != 2) {
+    const int sy = m.page == 0 ? (m.mode == 1 ? 210 : 126) : (m.mode == 1 ? 168 : 84);
+    Piece(dst, 273, 92, 201, 42, 840, sy);
+  }
+  if (m.page == 0) {
+    DrawStatusPanels(dst);
+  } else if (m.mode == 1) {
+    Piece(dst, 125, 144, 390, 48, 840, 442);
+  } else {
+    DrawItemList(dst);
+  }
+}
+
+// Counts the completion bar up to register 30. Its picture is 100 steps
+// long; a larger value fills it, as the number shows 100.
+int AnimateProgress() {
+  graphics::Canvases& c = Canv();
+  const int n = std::clamp<int32_t>(Reg(30), 0, 100);
+  auto copyOut = [&](int x, int y, int w, int h) {
+    graphics::CopyRect(c.screen, x, y, w, h, c.work, x, y);
+    PresentRect(x, y, w, h);
+  };
+  for (int i = 0; i < n; ++i) {
+    Piece(c.work, 150 + 3 * i, 157, 2, 23, 399, 681);
+    copyOut(150 + 3 * i, 157, 2, 23);
+    if (i / 10 != 0) Digit(c.work, 465, 163, i / 10);
+    Digit(c.work, 478, 163, i % 10);
+    copyOut(465, 163, 26, 18);
+    if (!shell::PauseMs(10)) return 0;
+  }
+  if (n != 0) {
+    Piece(c.work, 150 + 3 * n, 157, 2, 23, 399, 681);
+    copyOut(150 + 3 * n, 157, 2, 23);
+  }
+  if (n < 100) {
+    if (n / 10 != 0) Digit(c.work, 465, 163, n / 10);
+    Digit(c.work, 478, 163, n % 10);
+  } else {
+    Digit(c.work, 452, 163, 1);
+    Digit(c.work, 465, 163, 0);
+    Digit(c.work, 478, 163, 0);
+  }
+  copyOut(452, 163, 39, 18);
+  return 1;
+}
+
+// 0 when the program closed meanwhile.
+int Compose(Menu& m) {
+  graphics::Canvases& c = Canv();
+  RestoreCanvas(m.saved, kSavedScreen, c.work);
+  graphics::DarkenRect(c.work, 0, 0, 640, 480, 128);
+  DrawBarAndHeading(c.work);
+  DrawButton(c.work, kReturnToTitle, false);
+  TwoDigits(c.work, 100, 55, Reg(11));
+  TwoDigits(c.work, 149, 55, Reg(1));
+  DrawPage(m, c.work);
+  if ((Style() == 0 || Style() == 1) && !CellDissolve(c.work, 20)) return 0;
+  graphics::Present(c.screen, c.work);
+  graphics::Present(graphics::kWindowDC, c.screen);
+  if (m.page == 1 && m.mode == 1 && !AnimateProgress()) return 0;
+  DropPresses();
+  return 1;
+}
+
+// The bars slide in from the edges, then their trails are wiped out.
+int SlideIn(Menu& m) {
+  graphics::Canvases& c = Canv();
+  for (int i = 0; i < 16; ++i) {
+    const uint32_t start = platform::TickCount();
+    const int barY = 466 - 4 * i, headY = -18 + 4 * i;
+    graphics::CopyRectKeyed(c.screen, 46, barY, 546, 32, c.overlay, 46, 406);
+    graphics::CopyRectKeyed(c.screen, 46, headY, 560, 42, c.overlay, 46, 42);
+    PresentRect(46, barY, 546, 32);
+    PresentRect(46, headY, 560, 42);
+    if (!WaitSince(start, 10)) return 0;
+  }
+  const Canvas screen = SavedView(m, kSavedScreen);
+  for (int i = 0; i < 15; ++i) {
+    const uint32_t start = platform::TickCount();
+    const int below = 494 - 4 * i, above = -18 + 4 * i;
+    graphics::CopyRect(c.screen, 46, below, 546, 4, screen, 46, below);
+    graphics::CopyRect(c.screen, 46, above, 560, 4, screen, 46, above);
+    PresentRect(46, below, 546, 4);
+    PresentRect(46, above, 560, 4);
+    if (!WaitSince(start, 10)) return 0;
+  }
+  return 1;
+}
+
+bool Inside(const Button& b) { return shell::CursorIn(b.x, b.y, b.x + b.w, b.y + b.h); }
+bool ClickedOn(const Button& b) { return shell::LeftPressedIn(b.x, b.y, b.x + b.w, b.y + b.h); }
+
+// The picture without the menu until a left or right press.
+int View() {
+  graphics::Canvases& c = Canv();
+  graphics::Present(c.screen, c.background);
+  graphics::Present(graphics::kWindowDC, c.screen);
+  for (;;) {
+    if (shell::LeftPressed() || shell::RightPressed()) break;
+    platform::SleepMs(1);
+    if (shell::QuitRequested() == 1) return 0;
+  }
+  graphics::Present(c.screen, c.work);
+  graphics::Present(graphics::kWindowDC, c.screen);
+  return 1;
+}
+
+// The answer of a button: -1 to go on, else the menu's result.
+int Act(Menu& m, const Button& b) {
+  if (&b == &kView) return View() ? -1 : 0;
+  if (&b == &kSave) {
+    if (!MenuSteps().savePage) return -1;
+    if (MenuSteps().savePage() == 0) return 0;
+    return Compose(m) ? -1 : 0;
+  }
+  if (&b == &kLoad) {
+    if (!MenuSteps().loadPage) return -1;
+    const int r = MenuSteps().loadPage();
+    if (r == 255) m.loaded = true;
+    if (r == 0 || r == 255) return r;
+    return Compose(m) ? -1 : 0;
+  }
+  if (&b == &kSettings) return SettingsScreen(kSettingsPlain) == 0 ? 0 : -1;
+  if (&b == &kSkip) {
+    shell::Input().autoSkip = 1;
+    return 1;
+  }
+  // Return to the title.
+  shell::RunReturnToTitleConfirmation();
+  if (shell::Input().confirmAnswer != 1) return -1;
+  for (int k = 0; k < sound::kWaveChannelCount; ++k)
+    sound::WaveCommand("", k, sound::WAVE_STOP, 0, 0, 0, 0);
+  script::JumpToLabel(kStartLabel);
+  return 255;
+}
+
+int Pass(Menu& m) {
+  graphics::Canvases& c = Canv();
+  graphics::Present(c.screen, c.work);
+  if (m.page == 1 && shell::LeftPressedIn(70, 92, 271, 134)) {
+    m.page = 0;
+    if (!Compose(m)) return 0;
+  }
+  if (m.page == 0 && m.mode != 2 && shell::LeftPressedIn(273, 92, 474, 134)) {
+    m.page = 1;
+    if (!Compose(m)) return 0;
+  }
+  static constexpr const Button* kAll[6] = {&kView,     &kSave, &kLoad,
+                                            &kSettings, &kSkip, &kReturnToTitle};
+  for (const Button* b : kAll) {
+    if (Inside(*b)) DrawButton(c.screen, *b, true);
+    PresentRect(b->x, b->y, b->w, b->h);
+    if (ClickedOn(*b)) {
+      const int r = Act(m, *b);
+      if (r >= 0) return r;
+    }
+  }
+  if (shell::RightPressed()) return 1;
+  shell::SkipActive();
+  platform::SleepMs(1);
+  if (shell::QuitRequested() == 1) return 0;
+  return -1;
+}
+
+}  // namespace
+
+SystemMenuSteps& MenuSteps() {
+  static SystemMenuSteps steps;
+  return steps;
+}
+
+int SystemMenu() {
+  if (script::ReplayActive() == 1 || Reg(777) != 0) {
+    const int r = SettingsScreen(kSettingsWithReturn);
+    return r == 0 ? 0 : r == 255 ? 255 : 1;
+  }
+  graphics::Canvases& c = Canv();
+  Menu m;
+  if (!AllocateBackups(m.saved, 3)) return 0;
+  SaveCanvas(m.saved, kSavedScreen, c.screen);
+  SaveCanvas(m.saved, kSavedWork, c.work);
+  SaveCanvas(m.saved, kSavedOverlay, c.overlay);
+  m.mode = save::Store().live.menuMode;
+
+  archive::LoadImageToCanvas(kMenuPicture, c.overlay);
+  DrawBarAndHeading(c.overlay);
+
+  int result = -1;
+  if (Style() == 0 && !SlideIn(m)) result = 0;
+  if (result < 0 && !Compose(m)) result = 0;
+  while (result < 0) result = Pass(m);
+
+  if (!m.loaded) {
+    RestoreCanvas(m.saved, kSavedOverlay, c.overlay);
+    RestoreCanvas(m.saved, kSavedWork, c.work);
+    RestoreCanvas(m.saved, kSavedScreen, c.screen);
+  }
+  graphics::Present(graphics::kWindowDC, c.screen);
+  FreeBackups(m.saved);
+  DropPresses();
+  return result;
+}
+
+void InstallSystemMenu() { script::SystemMenuHook() = &SystemMenu; }
+
+}  // namespace vok::screens

@@ -1,0 +1,32 @@
+// The in-game menu of the right button: over a darkened copy of the
+// picture, a status page (or the item list / progress page) built from
+// registers of the running story, and the buttons view, save, load,
+// settings, skip and return to the title.
+#pragma once
+
+namespace vok::screens {
+
+// The pages the menu opens that live elsewhere. A null step is skipped
+// (its button does nothing).
+struct SystemMenuSteps {
+  // The save page: 0 when the program is closing, else 1.
+  int (*savePage)() = nullptr;
+  // The load page: 0 when the program is closing, 255 after a completed
+  // load (the live SceneState has been replaced), else 1.
+  int (*loadPage)() = nullptr;
+  // The name of item `index` (0 to 29) in code page 936, or null.
+  const char* (*itemName)(int index) = nullptr;
+};
+SystemMenuSteps& MenuSteps();
+
+// 0 when the program is closing (the caller ends the script thread), 1
+// when closed by a right press or the skip button, 255 when the story's
+// state was replaced (a load, or the return to the title). While a
+// replayed scene runs or register 777 is not 0 it opens the settings
+// screen with its return-to-start button instead.
+int SystemMenu();
+
+// Makes SystemMenu the menu that a right press in a script wait opens.
+void InstallSystemMenu();
+
+}  // namespace vok::screens
