@@ -277,7 +277,19 @@ int DemoBuild(const std::vector<std::string>& args) {
   fs::remove_all(staging, ec);
   fs::create_directories(staging, ec);
   if (ec) return Fail("cannot create " + out.string());
-  if (int rc = BuildPictures(src / "pictures.txt", staging, out)) return rc;
+  // demo/pictures.txt, then the chapters' own recipe files in
+  // demo/pictures.d/, in name order.
+  std::vector<fs::path> recipeFiles = {src / "pictures.txt"};
+  std::vector<fs::path> more;
+  for (const auto& e : fs::directory_iterator(src / "pictures.d", ec)) {
+    if (e.path().extension() == ".txt") more.push_back(e.path());
+  }
+  ec.clear();
+  std::sort(more.begin(), more.end());
+  recipeFiles.insert(recipeFiles.end(), more.begin(), more.end());
+  for (const fs::path& recipes : recipeFiles) {
+    if (int rc = BuildPictures(recipes, staging, out)) return rc;
+  }
   if (int rc = RunTool("pack", "build", {staging.string(), "-o", out.string(), "--lzss"}))
     return rc;
   fs::remove_all(staging, ec);
