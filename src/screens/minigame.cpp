@@ -131,8 +131,7 @@ void DrawBoard(int player, int computer) {
     for (int y = 0; y < 8; ++y) DrawDisc(x, y, Square(x, y));
   auto count = [&](int cx, int cy, int colour) {
     graphics::CopyRect(screen, cx, cy, 50, kDiscSize, Canv().work, cx, cy);
-    graphics::DrawTextLine(screen, cx, cy, graphics::kWhite,
-                           std::string_view(DiscCountText(CountDiscs(colour)), 6));
+    graphics::DrawTextLine(screen, cx, cy, graphics::kWhite, DiscCountText(CountDiscs(colour)));
   };
   count(kPlayerCountX, kPlayerCountY, player);
   count(kComputerCountX, kComputerCountY, computer);

@@ -129,5 +129,18 @@ TEST_F(MinigameGame, ClicksPlayAGameToItsEndAndZothStoresTheResult) {
   }
 }
 
+TEST_F(MinigameGame, CommentLinesFromTheSettingsFileAreCheckedAtStartUp) {
+  MakeGame(1, 0);
+  game_.WriteIni("INSTMODE=0\nCOMMENT07=" + std::string(120, 'b') + "\nCOMMENT08=「好」\n");
+  RunResult r = game_.RunVok("--stop-at 1000");
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  int mentions = 0;
+  for (const std::string& report : r.reports) {
+    if (report.find("COMMENT07") != std::string::npos) ++mentions;
+    EXPECT_EQ(report.find("COMMENT08"), std::string::npos) << report;
+  }
+  EXPECT_EQ(mentions, 1) << r.err;
+}
+
 }  // namespace
 }  // namespace vok::test
