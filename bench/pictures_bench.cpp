@@ -1,5 +1,6 @@
-// Picture costs: decoding a full-screen .gr, loading pictures from the pack,
-// and the full-screen keyed copy.
+// Picture costs: decoding a full-screen .gr, loading pictures from a pack
+// with a full index, the index lookup alone, and the full-screen keyed copy
+// (the other primitives are in primitives_bench).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -49,9 +50,10 @@ void BM_EncodeLzssFullScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeLzssFullScreen)->Unit(benchmark::kMillisecond);
 
-// A pack with the picture as .bmp and as .gr (under other names), in a
-// scratch directory made current; 1000 filler records before them so that
-// the lookup scans as a real game's index does.
+// A pack with a full index of 10,000 records, the picture as .gr and as
+// .bmp (under other names) in the last two, so that every lookup scans the
+// whole index as it does in a big game; a loose copy beside it. The scratch
+// directory is made current.
 class PackFixture {
  public:
   PackFixture() {
@@ -71,11 +73,14 @@ class PackFixture {
       index.append(reinterpret_cast<const char*>(&e), sizeof e);
       data.append(bytes.begin(), bytes.end());
     };
-    for (int i = 0; i < 1000; ++i) add("filler" + std::to_string(i) + ".bmp", {});
-    add("plain.bmp", bmp);
+    for (int i = 0; i < archive::kPackIndexRecords - 2; ++i) {
+      add("filler" + std::to_string(i) + ".bmp", {});
+    }
     add("packed.gr", gr);
+    add("plain.bmp", bmp);
     platform::WriteWholeFile("index.idx", index);
     platform::WriteWholeFile("pack.dat", data);
+    platform::WriteWholeFile("loose.bmp", std::string(bmp.begin(), bmp.end()));
     archive::OpenPack();
     graphics::AllocateCanvases();
   }
@@ -97,10 +102,39 @@ void LoadFromPack(benchmark::State& state, const char* name) {
   }
 }
 // Each load ends with its 1 ms sleep, which these timings include.
+// plain: one full scan that finds plain.bmp in the last record.
+// packed: a full scan that misses packed.bmp, then one that finds packed.gr.
+// loose: two full scans that miss, then the loose file.
 void BM_LoadImageToCanvasPackBmp(benchmark::State& state) { LoadFromPack(state, "plain"); }
 void BM_LoadImageToCanvasPackGr(benchmark::State& state) { LoadFromPack(state, "packed"); }
+void BM_LoadImageToCanvasLooseBmp(benchmark::State& state) { LoadFromPack(state, "loose"); }
 BENCHMARK(BM_LoadImageToCanvasPackBmp)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadImageToCanvasPackGr)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadImageToCanvasLooseBmp)->Unit(benchmark::kMillisecond);
+
+// The lookup without the sleep: a name in the last record (scan and read of
+// 921,654 bytes), and one that is absent (the scan alone).
+void BM_ReadPackEntryLastRecord(benchmark::State& state) {
+  PackFixture pack;
+  std::vector<uint8_t> buffer(archive::kDecodeBufferSize);
+  for (auto _ : state) {
+    std::string name = "PLAIN.BMP";
+    benchmark::DoNotOptimize(archive::ReadPackEntry(name, buffer.data(), buffer.size(), nullptr));
+  }
+  state.SetItemsProcessed(state.iterations() * archive::kPackIndexRecords);
+}
+BENCHMARK(BM_ReadPackEntryLastRecord)->Unit(benchmark::kMicrosecond);
+
+void BM_ReadPackEntryAbsent(benchmark::State& state) {
+  PackFixture pack;
+  std::vector<uint8_t> buffer(archive::kDecodeBufferSize);
+  for (auto _ : state) {
+    std::string name = "absent.bmp";
+    benchmark::DoNotOptimize(archive::ReadPackEntry(name, buffer.data(), buffer.size(), nullptr));
+  }
+  state.SetItemsProcessed(state.iterations() * archive::kPackIndexRecords);
+}
+BENCHMARK(BM_ReadPackEntryAbsent)->Unit(benchmark::kMicrosecond);
 
 void BM_CopyRectKeyedFullScreen(benchmark::State& state) {
   graphics::AllocateCanvases();

@@ -146,14 +146,15 @@ int OverlayMaskedImage(int x, int w, graphics::Canvas& dst, std::string_view ima
       }(dst) &&
       scratch.pixels && scratch.width == kScreenWidth && scratch.height == kScreenHeight;
   if (!screenSized) return 0;
-  // Columns left of the canvas are left out.
-  const int firstColumn = std::max(0, -x);
-  const int endColumn = std::min(w, kScreenWidth);
+  // Columns left of the canvas are left out. In 64 bits: x comes from the
+  // script and may be as far left as an int goes.
+  const int64_t firstColumn = std::max<int64_t>(0, -static_cast<int64_t>(x));
+  const int64_t endColumn = std::min(w, kScreenWidth);
   for (int row = 0; row < kScreenHeight; ++row) {
     const uint8_t* m = maskCopy.data + row * kRowBytes;
     const uint8_t* s = scratch.pixels + row * kRowBytes;
     uint8_t* d = dst.pixels + row * kRowBytes;
-    for (int i = firstColumn; i < endColumn; ++i) {
+    for (int64_t i = firstColumn; i < endColumn; ++i) {
       const unsigned a = m[i * 3];
       if (a == 0) continue;
       for (int k = 0; k < 3; ++k) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -349,6 +350,23 @@ TEST_F(OverlayTest, ColumnsLeftOfTheCanvasAreLeftOut) {
   EXPECT_EQ(dst.Get(629, 3), (Bgr{100, 100, 100}));
   EXPECT_EQ(dst.Get(630, 3), (Bgr{7, 7, 7}));  // image columns past 640 are not read
   EXPECT_EQ(dst.Get(639, 4), (Bgr{7, 7, 7}));  // nothing wraps into the line below
+}
+
+// A script may give any column: one far left of the canvas leaves every
+// column out instead of overflowing the column arithmetic.
+TEST_F(OverlayTest, ExtremeColumnsDrawNothing) {
+  Pictures(640, 480, {100, 100, 100}, 255);
+  OwnCanvas dst(640, 480, {7, 7, 7});
+  const std::vector<uint8_t> before = dst.bytes;
+  for (const int x : {std::numeric_limits<int>::min(), -2'000'000'000, -640}) {
+    SCOPED_TRACE(x);
+    EXPECT_EQ(OverlayMaskedImage(x, 640, dst.c, "img", "msk"), 1);
+    EXPECT_EQ(dst.bytes, before);
+  }
+  EXPECT_EQ(OverlayMaskedImage(-639, 640, dst.c, "img", "msk"), 1);
+  EXPECT_EQ(dst.Get(0, 0), (Bgr{100, 100, 100}));
+  EXPECT_EQ(dst.Get(1, 0), (Bgr{7, 7, 7}));
+  EXPECT_TRUE(Reports().empty());
 }
 
 TEST_F(OverlayTest, MissingMemory) {

@@ -1,0 +1,203 @@
+#include "save/save_pages.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "graphics/canvas.h"
+#include "graphics/glyph_text.h"
+#include "graphics/primitives.h"
+#include "platform/clock.h"
+#include "platform/fonts.h"
+#include "save/save_file.h"
+#include "save/scene_restore.h"
+#include "screens/yes_no_panel.h"
+#include "shell/input.h"
+
+namespace vok::save {
+
+using graphics::Canv;
+using graphics::Canvas;
+using graphics::kWindowDC;
+using graphics::Present;
+
+namespace {
+
+constexpr int kBoxWidth = 194, kBoxHeight = 64;
+constexpr int kPlayerSlots = 10;
+
+// Code page 936 texts of the slot boxes.
+constexpr char kMonth[] = "\xD4\xC2";                                       // 月
+constexpr char kDay[] = "\xC8\xD5";                                         // 日
+constexpr char kHour[] = "\xCA\xB1";                                        // 时
+constexpr char kMinute[] = "\xB7\xD6";                                      // 分
+constexpr char kSecond[] = "\xC3\xEB";                                      // 秒
+constexpr char kNoSaveData[] = "\xCE\xDE\xB4\xE6\xB5\xB5\xCA\xFD\xBE\xDD";  // 无存档数据
+
+struct Piece {
+  int sheetX, sheetY, width, height;
+};
+constexpr Piece kOrnament = {368, 259, 145, 32};
+constexpr Piece kSaveTitle = {0, 259, 96, 32};
+constexpr Piece kLoadTitle = {0, 291, 96, 32};
+constexpr Piece kDetailsPanel = {840, 378, 390, 64};
+constexpr Piece kBox = {277, 611, kBoxWidth, kBoxHeight};
+constexpr Piece kBoxChosen = {277, 547, kBoxWidth, kBoxHeight};
+
+void DrawPiece(Canvas& dst, int x, int y, const Piece& p) {
+  graphics::CopySheetRectKeyed(dst, x, y, p.width, p.height, Canv().sheet, p.sheetX, p.sheetY);
+}
+
+// One digit cell of the sheet, opaque.
+void DrawDigit(Canvas& dst, int x, int y, int digit) {
+  graphics::CopySheetRect(dst, x, y, 13, 18, Canv().sheet, 516 + 15 * digit, 704);
+}
+
+// A register as two digits, the tens only when not 0. The sheet has cells
+// for 0 to 9 only, so the value is held to 0..99.
+void DrawTwoDigits(Canvas& dst, int tensX, int unitsX, int y, int32_t value) {
+  const int v = std::clamp<int32_t>(value, 0, 99);
+  if (v / 10 != 0) DrawDigit(dst, tensX, y, v / 10);
+  DrawDigit(dst, unitsX, y, v % 10);
+}
+
+void DrawText(Canvas& dst, int x, int y, std::string_view text) {
+  graphics::DrawTextLine(dst, x, y, graphics::kWhite, text);
+}
+
+// A slot box in the given look, with the slot's texts.
+void DrawSlotBox(Canvas& dst, int s, const Piece& look) {
+  const SlotBox box = SlotBoxOf(s);
+  DrawPiece(dst, box.x, box.y, look);
+  const SceneState& slot = Store().slots[s];
+  if (slot.inUse == 1) {
+    DrawText(dst, box.x + 9, box.y + 10, SlotDateText(slot.saveTime));
+    DrawText(dst, box.x + 9, box.y + 35, SlotTimeText(slot.saveTime));
+  } else {
+    DrawText(dst, box.x + 9, box.y + 20, kNoSaveData);
+  }
+}
+
+// The details of slot s on the screen canvas: registers 11 and 1, caption.
+void DrawDetails(int s) {
+  Canvas& screen = Canv().screen;
+  const SceneState& slot = Store().slots[s];
+  DrawTwoDigits(screen, 130, 143, 65, slot.registers[11]);
+  DrawTwoDigits(screen, 180, 193, 65, slot.registers[1]);
+  DrawText(screen, 235, 91,
+           std::string_view(slot.caption, strnlen(slot.caption, sizeof slot.caption)));
+}
+
+void ReadFontMetrics() {
+  SceneState& live = Store().live;
+  if (const Canvas& screen = Canv().screen; screen.font) {
+    const platform::TextMetrics tm = platform::GetTextMetrics(*screen.font);
+    live.fontHeight = tm.height;
+    live.fontDescent = tm.descent;
+  }
+}
+
+enum class Kind { Save, Load };
+
+// Page font in, the page composed on WorkCanvas and shown without a
+// transition. Returns the charStep to put back.
+int32_t OpenPage(Kind kind, int32_t charStep) {
+  graphics::Canvases& c = Canv();
+  graphics::SelectScaledFont(13, 400, graphics::kFaceHeiti, c.work);
+  graphics::SelectScaledFont(13, 400, graphics::kFaceHeiti, c.screen);
+  ReadFontMetrics();
+  SceneState& live = Store().live;
+  const int32_t kept = live.charStep;
+  live.charStep = charStep;
+
+  Present(c.work, c.background);
+  graphics::DarkenRect(c.work, 0, 0, graphics::kCanvasWidth, graphics::kCanvasHeight, 128);
+  DrawPiece(c.work, 125, 21, kOrnament);
+  DrawPiece(c.work, 370, 21, kOrnament);
+  DrawPiece(c.work, 272, 21, kind == Kind::Save ? kSaveTitle : kLoadTitle);
+  DrawPiece(c.work, 125, 55, kDetailsPanel);
+  for (int s = 1; s <= kPlayerSlots; ++s) DrawSlotBox(c.work, s, kBox);
+  Present(c.screen, c.work);
+  return kept;
+}
+
+// The message font of the record back, with its metrics and charStep.
+void ClosePage(int32_t keptCharStep) {
+  graphics::Canvases& c = Canv();
+  SceneState& live = Store().live;
+  const int weight = static_cast<int>(static_cast<uint32_t>(live.fontWeight) * 100u);
+  const std::string_view face(live.faceName, strnlen(live.faceName, sizeof live.faceName));
+  graphics::SelectScaledFont(live.fontSize, weight, face, c.work);
+  graphics::SelectScaledFont(live.fontSize, weight, face, c.screen);
+  ReadFontMetrics();
+  live.charStep = keptCharStep;
+}
+
+int RunPage(Kind kind, int32_t charStep) {
+  graphics::Canvases& c = Canv();
+  const int32_t kept = OpenPage(kind, charStep);
+  for (;;) {
+    Present(c.screen, c.work);
+    for (int s = 1; s <= kPlayerSlots; ++s) {
+      const SlotBox box = SlotBoxOf(s);
+      const int x2 = box.x + kBoxWidth, y2 = box.y + kBoxHeight;
+      if (shell::CursorIn(box.x, box.y, x2, y2) != 1) continue;
+      DrawDetails(s);
+      if (shell::LeftPressedIn(box.x, box.y, x2, y2) != 1) continue;
+      // An empty slot cannot be loaded: the click does nothing.
+      if (kind == Kind::Load && Store().slots[s].inUse != 1) continue;
+      DrawSlotBox(c.screen, s, kBoxChosen);
+      Present(kWindowDC, c.screen);
+      if (screens::ConfirmYesNo() != screens::kAnswerYes) continue;
+      if (kind == Kind::Save) {
+        SaveToSlot(s);
+        // Whatever the write gave, the box shows what slot s now holds.
+        DrawSlotBox(c.work, s, kBox);
+      } else {
+        // The restored record brings its own fonts and charStep.
+        RestoreScene(s);
+        return kPageLoaded;
+      }
+    }
+    Present(kWindowDC, c.screen);
+    if (shell::RightPressed() == 1) {
+      ClosePage(kept);
+      return kPageClosed;
+    }
+    shell::SkipActive();
+    platform::SleepMs(1);
+    if (shell::QuitRequested() == 1) return kPageQuit;
+  }
+}
+
+}  // namespace
+
+SlotBox SlotBoxOf(int s) {
+  const int i = std::clamp(s, 1, kPlayerSlots) - 1;
+  return {i < 5 ? 125 : 321, 121 + 68 * (i % 5)};
+}
+
+std::string FullWidthNumber(unsigned n) {
+  std::string digits = std::to_string(n);
+  std::string out;
+  for (char d : digits) {
+    out += '\xA3';
+    out += static_cast<char>(0xB0 + (d - '0'));
+  }
+  return out;
+}
+
+std::string SlotDateText(const SaveTime& t) {
+  return FullWidthNumber(t.month) + kMonth + FullWidthNumber(t.day) + kDay;
+}
+
+std::string SlotTimeText(const SaveTime& t) {
+  return FullWidthNumber(t.hour) + kHour + FullWidthNumber(t.minute) + kMinute +
+         FullWidthNumber(t.second) + kSecond;
+}
+
+int SavePage() { return RunPage(Kind::Save, kMenuPageCharStep); }
+
+int LoadPage(int32_t charStep) { return RunPage(Kind::Load, charStep); }
+
+}  // namespace vok::save

@@ -1,0 +1,44 @@
+// The save page and the load page: the ten player slots over a darkened
+// picture of the current scene, the details of the slot under the cursor,
+// and a save into or a load from the clicked slot after a yes/no
+// confirmation. Both run on the script thread inside the screen that opens
+// them and draw with the pieces of the parts sheet in SheetCanvas.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "save/save_types.h"
+
+namespace vok::save {
+
+// What a page ends with.
+inline constexpr int kPageQuit = 0;      // the program is closing
+inline constexpr int kPageClosed = 1;    // a right press: back to the opener
+inline constexpr int kPageLoaded = 255;  // a slot was loaded: the scene is replaced
+
+// charStep of the live record while a page is open: the system menu's pages
+// and the title screen's load page lay the slot texts out differently.
+inline constexpr int32_t kMenuPageCharStep = 14;
+inline constexpr int32_t kTitlePageCharStep = 16;
+
+// The save page (from the system menu). kPageClosed or kPageQuit; the
+// player may save several times before leaving.
+int SavePage();
+// The load page. kPageClosed, kPageQuit, or kPageLoaded after RestoreScene
+// (the opener then ends at once and keeps the restored canvases).
+int LoadPage(int32_t charStep = kMenuPageCharStep);
+
+// The box of slot s (1 to 10): top-left corner, 194x64.
+struct SlotBox {
+  int x, y;
+};
+SlotBox SlotBoxOf(int s);
+
+// The two lines of an occupied slot box in code page 936: "%s月%s日" and
+// "%s时%s分%s秒" with full-width digits and no leading zeros.
+std::string SlotDateText(const SaveTime& t);
+std::string SlotTimeText(const SaveTime& t);
+// A number in full-width digits (0xA3, 0xB0 + digit each), no leading zeros.
+std::string FullWidthNumber(unsigned n);
+
+}  // namespace vok::save

@@ -1,0 +1,89 @@
+#include "screens/yes_no_panel.h"
+
+#include <cstring>
+
+#include "graphics/canvas.h"
+#include "graphics/primitives.h"
+#include "platform/clock.h"
+#include "platform/memory.h"
+#include "platform/window.h"
+#include "shell/input.h"
+#include "shell/report.h"
+
+namespace vok::screens {
+
+using graphics::Canv;
+using graphics::kWindowDC;
+using graphics::Present;
+
+namespace {
+
+constexpr size_t kCanvasBytes = 640 * 480 * 3;
+
+struct Piece {
+  int x, y, width, height, sheetX, sheetY;
+};
+constexpr Piece kPanel = {239, 216, 162, 48, 519, 611};
+constexpr Piece kYesLit = {271, 242, 34, 22, 519, 659};
+constexpr Piece kNoLit = {336, 242, 34, 22, 555, 659};
+
+// The button's rectangle, tested strictly inside.
+bool Over(const Piece& p) { return shell::CursorIn(p.x, p.y, p.x + p.width, p.y + p.height) == 1; }
+bool PressedOn(const Piece& p) {
+  return shell::LeftPressedIn(p.x, p.y, p.x + p.width, p.y + p.height) == 1;
+}
+
+int RunPanel() {
+  graphics::Canvases& c = Canv();
+  // The picture that the window shows, darkened, with the panel on it.
+  std::memcpy(c.work.pixels, platform::WindowSurfacePixels(), kCanvasBytes);
+  graphics::DarkenRect(c.work, 0, 0, graphics::kCanvasWidth, graphics::kCanvasHeight, 128);
+  graphics::CopySheetRectKeyed(c.work, kPanel.x, kPanel.y, kPanel.width, kPanel.height, c.sheet,
+                               kPanel.sheetX, kPanel.sheetY);
+  for (;;) {
+    Present(c.screen, c.work);
+    if (Over(kYesLit)) {
+      graphics::CopySheetRect(c.screen, kYesLit.x, kYesLit.y, kYesLit.width, kYesLit.height,
+                              c.sheet, kYesLit.sheetX, kYesLit.sheetY);
+      if (PressedOn(kYesLit)) return kAnswerYes;
+    }
+    if (Over(kNoLit)) {
+      graphics::CopySheetRect(c.screen, kNoLit.x, kNoLit.y, kNoLit.width, kNoLit.height, c.sheet,
+                              kNoLit.sheetX, kNoLit.sheetY);
+      if (PressedOn(kNoLit)) return kAnswerNo;
+    }
+    shell::SkipActive();
+    platform::SleepMs(1);
+    if (shell::QuitRequested() == 1) return kAnswerClosing;
+    Present(kWindowDC, c.screen);
+  }
+}
+
+}  // namespace
+
+int ConfirmYesNo() {
+  graphics::Canvases& c = Canv();
+  auto* screenBackup = static_cast<uint8_t*>(platform::AllocZeroed(kCanvasBytes));
+  auto* workBackup = static_cast<uint8_t*>(platform::AllocZeroed(kCanvasBytes));
+  if (!screenBackup || !workBackup) {
+    platform::FreeBlock(screenBackup);
+    platform::FreeBlock(workBackup);
+    shell::ReportError("无法创建内存");
+    return kAnswerNo;
+  }
+  std::memcpy(screenBackup, c.screen.pixels, kCanvasBytes);
+  std::memcpy(workBackup, c.work.pixels, kCanvasBytes);
+
+  const int answer = RunPanel();
+
+  std::memcpy(c.work.pixels, workBackup, kCanvasBytes);
+  std::memcpy(c.screen.pixels, screenBackup, kCanvasBytes);
+  Present(kWindowDC, c.screen);
+  platform::FreeBlock(screenBackup);
+  platform::FreeBlock(workBackup);
+  shell::Input().leftDown = 0;
+  shell::Input().rightDown = 0;
+  return answer;
+}
+
+}  // namespace vok::screens

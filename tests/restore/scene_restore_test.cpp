@@ -1,0 +1,258 @@
+// RestoreScene: the record back into the live scene, the picture rebuilt
+// from what it names, its sounds restarted, the transitions, the checkpoint.
+#include "save/scene_restore.h"
+
+#include "graphics/transitions.h"
+#include "restore_fixture.h"
+#include "save/save_file.h"
+
+namespace vok::test {
+namespace {
+
+using save::Store;
+
+class SceneRestore : public RestoreTest {
+ protected:
+  void SetUp() override {
+    RestoreTest::SetUp();
+    Store().systemData.TransitionStyle = 2;
+    WriteScenePictures();
+  }
+};
+
+TEST_F(SceneRestore, RebuildsThePictureAndCopiesTheRecordEverywhere) {
+  const save::SceneState record = SceneRecord();
+  Store().slots[3] = record;
+  Pixels::Pattern(77).Into(C().screen);
+  ASSERT_EQ(save::RestoreScene(3), 1);
+
+  EXPECT_EQ(Reports(), std::vector<std::string>{});
+  const Pixels expected = ExpectedScene();
+  EXPECT_EQ(Pixels(C().work), expected) << Pixels(C().work).FirstDifference(expected);
+  EXPECT_EQ(Pixels(C().screen), expected);
+  EXPECT_EQ(Pixels::Window(), expected);
+  // The background canvas keeps background and layer, without frame or tint.
+  Pixels untinted(C().background);
+  EXPECT_EQ(untinted.Get(130, 10), (Bgr{200, 10, 40}));
+  EXPECT_EQ(untinted.Get(5, 5), Pixels::Pattern(1).Get(5, 5));
+
+  // The live record is the slot's, with the text cursor at the text origin;
+  // slots 0 and 11 describe the restored state.
+  save::SceneState withCursor = record;
+  withCursor.cursorX = 40;
+  withCursor.cursorY = 300;
+  EXPECT_TRUE(SameRecord(Live(), withCursor));
+  EXPECT_TRUE(SameRecord(Store().slots[0], withCursor));
+  EXPECT_TRUE(SameRecord(Store().slots[11], withCursor));
+  EXPECT_TRUE(SameRecord(Store().slots[3], record));
+}
+
+TEST_F(SceneRestore, SlotZeroMeansTheResumeSlot) {
+  save::SceneState resume = SceneRecord();
+  resume.registers[7] = 77;
+  Store().slots[11] = resume;
+  save::SceneState other = SceneRecord();
+  other.registers[7] = 5;
+  Store().slots[0] = other;
+  ASSERT_EQ(save::RestoreScene(0), 1);
+  EXPECT_EQ(R(7), 77);
+  EXPECT_EQ(Store().slots[0].registers[7], 77);
+  EXPECT_EQ(Store().slots[11].registers[7], 77);
+}
+
+TEST_F(SceneRestore, LayersAndFrameOnlyWhereTheRecordHasThem) {
+  struct Case {
+    int layerCount;
+    int windowShown;
+    bool layer, frame;
+  };
+  for (Case c : {Case{1, 1, false, true}, Case{2, 0, true, false}, Case{0, 2, false, false}}) {
+    save::SceneState record = SceneRecord();
+    record.layerCount = c.layerCount;
+    record.windowShown = c.windowShown;
+    Store().slots[5] = record;
+    ASSERT_EQ(save::RestoreScene(5), 1);
+    const Pixels expected = ExpectedScene(1, c.frame, c.layer);
+    EXPECT_EQ(Pixels::Window(), expected)
+        << c.layerCount << " " << c.windowShown << Pixels::Window().FirstDifference(expected);
+  }
+}
+
+TEST_F(SceneRestore, ADamagedRecordNeverReadsPastItsFields) {
+  save::SceneState record = SceneRecord();
+  record.layerCount = 100000;
+  std::memset(record.layerName, 'A', sizeof record.layerName);
+  std::memset(record.layerMask, 'M', sizeof record.layerMask);
+  std::memset(record.sheetName, 'S', sizeof record.sheetName);
+  std::memset(record.faceName, 'F', sizeof record.faceName);
+  std::memset(record.soundRecord.names, 'W', sizeof record.soundRecord.names);
+  Store().systemData.MusicOn = 1;
+  Store().slots[2] = record;
+  EXPECT_EQ(save::RestoreScene(2), 1);
+  // The sheet name is its twenty bytes; the layers stop at the fifth field.
+  bool sheetReported = false;
+  for (const std::string& r : Reports()) {
+    if (r.find(std::string(20, 'S')) != std::string::npos) sheetReported = true;
+    EXPECT_EQ(r.find(std::string(21, 'S')), std::string::npos) << r;
+    EXPECT_EQ(r.find(std::string(21, 'A')), std::string::npos) << r;
+  }
+  EXPECT_TRUE(sheetReported);
+  int layerPictures = 0;
+  for (const std::string& r : Reports()) {
+    if (r.find(std::string(20, 'A')) != std::string::npos && r.find(".gr") == std::string::npos)
+      ++layerPictures;
+  }
+  EXPECT_EQ(layerPictures, 4);  // layers 1 to 4
+  EXPECT_EQ(save::RestoreScene(-1), 0);
+  EXPECT_EQ(save::RestoreScene(20), 0);
+}
+
+TEST_F(SceneRestore, ARecordOfRandomBytesIsRestoredWithoutHarm) {
+  std::mt19937 random(7);
+  Store().systemData.MusicOn = 1;
+  for (int round = 0; round < 12; ++round) {
+    save::SceneState& slot = Store().slots[1 + round % 10];
+    auto* bytes = reinterpret_cast<uint8_t*>(&slot);
+    for (size_t i = 0; i < sizeof slot; ++i) bytes[i] = uint8_t(random());
+    if (round % 3 == 0) slot.layerCount = int32_t(random() % 7) - 1;
+    Store().systemData.TransitionStyle = round % 4;
+    EXPECT_EQ(save::RestoreScene(1 + round % 10), 1) << round;
+    EXPECT_TRUE(SameRecord(Store().slots[11], Live())) << round;
+  }
+}
+
+TEST_F(SceneRestore, RecordedSoundsFadeInOnlyWithMusicOn) {
+  WriteAll("B01.wav", SoundFile());
+  WriteAll("wave/v001.wav", SoundFile());
+  WriteAll("B99.wav", SoundFile());
+  for (int musicOn : {1, 0}) {
+    Store().systemData.MusicOn = musicOn;
+    Store().systemData.VoiceOn = 0;
+    Store().systemData.EffectsOn = 0;
+    // Something else plays before the restore; it stops.
+    ASSERT_EQ(sound::WaveCommand("B99.wav", 3, sound::WAVE_PLAY, 0, 100, 0, 0), 1);
+    save::SceneState record = SceneRecord();
+    save::SoundRecord& rec = record.soundRecord;
+    Name(rec.names[0], "B01.wav");
+    rec.volumes[0] = 80;
+    rec.loops[0] = 1;  // any nonzero word loops here
+    rec.loopStarts[0] = 4410;
+    rec.states[0] = sound::WAVE_STOP;  // not consulted
+    Name(rec.names[1], "v001.wav");
+    rec.volumes[1] = 60;
+    Store().slots[4] = record;
+    ASSERT_EQ(save::RestoreScene(4), 1);
+    const sound::WaveChannel* ch = sound::Wave().channels;
+    EXPECT_EQ(ch[3].active.load(), 0);
+    if (musicOn == 1) {
+      EXPECT_STREQ(ch[0].name, "B01.wav");
+      EXPECT_EQ(ch[0].active.load(), 1);
+      EXPECT_EQ(ch[0].state.load(), sound::WAVE_FADE_IN);
+      EXPECT_EQ(ch[0].volume.load(), 80);
+      EXPECT_EQ(ch[0].loop.load(), 1);
+      EXPECT_EQ(ch[0].loopStart.load(), 4410);
+      EXPECT_STREQ(ch[1].name, "v001.wav");
+      EXPECT_EQ(ch[1].state.load(), sound::WAVE_FADE_IN);
+      EXPECT_EQ(ch[1].volume.load(), 60);
+      EXPECT_EQ(ch[1].loop.load(), 0);
+    } else {
+      for (int k = 0; k < 4; ++k) EXPECT_EQ(ch[k].active.load(), 0) << k;
+    }
+  }
+}
+
+TEST_F(SceneRestore, MessageFontsUseTheRecordedFontScale) {
+  for (double scale : {1.0, 2.0}) {
+    save::SceneState record = SceneRecord();
+    record.FontScale = scale;
+    record.fontSize = 40;
+    Store().slots[6] = record;
+    ASSERT_EQ(save::RestoreScene(6), 1);
+    const int points = static_cast<int>(40 / scale);
+    const int em = platform::MulDiv(points, platform::kDotsPerInch, 72);
+    ASSERT_TRUE(C().screen.font && C().work.font);
+    EXPECT_EQ(platform::GetTextMetrics(*C().screen.font).height, em) << scale;
+    EXPECT_EQ(platform::GetTextMetrics(*C().work.font).height, em) << scale;
+    EXPECT_EQ(Live().FontScale, scale);
+  }
+}
+
+TEST_F(SceneRestore, CutReplacesThePictureAtOnce) {
+  Store().slots[1] = SceneRecord();
+  const uint32_t start = platform::TickCount();
+  ASSERT_EQ(save::RestoreScene(1), 1);
+  EXPECT_EQ(platform::TickCount() - start, kRebuildMs);
+}
+
+TEST_F(SceneRestore, CellDissolveCopiesTwoPixelsPerCellAndStep) {
+  Store().systemData.TransitionStyle = 1;
+  Store().slots[1] = SceneRecord();
+  const Pixels old = Pixels::Pattern(50);
+  old.Into(C().screen);
+  Pixels afterFirst, afterSecond;
+  ShotAt(kRebuildMs + 20, afterFirst);
+  ShotAt(kRebuildMs + 52 + 20, afterSecond);
+  const uint32_t start = platform::TickCount();
+  ASSERT_EQ(save::RestoreScene(1), 1);
+  EXPECT_EQ(platform::TickCount() - start, kRebuildMs + 8 * 52);
+  const Pixels fresh = ExpectedScene();
+  auto check = [&](const Pixels& shot, int copied) {
+    for (int y : {0, 1, 2, 3, 241, 478}) {
+      for (int x : {0, 1, 2, 3, 322, 639}) {
+        int position = 0;
+        while (save::kCellDissolveOrder[position][0] != x % 4 ||
+               save::kCellDissolveOrder[position][1] != y % 4)
+          ++position;
+        const Bgr want = position < copied ? fresh.Get(x, y) : old.Get(x, y);
+        EXPECT_EQ(shot.Get(x, y), want) << x << "," << y << " after " << copied;
+      }
+    }
+  };
+  check(afterFirst, 2);
+  check(afterSecond, 4);
+  EXPECT_EQ(Pixels::Window(), fresh);
+}
+
+TEST_F(SceneRestore, MosaicCoarsensTheOldPictureAndSharpensTheNew) {
+  Store().systemData.TransitionStyle = 0;
+  Store().slots[1] = SceneRecord();
+  const Pixels old = Pixels::Pattern(50);
+  old.Into(C().screen);
+  Pixels first, coarsest, newCoarsest;
+  ShotAt(kRebuildMs + 20, first);
+  ShotAt(kRebuildMs + 7 * 51 + 20, coarsest);
+  ShotAt(kRebuildMs + 8 * 51 + 20, newCoarsest);
+  const uint32_t start = platform::TickCount();
+  ASSERT_EQ(save::RestoreScene(1), 1);
+  EXPECT_EQ(platform::TickCount() - start, kRebuildMs + 8 * 51 + 8 * 52);
+  auto mosaic = [](const Pixels& src, int level) {
+    Pixels in = src, out;
+    graphics::Canvas a = in.View(), b = out.View();
+    graphics::Mosaic(b, a, level);
+    return out;
+  };
+  EXPECT_EQ(first, mosaic(old, 0));
+  EXPECT_EQ(coarsest, mosaic(old, 7));
+  EXPECT_EQ(newCoarsest, mosaic(ExpectedScene(), 7));
+  EXPECT_EQ(Pixels::Window(), ExpectedScene());
+}
+
+TEST_F(SceneRestore, ClosingDuringTheTransitionSkipsTheCheckpoint) {
+  Store().systemData.TransitionStyle = 1;
+  const save::SceneState record = SceneRecord();
+  Store().slots[7] = record;
+  save::SceneState previous = SceneRecord();
+  previous.registers[9] = 99;
+  Store().slots[11] = previous;
+  At(kRebuildMs + 70, [] { shell::QuitRequested() = 1; });
+  EXPECT_EQ(save::RestoreScene(7), 0);
+  EXPECT_EQ(Store().slots[0].registers[9], 0);
+  EXPECT_EQ(R(9), 0);
+  EXPECT_EQ(Live().position, record.position);
+  EXPECT_EQ(Store().slots[11].registers[9], 99);  // no checkpoint
+  EXPECT_NE(Pixels::Window(), ExpectedScene());
+  shell::QuitRequested() = 0;
+}
+
+}  // namespace
+}  // namespace vok::test
