@@ -63,6 +63,7 @@ CommandHandler* BuildHandlers() {
   RegisterChoiceCommands(table);
   RegisterCanvasCommands(table);
   RegisterMinigameCommands(table);
+  RegisterTitleCommands(table);
   return table;
 }
 

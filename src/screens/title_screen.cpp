@@ -1,0 +1,198 @@
+#include "screens/title_screen.h"
+
+#include <cstring>
+
+#include "archive/image.h"
+#include "graphics/primitives.h"
+#include "platform/window.h"
+#include "save/save_pages.h"
+#include "save/save_types.h"
+#include "save/scene_restore.h"
+#include "screens/framework.h"
+#include "screens/settings_screen.h"
+#include "script/interpreter.h"
+#include "shell/input.h"
+
+namespace vok::screens {
+
+namespace {
+
+using graphics::Canv;
+
+// The label "Ｈシーントップ" in code page 932: where the script keeps its
+// scene-replay call.
+constexpr char kReplayLabel[] = "\x82\x67\x83\x56\x81\x5B\x83\x93\x83\x67\x83\x62\x83\x76";
+
+struct PagePictures {
+  const char* page;
+  const char* lit;
+  const char* map;
+};
+constexpr PagePictures kMainPage{"title_01", "title_02", "title_06"};
+constexpr PagePictures kExtrasPage{"title_03", "title_04", "title_05"};
+
+// Main page regions.
+constexpr int kNewGame = 10, kLoad = 20, kExtras = 30, kExit = 40, kContinue = 50;
+// Extras page regions.
+constexpr int kGallery = 10, kReplay = 20, kMusic = 30, kBack = 40;
+
+constexpr int kGoOn = -1;     // the pass goes on to its end
+constexpr int kChanged = -2;  // the page changed: the pass ends at once
+
+enum class Page { Start, Main, Extras };
+
+int ReturnToExtras() {
+  const TitleSteps& s = TitleHooks();
+  return s.returnToExtras ? s.returnToExtras() : 0;
+}
+
+void ClearReturnToExtras() {
+  const TitleSteps& s = TitleHooks();
+  if (s.returnToExtras) s.returnToExtras() = 0;
+}
+
+void LoadPictures(const PagePictures& p) {
+  graphics::Canvases& c = Canv();
+  archive::LoadImageToCanvas(p.page, c.background);
+  archive::LoadImageToCanvas(p.lit, c.transition);
+  archive::LoadImageToCanvas(p.map, c.overlay);
+}
+
+int ResumeSlotInUse() { return save::Store().slots[save::kResumeSlot].inUse == 1; }
+
+// The choice under the cursor, lit on ScreenCanvas (kNoRegion: none).
+int LitRegion(bool mainPage) {
+  graphics::Canvases& c = Canv();
+  int r = RegionUnderCursor(c.overlay);
+  if (mainPage && r == kContinue && !ResumeSlotInUse()) r = kNoRegion;
+  if (r != kNoRegion) HighlightRegion(c.transition, c.overlay, r);
+  return r;
+}
+
+int EnterExtras();
+
+// The action of main-page region r: kGoOn stays on the page, kChanged
+// after `next` was set (and the extras page brought in), anything else is
+// the title's result.
+int MainAction(int r, Page& next) {
+  switch (r) {
+    case kNewGame:
+      std::memset(save::Store().live.registers, 0, sizeof save::Store().live.registers);
+      return kTitleGoOn;
+    case kLoad: {
+      const int p = save::LoadPage(save::kTitlePageCharStep);
+      if (p == save::kPageQuit) return kTitleQuit;
+      if (p == save::kPageLoaded) return kTitleLoaded;
+      next = Page::Start;
+      return kChanged;
+    }
+    case kExtras:
+      if (!EnterExtras()) return kTitleQuit;
+      next = Page::Extras;
+      return kChanged;
+    case kExit:
+      // The window procedure asks first; on yes it raises QuitRequested
+      // before this returns, and the pass ends the title.
+      platform::SendMessage(platform::MsgId::Close);
+      return kGoOn;
+    case kContinue: save::RestoreScene(0); return kTitleLoaded;
+    default: return kGoOn;
+  }
+}
+
+int ExtrasAction(int r, Page& next) {
+  int (*screen)() = nullptr;
+  switch (r) {
+    case kGallery: screen = TitleHooks().cgGallery; break;
+    case kMusic: screen = TitleHooks().musicRoom; break;
+    case kReplay:
+      // A missing label is reported by the jump; the story then goes on
+      // where it was.
+      script::JumpToLabel(kReplayLabel);
+      return kTitleGoOn;
+    case kBack: next = Page::Start; return kChanged;
+    default: return kGoOn;
+  }
+  if (!screen) return kGoOn;
+  if (screen() == 0) return kTitleQuit;
+  // The called screen used the canvases for its own pages.
+  LoadPictures(kExtrasPage);
+  return kGoOn;
+}
+
+// The start of the title: the main page brought in with its reveal, unless
+// the scene replay asked for the extras page.
+int StartOver() {
+  DropPresses();
+  if (ReturnToExtras() == 1) return 1;
+  LoadPictures(kMainPage);
+  return RevealBackground();
+}
+
+int EnterExtras() {
+  graphics::Canvases& c = Canv();
+  LoadPictures(kExtrasPage);
+  if (ReturnToExtras() == 1) {
+    // Straight from the story: the reveal starts from what the window shows.
+    graphics::Present(c.work, c.screen);
+    ClearReturnToExtras();
+  }
+  return RevealBackground();
+}
+
+// One pass of a page: kGoOn, kChanged or the title's result.
+int Pass(bool mainPage, Page& next) {
+  graphics::Canvases& c = Canv();
+  graphics::Present(c.screen, c.work);
+  const bool toExtras = mainPage && ReturnToExtras() == 1;
+  // The main page's pictures are not loaded while the extras page is due:
+  // nothing is lit from what other screens left in the canvases.
+  int r = toExtras ? kNoRegion : LitRegion(mainPage);
+  if (shell::RightPressed() == 1 && !toExtras) {
+    if (SettingsScreen(kSettingsPlain) == 0) return kTitleQuit;
+  } else if ((shell::LeftPressed() == 1) || toExtras) {
+    if (toExtras) r = kExtras;
+    if (r != kNoRegion) {
+      graphics::Present(c.work, c.background);
+      const int result = mainPage ? MainAction(r, next) : ExtrasAction(r, next);
+      if (result != kGoOn) return result;
+    }
+  }
+  return EndPass() ? kGoOn : kTitleQuit;
+}
+
+int RunTitle() {
+  Page page = Page::Start;
+  for (;;) {
+    if (page == Page::Start) {
+      if (!StartOver()) return kTitleQuit;
+      page = Page::Main;
+    }
+    Page next = page;
+    const int result = Pass(page == Page::Main, next);
+    if (result != kGoOn && result != kChanged) return result;
+    page = next;
+  }
+}
+
+}  // namespace
+
+TitleSteps& TitleHooks() {
+  static TitleSteps steps;
+  return steps;
+}
+
+int TitleScreen() {
+  graphics::Canvases& c = Canv();
+  // Held for the title's lifetime; nothing is put back from them.
+  CanvasBackups blocks;
+  if (!AllocateBackups(blocks, 2)) return kTitleQuit;
+  graphics::Present(c.work, c.screen);
+  const int result = RunTitle();
+  graphics::Present(graphics::kWindowDC, c.screen);
+  FreeBackups(blocks);
+  DropPresses();
+  return result;
+}
+
+}  // namespace vok::screens

@@ -1,0 +1,176 @@
+#include "script/title_commands.h"
+
+#include <string>
+
+#include "platform/clock.h"
+#include "save/save_types.h"
+#include "screens/title_screen.h"
+#include "script/text_commands.h"
+#include "shell/input.h"
+#include "shell/probe.h"
+#include "shell/report.h"
+
+namespace vok::script {
+namespace {
+
+// The label "Ｈシーントップ" in code page 932.
+constexpr char kReplayLabel[] = "\x82\x67\x83\x56\x81\x5B\x83\x93\x83\x67\x83\x62\x83\x76";
+
+save::SceneState& Live() { return save::Store().live; }
+save::SystemData& Sd() { return save::Store().systemData; }
+
+// Table indexes come from the script: one outside its table is reported
+// and the command stores nothing, so no neighbouring field is overwritten.
+bool InRange(long long n, long long count, const char* command, const char* what) {
+  if (n >= 0 && n < count) return true;
+  shell::ReportError(std::string(command) + "()命令の" + what + "番号 " + std::to_string(n) +
+                     " は範囲外です (0～" + std::to_string(count - 1) + ")");
+  return false;
+}
+
+int32_t* ItemPrice(int n) { return &Live().itemWords[n]; }
+
+Flow Ztit() {
+  ReadArgs(1);
+  shell::Input().autoSkip = 0;
+  return screens::TitleScreen() == 0 ? Flow::EndThread : Flow::Next;
+}
+
+Flow Zhsr() {
+  ReadArgs(1);
+  if (ReplayActive() == 1) {
+    ReplayActive() = 0;
+    JumpToLabel(kReplayLabel);
+  }
+  return Flow::Next;
+}
+
+Flow Zcgf() {
+  ReadArgs(2);
+  const long long index = static_cast<long long>(ArgInt(1)) * 10 + ArgInt(2);
+  if (InRange(index, kCgFlagCount, "ZCGF", "CG")) Sd().CgFlagTable[index] = 1;
+  return Flow::Next;
+}
+
+Flow Zhsf() {
+  ReadArgs(1);
+  const int32_t n = ArgInt(1);
+  if (InRange(n, kSceneFlagCount, "ZHSF", "シーン")) Sd().SceneFlagTable[n] = 1;
+  return Flow::Next;
+}
+
+Flow Zcpg() {
+  ReadArgs(1);
+  int32_t* r = DestinationRegister(
+      Arg(1), "ZCPG", "ZCPG()命令の第三引数が定数になっています\nレジスタナンバーに変換します。");
+  shell::SystemInfo info;
+  shell::ProbeSystem(info);
+  if (r) *r = static_cast<int32_t>(info.clockMHz);
+  return Flow::Next;
+}
+
+Flow Zmeg() {
+  ReadArgs(1);
+  int32_t* r = DestinationRegister(
+      Arg(1), "ZMEG", "ZMEG()命令の第三引数が定数になっています\nレジスタナンバーに変換します。");
+  shell::SystemInfo info;
+  shell::ProbeSystem(info);
+  if (r) *r = static_cast<int32_t>(info.totalPhys);
+  return Flow::Next;
+}
+
+Flow Zgrf() {
+  ReadArgs(1);
+  int32_t* r = DestinationRegister(
+      Arg(1), "ZGRF", "ZGRF()命令の第一引数が定数になっています\nレジスタナンバーに変換します。");
+  if (r) *r = Sd().OptionFlag;
+  return Flow::Next;
+}
+
+Flow Efmi() {
+  ReadArgs(2);
+  const int32_t n = ArgInt(1);
+  int32_t* r = DestinationRegister(
+      Arg(2), "EFMI", "EFMI()命令の第一引数が定数になっています\nレジスタナンバーに変換します。");
+  if (r && InRange(n, kItemCount, "EFMI", "アイテム")) {
+    int32_t& owned = Live().itemOwned[n];
+    if (*r == 0) {
+      owned = 0;
+    } else {
+      // An item that is already owned keeps the price it was given.
+      if (owned == 0 && ItemDefaultPriceHook()) *ItemPrice(n) = ItemDefaultPriceHook()(n);
+      owned = 1;
+    }
+  }
+  platform::SleepMs(1);
+  return Flow::Next;
+}
+
+Flow Efpg() {
+  ReadArgs(2);
+  const int32_t n = ArgInt(1);
+  int32_t* r = DestinationRegister(
+      Arg(2), "EFPG", "EFPG()命令の第一引数が定数になっています\nレジスタナンバーに変換します。");
+  if (r && InRange(n, kItemCount, "EFPG", "アイテム")) *r = *ItemPrice(n);
+  return Flow::Next;
+}
+
+Flow Efpi() {
+  ReadArgs(2);
+  const int32_t n = ArgInt(1);
+  int32_t* r = DestinationRegister(
+      Arg(2), "EFPI", "EFPI()命令の第一引数が定数になっています\nレジスタナンバーに変換します。");
+  if (!r) return Flow::Next;
+  *r = 0;
+  for (int k = 0; k < kChosenItemCount; ++k)
+    if (Live().itemCommandWords[k] == n) *r = 1;
+  return Flow::Next;
+}
+
+Flow Emlv() {
+  ReadArgs(1);
+  Live().mapWord = ArgInt(1);
+  return Flow::Next;
+}
+
+Flow Emcs() {
+  ReadArgs(4);
+  const int32_t slot = ArgInt(1);
+  if (InRange(slot, kMapSlotCount, "EMCS", "スロット")) {
+    Live().mapTables[0][slot] = ArgInt(2);
+    Live().mapTables[1][slot] = ArgInt(3);
+    Live().mapTables[2][slot] = ArgInt(4);
+  }
+  return Flow::Next;
+}
+
+Flow Emhs() {
+  ReadArgs(1);
+  Sd().MapMode = ArgInt(1);
+  return Flow::Next;
+}
+
+}  // namespace
+
+ItemDefaultPriceFn& ItemDefaultPriceHook() {
+  static ItemDefaultPriceFn hook = nullptr;
+  return hook;
+}
+
+void RegisterTitleCommands(CommandHandler* table) {
+  table[71] = Efmi;
+  table[73] = Emlv;
+  table[74] = Emcs;
+  table[75] = Emhs;
+  table[76] = Efpg;
+  table[77] = Efpi;
+  table[90] = Ztit;
+  table[92] = Zcgf;
+  table[93] = Zhsf;
+  table[94] = Zcpg;
+  table[95] = Zmeg;
+  table[97] = Zhsr;
+  table[98] = Zgrf;
+}
+
+}  // namespace vok::script
