@@ -10,6 +10,7 @@
 
 #include "graphics/canvas.h"
 #include "graphics/primitives.h"
+#include "graphics/transitions.h"
 #include "script/canvas_commands.h"
 #include "script/scene_commands.h"
 
@@ -53,14 +54,7 @@ void BM_DissolveStep(benchmark::State& state) {
   Fill();
   int s = 0;
   for (auto _ : state) {
-    const auto& a = vok::script::kDissolveOrder[2 * s];
-    const auto& b = vok::script::kDissolveOrder[2 * s + 1];
-    for (int i = 0; i < 160; ++i) {
-      for (int j = 0; j < 120; ++j) {
-        vok::graphics::CopyPixel(Canv().screen, Canv().work, 4 * i + a.x, 4 * j + a.y);
-        vok::graphics::CopyPixel(Canv().screen, Canv().work, 4 * i + b.x, 4 * j + b.y);
-      }
-    }
+    vok::graphics::CellDissolveStep(Canv().screen, Canv().work, s);
     benchmark::ClobberMemory();
     s = (s + 1) % 8;
   }

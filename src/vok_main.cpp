@@ -15,9 +15,11 @@
 #include "platform/process.h"
 #include "platform/window.h"
 #include "save/save_file.h"
-#include "save/save_pages.h"
 #include "save/save_json.h"
+#include "save/save_pages.h"
 #include "save/save_types.h"
+#include "screens/minigame.h"
+#include "screens/settings_screen.h"
 #include "screens/system_menu.h"
 #include "script/loader.h"
 #include "shell/main_window.h"
@@ -228,6 +230,7 @@ int main(int argc, char** argv) {
   vok::screens::MenuSteps().savePage = [] { return vok::save::SavePage(); };
   vok::screens::MenuSteps().loadPage = [] { return vok::save::LoadPage(); };
   vok::screens::InstallSystemMenu();
+  vok::screens::MinigameSettingsHook() = vok::screens::SettingsScreen;
   int code = vok::shell::RunProgram(ini);
   if (!o.dumpState.empty() && !WriteStateDump(o.dumpState)) {
     std::fprintf(stderr, "vok: cannot write %s\n", o.dumpState.c_str());

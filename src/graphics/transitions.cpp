@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "graphics/primitives.h"
+
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #define VOK_TRANSITIONS_SSE2 1
@@ -238,6 +240,18 @@ int BlurRows(Canvas& dst, const Canvas& src, int x, int y, int w, int h, int rad
     }
   }
   return 1;
+}
+
+void CellDissolveStep(Canvas& dst, const Canvas& src, int step) {
+  if (step < 0 || step > 7) return;
+  for (int p = 2 * step; p <= 2 * step + 1; ++p) {
+    const int column = kCellDissolveOrder[p][0], line = kCellDissolveOrder[p][1];
+    for (int row = 0; row < kCanvasHeight / 4; ++row) {
+      for (int col = 0; col < kCanvasWidth / 4; ++col) {
+        CopyPixel(dst, src, 4 * col + column, 4 * row + line);
+      }
+    }
+  }
 }
 
 }  // namespace vok::graphics

@@ -50,4 +50,15 @@ int Mosaic(Canvas& dst, const Canvas& src, int level);
 // distinct canvases (src is read while dst is written).
 int BlurRows(Canvas& dst, const Canvas& src, int x, int y, int w, int h, int radius);
 
+// The 4x4 cell dissolve: position p of every cell is (column, line)
+// kCellDissolveOrder[p], line 0 at the top. Step s (0 to 7) copies positions
+// 2s and 2s + 1 of every cell of the 640x480 picture from src into dst, so
+// that after the eighth step every pixel has been copied. A step outside 0
+// to 7 copies nothing.
+inline constexpr int kCellDissolveOrder[16][2] = {
+    {0, 0}, {2, 2}, {2, 0}, {0, 2}, {1, 1}, {3, 3}, {3, 1}, {1, 3},
+    {2, 1}, {0, 3}, {2, 3}, {0, 1}, {3, 0}, {1, 2}, {1, 0}, {3, 2},
+};
+void CellDissolveStep(Canvas& dst, const Canvas& src, int step);
+
 }  // namespace vok::graphics

@@ -91,18 +91,6 @@ void RestartSounds(const SceneState& live) {
 
 }  // namespace
 
-void CellDissolveStep(Canvas& dst, const Canvas& src, int step) {
-  if (step < 0 || step > 7) return;
-  for (int p = 2 * step; p <= 2 * step + 1; ++p) {
-    const int column = kCellDissolveOrder[p][0], line = kCellDissolveOrder[p][1];
-    for (int row = 0; row < graphics::kCanvasHeight / 4; ++row) {
-      for (int col = 0; col < graphics::kCanvasWidth / 4; ++col) {
-        graphics::CopyPixel(dst, src, 4 * col + column, 4 * row + line);
-      }
-    }
-  }
-}
-
 int RestoreScene(int n) {
   if (n < 0 || n >= kSlotCount) return 0;
   for (int k = 0; k < sound::kWaveChannelCount; ++k) {

@@ -18,10 +18,6 @@ namespace {
 using graphics::Canv;
 using graphics::kWindowDC;
 
-// (column, line) inside a 4x4 cell, two per step.
-constexpr int kCellOrder[16][2] = {{0, 0}, {2, 2}, {2, 0}, {0, 2}, {1, 1}, {3, 3}, {3, 1}, {1, 3},
-                                   {2, 1}, {0, 3}, {2, 3}, {0, 1}, {3, 0}, {1, 2}, {1, 0}, {3, 2}};
-
 bool Quitting() { return shell::QuitRequested() == 1; }
 
 }  // namespace
@@ -88,16 +84,6 @@ int EndPass() {
   shell::SkipActive();
   platform::SleepMs(1);
   return Quitting() ? 0 : 1;
-}
-
-void CellDissolveStep(graphics::Canvas& dst, const graphics::Canvas& src, int step) {
-  if (step < 0 || step > 7) return;
-  for (int e = 2 * step; e <= 2 * step + 1; ++e) {
-    const int cx = kCellOrder[e][0], cy = kCellOrder[e][1];
-    for (int j = 0; j < graphics::kCanvasHeight / 4; ++j)
-      for (int i = 0; i < graphics::kCanvasWidth / 4; ++i)
-        graphics::CopyPixel(dst, src, 4 * i + cx, 4 * j + cy);
-  }
 }
 
 int CellDissolve(const graphics::Canvas& src, uint32_t stepMs) {

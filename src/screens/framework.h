@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "graphics/canvas.h"
+#include "graphics/transitions.h"
 
 namespace vok::screens {
 
@@ -45,9 +46,8 @@ int WaitSince(uint32_t start, uint32_t ms);
 // SkipActive poll and a 1 ms sleep. 0 when QuitRequested is 1.
 int EndPass();
 
-// Step s (0 to 7) of the cell dissolve: in every 4x4 cell the two pixels of
-// the step are copied from src into dst.
-void CellDissolveStep(graphics::Canvas& dst, const graphics::Canvas& src, int step);
+// Step s (0 to 7) of the cell dissolve (graphics/transitions.h).
+using graphics::CellDissolveStep;
 // The eight steps from what ScreenCanvas shows towards src, each followed by
 // ScreenCanvas to the window and lasting more than stepMs. 0 when the
 // program is closing (the dissolve stops where it is), else 1.

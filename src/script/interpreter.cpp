@@ -8,6 +8,7 @@
 #include "save/save_types.h"
 #include "script/canvas_commands.h"
 #include "script/choice_commands.h"
+#include "script/minigame_commands.h"
 #include "script/scene_commands.h"
 #include "script/script_store.h"
 #include "shell/input.h"
@@ -61,6 +62,7 @@ CommandHandler* BuildHandlers() {
   RegisterSceneCommands(table);
   RegisterChoiceCommands(table);
   RegisterCanvasCommands(table);
+  RegisterMinigameCommands(table);
   RegisterItemMapCommands(table);
   return table;
 }

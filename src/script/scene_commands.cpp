@@ -181,13 +181,7 @@ bool Dissolve(int32_t delay) {
   graphics::Canvases& c = Canv();
   for (int s = 0; s < 8; ++s) {
     const uint32_t start = platform::TickCount();
-    for (int i = 0; i < 160; ++i) {
-      for (int j = 0; j < 120; ++j) {
-        for (const CellPosition& p : {kDissolveOrder[2 * s], kDissolveOrder[2 * s + 1]}) {
-          graphics::CopyPixel(c.screen, c.work, 4 * i + p.x, 4 * j + p.y);
-        }
-      }
-    }
+    graphics::CellDissolveStep(c.screen, c.work, s);
     graphics::Present(kWindowDC, c.screen);
     if (!Pace(start, 50, delay)) return false;
   }

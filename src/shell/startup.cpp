@@ -11,6 +11,7 @@
 #include "platform/profile.h"
 #include "platform/window.h"
 #include "resources/builtin.h"
+#include "resources/comment_lines.h"
 #include "save/save_types.h"
 #include "script/interpreter.h"
 #include "shell/input.h"
@@ -71,6 +72,7 @@ void ReadGameSettings(const std::string& iniPath) {
   if (!v.empty()) s.title = v;
   v = Setting(iniPath, "TITLELINE");
   if (!v.empty()) s.titleLine = v;
+  resources::LoadCommentLineSettings(iniPath);
 }
 
 int RunProgram(const std::string& iniPath) {

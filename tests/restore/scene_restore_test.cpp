@@ -196,13 +196,14 @@ TEST_F(SceneRestore, CellDissolveCopiesTwoPixelsPerCellAndStep) {
   ASSERT_EQ(save::RestoreScene(1), 1);
   EXPECT_EQ(platform::TickCount() - start, kRebuildMs + 8 * 52);
   const Pixels fresh = ExpectedScene();
+  // (column, line) of each position of a 4x4 cell, two positions a step.
+  const int kCell[16][2] = {{0, 0}, {2, 2}, {2, 0}, {0, 2}, {1, 1}, {3, 3}, {3, 1}, {1, 3},
+                            {2, 1}, {0, 3}, {2, 3}, {0, 1}, {3, 0}, {1, 2}, {1, 0}, {3, 2}};
   auto check = [&](const Pixels& shot, int copied) {
     for (int y : {0, 1, 2, 3, 241, 478}) {
       for (int x : {0, 1, 2, 3, 322, 639}) {
         int position = 0;
-        while (save::kCellDissolveOrder[position][0] != x % 4 ||
-               save::kCellDissolveOrder[position][1] != y % 4)
-          ++position;
+        while (kCell[position][0] != x % 4 || kCell[position][1] != y % 4) ++position;
         const Bgr want = position < copied ? fresh.Get(x, y) : old.Get(x, y);
         EXPECT_EQ(shot.Get(x, y), want) << x << "," << y << " after " << copied;
       }

@@ -267,8 +267,12 @@ TEST_F(SceneCommands, CellDissolveShowsExactlyThePixelsOfTheCellTable) {
   std::vector<Pixels> shots(8);
   for (int s = 0; s < 8; ++s) ShotAt(51 * s + 1, shots[s]);
   EXPECT_EQ(Statement("GE(4,,0)"), 8u * 51u);
+  // The step (position / 2) at which each pixel of a 4x4 cell is copied,
+  // as order[column][line].
+  const int kCell[16][2] = {{0, 0}, {2, 2}, {2, 0}, {0, 2}, {1, 1}, {3, 3}, {3, 1}, {1, 3},
+                            {2, 1}, {0, 3}, {2, 3}, {0, 1}, {3, 0}, {1, 2}, {1, 0}, {3, 2}};
   int order[4][4];
-  for (int i = 0; i < 16; ++i) order[script::kDissolveOrder[i].x][script::kDissolveOrder[i].y] = i;
+  for (int i = 0; i < 16; ++i) order[kCell[i][0]][kCell[i][1]] = i;
   for (int s = 0; s < 8; ++s) {
     Pixels want = st.old;
     for (int y = 0; y < 480; ++y)

@@ -1,0 +1,49 @@
+#include "script/minigame_commands.h"
+
+#include "screens/minigame.h"
+#include "shell/input.h"
+#include "shell/report.h"
+
+namespace vok::script {
+namespace {
+
+constexpr char kCommand[] = "ZOTH";
+
+// The register read from an argument without its first byte (whatever that
+// byte is); 0 when the register does not exist (reported).
+int32_t SourceValue(const char* text) {
+  const char* digits = text[0] != 0 ? text + 1 : text;
+  const int32_t* r = Register(Atoi(digits), kCommand);
+  return r ? *r : 0;
+}
+
+Flow Zoth() {
+  ReadArgs(3);
+  const char* first = Arg(1);
+  const char* second = Arg(2);
+  if (first[0] != 'R') {
+    shell::ReportError("ZOTH()命令の第一引数が定数になっています\nレジスタナンバーに変換します。");
+  }
+  if (second[0] != 'R') {
+    shell::ReportError("ZOTH()命令の第二引数が定数になっています\nレジスタナンバーに変換します。");
+  }
+  const int32_t humanFirst = SourceValue(first);
+  const int32_t depth = SourceValue(second);
+  shell::Input().autoSkip = 0;
+  const int r = screens::ReversiGame(depth, humanFirst);
+  if (r == 1 || r == 2 || r == 3) {
+    int32_t* result = DestinationRegister(
+        Arg(3), kCommand,
+        "ZOTH()命令の第三引数が定数になっています\nレジスタナンバーに変換します。");
+    if (result) *result = r;
+    return Flow::Next;
+  }
+  if (r == 255) return Flow::Next;
+  return Flow::EndThread;
+}
+
+}  // namespace
+
+void RegisterMinigameCommands(CommandHandler* table) { table[91] = Zoth; }
+
+}  // namespace vok::script
