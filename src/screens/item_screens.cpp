@@ -289,7 +289,7 @@ int PriceEditor(int item) {
   SaveCanvas(saved, 0, c.screen);
   SaveCanvas(saved, 1, c.work);
 
-  graphics::CopySheetRect(c.screen, kPanelX, kPanelY, kPanelW, kPanelH, c.sheet, 0, 611);
+  Keyed(c.screen, kPanelX, kPanelY, kPanelW, kPanelH, 0, 611);
   int32_t& price = Live().itemWords[item];
   const int32_t remembered = price;
   int digits[8] = {};
@@ -327,12 +327,12 @@ int PriceEditor(int item) {
       for (int d : digits) number = number * 10 + d;
       price = number;
       if (number != 0) {
-        graphics::CopySheetRect(c.screen, kOkX1, kOkY1, 32, 20, c.sheet, 591, 659);
+        Keyed(c.screen, kOkX1, kOkY1, 32, 20, 591, 659);
         if (shell::LeftPressedIn(kOkX1, kOkY1, kOkX2, kOkY2)) result = 0;
       }
     }
     if (result < 0 && shell::CursorIn(kCancelX1, kCancelY1, kCancelX2, kCancelY2)) {
-      graphics::CopySheetRect(c.screen, kCancelX1, kCancelY1, 74, 20, c.sheet, 591, 681);
+      Keyed(c.screen, kCancelX1, kCancelY1, 74, 20, 591, 681);
       if (shell::LeftPressedIn(kCancelX1, kCancelY1, kCancelX2, kCancelY2)) {
         price = remembered;
         result = 1;
