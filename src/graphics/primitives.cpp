@@ -22,9 +22,7 @@ bool IsSheetSized(const Canvas& c) {
 }
 
 // A rectangle pair after clipping; 64-bit so that no caller value overflows.
-struct Span {
-  int64_t dx, dy, w, h, sx, sy;
-};
+using Span = CopySpan;
 
 bool Inside(const Canvas& c, int64_t x, int64_t y) {
   return x >= 0 && y >= 0 && x < c.width && y < c.height;
@@ -75,28 +73,7 @@ void ClipRightBottom(Span& s) {
 // Whatever still lies left of or above either canvas is cut off, moving both
 // origins together, and so is whatever lies right of or below it.
 void ClipToCanvases(Span& s, const Canvas& dst, const Canvas& src) {
-  if (s.dx < 0) {
-    s.w += s.dx;
-    s.sx -= s.dx;
-    s.dx = 0;
-  }
-  if (s.sx < 0) {
-    s.w += s.sx;
-    s.dx -= s.sx;
-    s.sx = 0;
-  }
-  if (s.dy < 0) {
-    s.h += s.dy;
-    s.sy -= s.dy;
-    s.dy = 0;
-  }
-  if (s.sy < 0) {
-    s.h += s.sy;
-    s.dy -= s.sy;
-    s.sy = 0;
-  }
-  s.w = std::min({s.w, dst.width - s.dx, src.width - s.sx});
-  s.h = std::min({s.h, dst.height - s.dy, src.height - s.sy});
+  FitSpan(s, dst.width, dst.height, src.width, src.height);
 }
 
 struct Key {
@@ -321,6 +298,33 @@ int CopyPixel(Canvas& dst, const Canvas& src, int x, int y) {
   d[1] = p[1];
   d[2] = p[2];
   return 1;
+}
+
+bool FitSpan(CopySpan& s, int64_t dstW, int64_t dstH, int64_t srcW, int64_t srcH) {
+  if (s.w <= 0 || s.h <= 0) return false;
+  if (s.dx < 0) {
+    s.w += s.dx;
+    s.sx -= s.dx;
+    s.dx = 0;
+  }
+  if (s.sx < 0) {
+    s.w += s.sx;
+    s.dx -= s.sx;
+    s.sx = 0;
+  }
+  if (s.dy < 0) {
+    s.h += s.dy;
+    s.sy -= s.dy;
+    s.dy = 0;
+  }
+  if (s.sy < 0) {
+    s.h += s.sy;
+    s.dy -= s.sy;
+    s.sy = 0;
+  }
+  s.w = std::min({s.w, dstW - s.dx, srcW - s.sx});
+  s.h = std::min({s.h, dstH - s.dy, srcH - s.sy});
+  return s.w > 0 && s.h > 0;
 }
 
 }  // namespace vok::graphics

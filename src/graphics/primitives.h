@@ -85,4 +85,15 @@ uint8_t GetMaskValue(int x, int y, const Canvas& canvas);
 // point lies outside the canvas.
 int CopyPixel(Canvas& dst, const Canvas& src, int x, int y);
 
+// A destination rectangle (dx, dy, w, h) and the source position it is
+// copied from, in 64 bits so that no script number overflows.
+struct CopySpan {
+  int64_t dx = 0, dy = 0, w = 0, h = 0, sx = 0, sy = 0;
+};
+
+// Cuts away the parts of the span that lie outside the destination
+// (dstW x dstH) or the source (srcW x srcH), moving both origins together,
+// as a bit-block copy between two surfaces does. False when nothing is left.
+bool FitSpan(CopySpan& s, int64_t dstW, int64_t dstH, int64_t srcW, int64_t srcH);
+
 }  // namespace vok::graphics

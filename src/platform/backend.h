@@ -27,6 +27,8 @@ class Backend {
   // Moves a real pointer to (x, y) of the picture; backends without one
   // have nothing to move (the layer keeps its own cursor).
   virtual void WarpCursor(int /*x*/, int /*y*/) {}
+  // The window's icon: width x height pixels, 0xAARRGGBB, rows top-down.
+  virtual void SetIcon(const uint32_t* /*argb*/, int /*width*/, int /*height*/) {}
   virtual bool ControlDown() = 0;
   // Real input into messages (client coordinates in ptX/ptY).
   virtual void Pump(std::deque<Message>& out) = 0;

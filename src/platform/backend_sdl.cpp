@@ -100,6 +100,15 @@ class SdlBackend final : public Backend {
     return true;
   }
 
+  void SetIcon(const uint32_t* argb, int width, int height) override {
+    if (!window_ || !OnMain()) return;
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint32_t*>(argb), width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!icon) return;
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
+  }
+
   void HideWindow() override {
     if (window_ && OnMain()) SDL_HideWindow(window_);
   }

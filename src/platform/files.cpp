@@ -16,6 +16,8 @@
 #include <sstream>
 #include <utility>
 
+#include "platform/ascii.h"
+
 namespace vok::platform {
 namespace {
 
@@ -24,16 +26,7 @@ namespace {
 std::mutex gOpenMutex;
 std::set<std::pair<dev_t, ino_t>> gOpen;
 
-bool SameNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
+using detail::SameNoCase;
 
 bool Exists(const std::string& p) {
   struct stat st {};

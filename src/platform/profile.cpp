@@ -4,6 +4,8 @@
 #include <fstream>
 #include <string>
 
+#include "platform/ascii.h"
+
 namespace vok::platform {
 namespace {
 
@@ -14,16 +16,7 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b);
 }
 
-bool SameNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
+using detail::SameNoCase;
 
 }  // namespace
 

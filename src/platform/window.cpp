@@ -307,6 +307,10 @@ void DestroyMainWindow() {
   l.exists = false;
 }
 
+void SetWindowIcon(const uint32_t* argb, int width, int height) {
+  if (L().backend && argb && width > 0 && height > 0) L().backend->SetIcon(argb, width, height);
+}
+
 void SetWindowStyle(WindowStyle style) {
   L().geometry.style = style;
   L().backend->ApplyGeometry();

@@ -86,6 +86,9 @@ bool MainWindowExists();
 // Hides the window and sends Destroy to the procedure (the default
 // processing of Close).
 void DestroyMainWindow();
+// The window's icon (the taskbar's and the caption's): width x height
+// pixels, 0xAARRGGBB, rows top-down. Nothing happens without a window system.
+void SetWindowIcon(const uint32_t* argb, int width, int height);
 void SetWindowStyle(WindowStyle style);
 WindowStyle GetWindowStyle();
 void ShowWindow(ShowCmd cmd);

@@ -22,33 +22,6 @@ namespace vok::script {
 using graphics::Canv;
 using graphics::Canvas;
 
-bool FitSpan(CopySpan& s, int dstW, int dstH, int srcW, int srcH) {
-  if (s.w <= 0 || s.h <= 0) return false;
-  if (s.dx < 0) {
-    s.w += s.dx;
-    s.sx -= s.dx;
-    s.dx = 0;
-  }
-  if (s.sx < 0) {
-    s.w += s.sx;
-    s.dx -= s.sx;
-    s.sx = 0;
-  }
-  if (s.dy < 0) {
-    s.h += s.dy;
-    s.sy -= s.dy;
-    s.dy = 0;
-  }
-  if (s.sy < 0) {
-    s.h += s.sy;
-    s.dy -= s.sy;
-    s.sy = 0;
-  }
-  s.w = std::min({s.w, static_cast<int64_t>(dstW) - s.dx, static_cast<int64_t>(srcW) - s.sx});
-  s.h = std::min({s.h, static_cast<int64_t>(dstH) - s.dy, static_cast<int64_t>(srcH) - s.sy});
-  return s.w > 0 && s.h > 0;
-}
-
 void BlitCanvas(Canvas& dst, int64_t dx, int64_t dy, int64_t w, int64_t h, const Canvas& src,
                 int64_t sx, int64_t sy) {
   if (!dst.pixels || !src.pixels) return;

@@ -7,22 +7,16 @@
 #include <cstdint>
 
 #include "graphics/canvas.h"
+#include "graphics/primitives.h"
 #include "script/interpreter.h"
 
 namespace vok::script {
 
 void RegisterCanvasCommands(CommandHandler* table);
 
-// A destination rectangle (dx, dy, w, h) and the source position it is
-// copied from.
-struct CopySpan {
-  int64_t dx = 0, dy = 0, w = 0, h = 0, sx = 0, sy = 0;
-};
-
-// Cuts away the parts of the span that lie outside the destination
-// (dstW x dstH) or the source (srcW x srcH), moving both origins together,
-// as a bit-block copy between two surfaces does. False when nothing is left.
-bool FitSpan(CopySpan& s, int dstW, int dstH, int srcW, int srcH);
+// The span of a rectangle copy and its fitting (graphics/primitives.h).
+using graphics::CopySpan;
+using graphics::FitSpan;
 
 // The plain bit-block copy of (sx, sy, w, h) of src to (dx, dy) of dst;
 // canvases of any size (the sheet and the strip included).

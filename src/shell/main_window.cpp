@@ -6,6 +6,7 @@
 #include "graphics/primitives.h"
 #include "platform/clock.h"
 #include "platform/window.h"
+#include "resources/icon.h"
 #include "save/save_types.h"
 #include "shell/input.h"
 #include "shell/probe.h"
@@ -61,6 +62,7 @@ int CreateCanvases() {
 
 bool CreateMainWindow(std::string_view titleUtf8) {
   if (!platform::CreateMainWindow(titleUtf8, MainWindowProc)) return false;
+  platform::SetWindowIcon(resources::ProgramIcon(), resources::kIconSize, resources::kIconSize);
   platform::ShowWindow(platform::ShowCmd::Show);
   platform::UpdateWindow();
   if (CreateCanvases() == 0) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -72,10 +73,15 @@ class GameDir {
   }
   const fs::path& Path() const { return dir_; }
   fs::path operator/(const std::string& name) const { return dir_ / name; }
-  const std::string& Title() const { return name_; }
+  // The game's title, which names its one-copy lock: the test's name and
+  // its build tree, so that runs of other checkouts never meet it.
+  std::string Title() const {
+    return "vok-test-" + name_ + "-" +
+           std::to_string(std::hash<std::string>{}(std::string(VOK_BINARY_DIR)) % 1000000);
+  }
 
   void WriteIni(const std::string& instDat) const {
-    WriteFileText(dir_ / "RUMO.INI", "[INST_DAT]\nTITLE=vok-test-" + name_ + "\n" + instDat);
+    WriteFileText(dir_ / "RUMO.INI", "[INST_DAT]\nTITLE=" + Title() + "\n" + instDat);
   }
 
   // Compiles UTF-8 script source into script.chs.
