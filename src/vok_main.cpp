@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/window.h"
+#include "resources/items.h"
 #include "save/save_file.h"
 #include "save/save_json.h"
 #include "save/save_pages.h"
@@ -22,6 +23,7 @@
 #include "screens/settings_screen.h"
 #include "screens/system_menu.h"
 #include "script/loader.h"
+#include "script/title_commands.h"
 #include "shell/main_window.h"
 #include "shell/startup.h"
 #include "shell/window_proc.h"
@@ -229,6 +231,10 @@ int main(int argc, char** argv) {
   steps.loadScript = vok::script::LoadScript;
   vok::screens::MenuSteps().savePage = [] { return vok::save::SavePage(); };
   vok::screens::MenuSteps().loadPage = [] { return vok::save::LoadPage(); };
+  vok::screens::MenuSteps().itemName = vok::resources::ItemName;
+  vok::script::ItemDefaultPriceHook() = [](int n) -> int32_t {
+    return vok::resources::Items()[n].defaultPrice;
+  };
   vok::screens::InstallSystemMenu();
   vok::screens::MinigameSettingsHook() = vok::screens::SettingsScreen;
   int code = vok::shell::RunProgram(ini);

@@ -64,6 +64,7 @@ CommandHandler* BuildHandlers() {
   RegisterCanvasCommands(table);
   RegisterMinigameCommands(table);
   RegisterTitleCommands(table);
+  RegisterItemMapCommands(table);
   return table;
 }
 

@@ -93,5 +93,6 @@ void RegisterControlCommands(CommandHandler* table);
 void RegisterSoundCommands(CommandHandler* table);
 void RegisterTextCommands(CommandHandler* table);
 void RegisterTitleCommands(CommandHandler* table);
+void RegisterItemMapCommands(CommandHandler* table);
 
 }  // namespace vok::script

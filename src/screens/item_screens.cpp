@@ -1,0 +1,357 @@
+#include "screens/item_screens.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "graphics/glyph_text.h"
+#include "graphics/primitives.h"
+#include "platform/clock.h"
+#include "platform/fonts.h"
+#include "resources/items.h"
+#include "save/save_types.h"
+#include "screens/framework.h"
+#include "screens/yes_no_panel.h"
+#include "script/text_commands.h"
+#include "shell/input.h"
+
+namespace vok::screens {
+
+namespace {
+
+using graphics::Canv;
+using graphics::Canvas;
+
+constexpr int kBoxW = 194, kBoxH = 32;
+constexpr int kColumns[3] = {28, 223, 418};
+constexpr int kRows[6] = {93, 127, 161, 195, 229, 263};
+constexpr int kPlaces = 18;
+constexpr int kPickCount = 5;
+
+constexpr int kDescX = 27, kDescY = 317, kDescW = 390, kDescH = 64;
+constexpr int kStampX = 434, kStampY = 338, kStampW = 48, kStampH = 19;
+constexpr int kConfirmX = 185, kConfirmY = 397, kConfirmW = 272, kConfirmH = 32;
+
+// "R999００円" in code page 936: the price register followed by "００円".
+constexpr char kPriceText[] = "R999\xA3\xB0\xA3\xB0\x83\xD2";
+constexpr int kPriceRegister = 999;
+
+// The price editor.
+constexpr int kPanelX = 182, kPanelY = 148, kPanelW = 276, kPanelH = 92;
+constexpr int kDigitX[8] = {213, 244, 265, 286, 318, 339, 360, 392};
+constexpr int kArrowX[8] = {211, 242, 263, 284, 316, 337, 358, 390};
+constexpr int kDigitY = 171, kUpY = 155, kDownY = 190, kArrowW = 17, kArrowH = 15;
+constexpr int kOkX1 = 244, kOkY1 = 212, kOkX2 = 276, kOkY2 = 232;
+constexpr int kCancelX1 = 323, kCancelY1 = 212, kCancelX2 = 397, kCancelY2 = 232;
+
+save::SceneState& Live() { return save::Store().live; }
+
+int PlaceX(int place) { return kColumns[place % 3]; }
+int PlaceY(int place) { return kRows[place / 3]; }
+
+void Keyed(Canvas& dst, int x, int y, int w, int h, int sx, int sy) {
+  graphics::CopySheetRectKeyed(dst, x, y, w, h, Canv().sheet, sx, sy);
+}
+
+// A 13x18 digit cell; a value outside 0..9 shows nothing.
+void Digit(Canvas& dst, int x, int y, int d) {
+  if (d < 0 || d > 9) return;
+  graphics::CopySheetRect(dst, x, y, 13, 18, Canv().sheet, 516 + 15 * d, 704);
+}
+
+Canvas BlockView(uint8_t* block) {
+  Canvas c;
+  c.pixels = block;
+  c.width = 640;
+  c.height = 480;
+  c.stride = 640 * 3;
+  return c;
+}
+
+// The item font on both text canvases, and its metrics in the record.
+void SelectFont(int size, int weight, std::string_view face) {
+  graphics::SelectScaledFont(size, weight, face, Canv().screen);
+  graphics::SelectScaledFont(size, weight, face, Canv().work);
+  if (Canv().screen.font) {
+    const platform::TextMetrics tm = platform::GetTextMetrics(*Canv().screen.font);
+    Live().fontHeight = tm.height;
+    Live().fontDescent = tm.descent;
+  }
+}
+
+struct KeptFont {
+  int32_t charStep, fontHeight, fontDescent;
+};
+
+KeptFont SelectItemFont() {
+  save::SceneState& live = Live();
+  const KeptFont kept{live.charStep, live.fontHeight, live.fontDescent};
+  SelectFont(12, 400, graphics::kFaceHeiti);
+  live.charStep = 16;
+  return kept;
+}
+
+// The message window's font again, as the scene record names it.
+void PutBackMessageFont(const KeptFont& kept) {
+  save::SceneState& live = Live();
+  char face[sizeof live.faceName + 1] = {};
+  std::memcpy(face, live.faceName, sizeof live.faceName);
+  SelectFont(live.fontSize, static_cast<int>(static_cast<uint32_t>(live.fontWeight) * 100u), face);
+  live.charStep = kept.charStep;
+  live.fontHeight = kept.fontHeight;
+  live.fontDescent = kept.fontDescent;
+}
+
+// A text field of the item table; it always ends inside its field.
+std::string_view Field(const char* field, size_t size) { return {field, strnlen(field, size)}; }
+
+void DrawItemBox(Canvas& dst, int place, int item, bool picked) {
+  const int x = PlaceX(place), y = PlaceY(place);
+  Keyed(dst, x, y, kBoxW, kBoxH, 0, picked ? 355 : 323);
+  const resources::ItemRecord& rec = resources::Items()[item];
+  graphics::DrawTextLine(dst, x + 10, y + 5, graphics::kWhite, Field(rec.name, sizeof rec.name));
+}
+
+struct ItemList {
+  int items[kPlaces];
+  int count = 0;
+  int picks[kPickCount];
+};
+
+bool Inside(int x, int y, int w, int h) { return shell::CursorIn(x, y, x + w, y + h) != 0; }
+
+// The description, price and stamp of the item under the cursor.
+void ShowItem(int item) {
+  graphics::Canvases& c = Canv();
+  const resources::ItemRecord& rec = resources::Items()[item];
+  graphics::CopyRect(c.screen, kDescX, kDescY, kDescW, kDescH, c.work, kDescX, kDescY);
+  graphics::CopyRect(c.screen, kStampX, kStampY, kStampW, kStampH, c.work, kStampX, kStampY);
+  graphics::DrawTextLine(c.screen, 46, 322, graphics::kWhite, Field(rec.line1, sizeof rec.line1));
+  graphics::DrawTextLine(c.screen, 46, 340, graphics::kWhite, Field(rec.line2, sizeof rec.line2));
+  Live().registers[kPriceRegister] = Live().itemWords[item];
+  graphics::DrawTextLine(c.screen, 46, 357, graphics::kWhite, kPriceText);
+  int sx = 0, sy = 0;
+  if (StampSheetPosition(rec.stampType, sx, sy))
+    Keyed(c.screen, kStampX, kStampY, kStampW, kStampH, sx, sy);
+  PresentRect(kDescX, kDescY, kDescW, kDescH);
+  PresentRect(kStampX, kStampY, kStampW, kStampH);
+}
+
+void ClearItem() {
+  graphics::Canvases& c = Canv();
+  graphics::CopyRect(c.screen, kDescX, kDescY, kDescW, kDescH, c.work, kDescX, kDescY);
+  graphics::CopyRect(c.screen, kStampX, kStampY, kStampW, kStampH, c.work, kStampX, kStampY);
+  PresentRect(kDescX, kDescY, kDescW, kDescH);
+  PresentRect(kStampX, kStampY, kStampW, kStampH);
+}
+
+void DrawConfirm(bool lit) {
+  graphics::Canvases& c = Canv();
+  graphics::CopyRect(c.screen, kConfirmX, kConfirmY, kConfirmW, kConfirmH, c.work, kConfirmX,
+                     kConfirmY);
+  Keyed(c.screen, kConfirmX, kConfirmY, kConfirmW, kConfirmH, 96, lit ? 259 : 291);
+  PresentRect(kConfirmX, kConfirmY, kConfirmW, kConfirmH);
+}
+
+// One pass of the item screen: -1 to go on, else the result.
+int ItemPass(ItemList& list, const Canvas& picked, int required, int allowFewer) {
+  graphics::Canvases& c = Canv();
+  int pickedCount = 0;
+  for (int p : list.picks) {
+    if (p == kNoPick) continue;
+    graphics::CopyRect(c.screen, PlaceX(p), PlaceY(p), kBoxW, kBoxH, picked, PlaceX(p), PlaceY(p));
+    PresentRect(PlaceX(p), PlaceY(p), kBoxW, kBoxH);
+    ++pickedCount;
+  }
+  Digit(c.screen, 564, 324, required - pickedCount);
+  PresentRect(564, 324, 13, 18);
+
+  bool over = false;
+  for (int place = 0; place < list.count; ++place) {
+    const int x = PlaceX(place), y = PlaceY(place);
+    if (!Inside(x, y, kBoxW, kBoxH)) continue;
+    over = true;
+    const int item = list.items[place];
+    ShowItem(item);
+    if (!shell::LeftPressedIn(x, y, x + kBoxW, y + kBoxH)) break;
+    int* pick = nullptr;
+    for (int& p : list.picks)
+      if (p == place) pick = &p;
+    if (pick) {
+      *pick = kNoPick;
+      graphics::CopyRect(c.screen, x, y, kBoxW, kBoxH, c.work, x, y);
+      PresentRect(x, y, kBoxW, kBoxH);
+      --pickedCount;
+    } else {
+      int* empty = nullptr;
+      for (int& p : list.picks)
+        if (p == kNoPick && !empty) empty = &p;
+      if (empty) {
+        const int r = PriceEditor(item);
+        if (r == 255) return 0;
+        if (r == 0) {
+          *empty = place;
+          ++pickedCount;
+        }
+      }
+    }
+  }
+  if (!over) ClearItem();
+
+  if (shell::RightPressed()) {
+    const int menu = script::OpenSystemMenu();
+    if (menu == 0) return 0;
+    if (menu == 255) return 1;
+  }
+
+  const bool enabled = allowFewer != 0 || pickedCount == kPickCount;
+  if (enabled && Inside(kConfirmX, kConfirmY, kConfirmW, kConfirmH)) {
+    DrawConfirm(true);
+    if (shell::LeftPressedIn(kConfirmX, kConfirmY, kConfirmX + kConfirmW, kConfirmY + kConfirmH)) {
+      graphics::Present(c.screen, c.work);
+      const int answer = ConfirmYesNo();
+      if (answer == kAnswerYes) {
+        for (int k = 0; k < kPickCount; ++k)
+          Live().itemCommandWords[k] =
+              list.picks[k] == kNoPick ? kNoPick : list.items[list.picks[k]];
+        return 1;
+      }
+      if (answer == kAnswerClosing) return 0;
+    }
+  } else {
+    DrawConfirm(false);
+  }
+
+  shell::SkipActive();
+  platform::SleepMs(1);
+  if (shell::QuitRequested() == 1) return 0;
+  return -1;
+}
+
+}  // namespace
+
+bool StampSheetPosition(int stampType, int& sx, int& sy) {
+  struct Pos {
+    int x, y;
+  };
+  static constexpr Pos kStamps[15] = {{516, 829}, {566, 829}, {616, 829}, {516, 808}, {566, 808},
+                                      {616, 808}, {516, 787}, {566, 787}, {616, 787}, {616, 766},
+                                      {566, 766}, {566, 745}, {516, 745}, {616, 745}, {516, 766}};
+  if (stampType < 1 || stampType > 15) return false;
+  sx = kStamps[stampType - 1].x;
+  sy = kStamps[stampType - 1].y;
+  return true;
+}
+
+int ItemScreen(int allowFewer) {
+  graphics::Canvases& c = Canv();
+  CanvasBackups block;
+  if (!AllocateBackups(block, 1)) return 0;
+
+  graphics::Present(c.work, c.background);
+  graphics::DarkenRect(c.work, 0, 0, 640, 480, 128);
+  const KeptFont kept = SelectItemFont();
+
+  Keyed(c.work, 190, 29, 254, 42, 840, 336);
+  Keyed(c.work, kDescX, kDescY, kDescW, kDescH, 840, 490);
+  Keyed(c.work, 434, 317, 48, 48, 471, 611);
+  Keyed(c.work, 500, 317, 113, 32, 368, 291);
+  Keyed(c.work, kConfirmX, kConfirmY, kConfirmW, kConfirmH, 96, 291);
+
+  ItemList list;
+  for (int i = 0; i < resources::kItemCount && list.count < kPlaces; ++i)
+    if (Live().itemOwned[i] == 1) list.items[list.count++] = i;
+  const int required = list.count < kPickCount ? list.count : kPickCount;
+  for (int& p : list.picks) p = kNoPick;
+
+  for (int place = 0; place < list.count; ++place)
+    DrawItemBox(c.work, place, list.items[place], true);
+  SaveCanvas(block, 0, c.work);
+  const Canvas picked = BlockView(block.blocks[0]);
+  for (int place = 0; place < list.count; ++place)
+    DrawItemBox(c.work, place, list.items[place], false);
+  graphics::Present(c.screen, c.work);
+  graphics::Present(graphics::kWindowDC, c.screen);
+
+  int result = -1;
+  while (result < 0) result = ItemPass(list, picked, required, allowFewer);
+
+  graphics::Present(graphics::kWindowDC, c.screen);
+  FreeBackups(block);
+  DropPresses();
+  PutBackMessageFont(kept);
+  return result;
+}
+
+int PriceEditor(int item) {
+  graphics::Canvases& c = Canv();
+  CanvasBackups saved;
+  if (!AllocateBackups(saved, 2)) return 0;
+  SaveCanvas(saved, 0, c.screen);
+  SaveCanvas(saved, 1, c.work);
+
+  Keyed(c.screen, kPanelX, kPanelY, kPanelW, kPanelH, 0, 611);
+  int32_t& price = Live().itemWords[item];
+  const int32_t remembered = price;
+  int digits[8] = {};
+  // A price outside the eight digits (a damaged save) starts from what
+  // the digits can show of it.
+  int64_t rest = remembered < 0 ? 0 : remembered;
+  for (int k = 7; k >= 0; --k) {
+    digits[k] = static_cast<int>(rest % 10);
+    rest /= 10;
+  }
+  graphics::Present(c.work, c.screen);
+  graphics::Present(graphics::kWindowDC, c.screen);
+
+  int result = -1;
+  while (result < 0) {
+    graphics::CopyRect(c.screen, kPanelX, kPanelY, kPanelW, kPanelH, c.work, kPanelX, kPanelY);
+    for (int k = 0; k < 8; ++k) Digit(c.screen, kDigitX[k], kDigitY, digits[k]);
+    for (int k = 0; k < 8; ++k) {
+      const int x = kArrowX[k];
+      if (shell::LeftPressedIn(x, kUpY, x + kArrowW, kUpY + kArrowH)) {
+        graphics::CopySheetRect(c.screen, x, kUpY, kArrowW, kArrowH, c.sheet, 472, 660);
+        if (digits[k] < 9) ++digits[k];
+      }
+    }
+    for (int k = 0; k < 8; ++k) {
+      const int x = kArrowX[k];
+      if (shell::LeftPressedIn(x, kDownY, x + kArrowW, kDownY + kArrowH)) {
+        graphics::CopySheetRect(c.screen, x, kDownY, kArrowW, kArrowH, c.sheet, 491, 660);
+        if (digits[k] > 0) --digits[k];
+      }
+    }
+    for (int k = 0; k < 8; ++k) Digit(c.screen, kDigitX[k], kDigitY, digits[k]);
+    if (shell::CursorIn(kOkX1, kOkY1, kOkX2, kOkY2)) {
+      int32_t number = 0;
+      for (int d : digits) number = number * 10 + d;
+      price = number;
+      if (number != 0) {
+        Keyed(c.screen, kOkX1, kOkY1, 32, 20, 591, 659);
+        if (shell::LeftPressedIn(kOkX1, kOkY1, kOkX2, kOkY2)) result = 0;
+      }
+    }
+    if (result < 0 && shell::CursorIn(kCancelX1, kCancelY1, kCancelX2, kCancelY2)) {
+      Keyed(c.screen, kCancelX1, kCancelY1, 74, 20, 591, 681);
+      if (shell::LeftPressedIn(kCancelX1, kCancelY1, kCancelX2, kCancelY2)) {
+        price = remembered;
+        result = 1;
+      }
+    }
+    if (result < 0) {
+      shell::SkipActive();
+      platform::SleepMs(1);
+      if (shell::QuitRequested() == 1) result = 255;
+    }
+    PresentRect(kPanelX, kPanelY, kPanelW, kPanelH);
+  }
+
+  RestoreCanvas(saved, 1, c.work);
+  RestoreCanvas(saved, 0, c.screen);
+  graphics::Present(graphics::kWindowDC, c.screen);
+  FreeBackups(saved);
+  DropPresses();
+  return result;
+}
+
+}  // namespace vok::screens
