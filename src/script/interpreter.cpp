@@ -61,6 +61,7 @@ CommandHandler* BuildHandlers() {
   RegisterSceneCommands(table);
   RegisterChoiceCommands(table);
   RegisterCanvasCommands(table);
+  RegisterReplayCommands(table);
   return table;
 }
 

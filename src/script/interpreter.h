@@ -92,5 +92,6 @@ void JoinScriptThread();
 void RegisterControlCommands(CommandHandler* table);
 void RegisterSoundCommands(CommandHandler* table);
 void RegisterTextCommands(CommandHandler* table);
+void RegisterReplayCommands(CommandHandler* table);
 
 }  // namespace vok::script
