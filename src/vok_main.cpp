@@ -19,9 +19,13 @@
 #include "save/save_json.h"
 #include "save/save_pages.h"
 #include "save/save_types.h"
+#include "screens/cg_gallery.h"
 #include "screens/minigame.h"
+#include "screens/music_room.h"
+#include "screens/scene_replay.h"
 #include "screens/settings_screen.h"
 #include "screens/system_menu.h"
+#include "screens/title_screen.h"
 #include "script/loader.h"
 #include "script/title_commands.h"
 #include "shell/main_window.h"
@@ -235,6 +239,9 @@ int main(int argc, char** argv) {
   vok::script::ItemDefaultPriceHook() = [](int n) -> int32_t {
     return vok::resources::Items()[n].defaultPrice;
   };
+  vok::screens::TitleHooks().cgGallery = vok::screens::CgGallery;
+  vok::screens::TitleHooks().musicRoom = vok::screens::MusicRoom;
+  vok::screens::TitleHooks().returnToExtras = vok::screens::ReturnToExtras;
   vok::screens::InstallSystemMenu();
   vok::screens::MinigameSettingsHook() = vok::screens::SettingsScreen;
   int code = vok::shell::RunProgram(ini);

@@ -65,6 +65,7 @@ CommandHandler* BuildHandlers() {
   RegisterMinigameCommands(table);
   RegisterTitleCommands(table);
   RegisterItemMapCommands(table);
+  RegisterReplayCommands(table);
   return table;
 }
 

@@ -94,5 +94,6 @@ void RegisterSoundCommands(CommandHandler* table);
 void RegisterTextCommands(CommandHandler* table);
 void RegisterTitleCommands(CommandHandler* table);
 void RegisterItemMapCommands(CommandHandler* table);
+void RegisterReplayCommands(CommandHandler* table);
 
 }  // namespace vok::script
