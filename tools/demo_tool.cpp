@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "archive/bmp_write.h"
+#include "platform/fonts.h"
 #include "tool_registry.h"
 
 namespace vok::tool {
@@ -43,7 +44,66 @@ void Le32(std::string& out, uint32_t v) {
   Le16(out, v >> 16);
 }
 
+// The next UTF-8 character of text at i (advancing i); U+FFFD when broken.
+char32_t NextChar(const std::string& text, size_t& i) {
+  const auto b = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+  unsigned c = b(i);
+  int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+  if (extra < 0 || i + extra >= text.size()) {
+    ++i;
+    return 0xFFFD;
+  }
+  char32_t ch = extra == 0 ? c : c & (0x3F >> extra);
+  for (int k = 1; k <= extra; ++k) ch = (ch << 6) | (b(i + k) & 0x3F);
+  i += extra + 1;
+  return ch;
+}
+
+// text X Y EM R G B WORDS...: the words in the program's text face, the
+// top of the em at y, blended by the glyphs' grey levels.
+bool DrawText(Picture& p, std::istringstream& in) {
+  int x, y, em, r, g, b;
+  if (!(in >> x >> y >> em >> r >> g >> b) || em < 4 || em > 200) return false;
+  std::string text;
+  std::getline(in >> std::ws, text);
+  if (text.empty()) return false;
+  platform::FontSpec spec;
+  spec.height = -em;
+  spec.weight = 400;
+  spec.faceUtf8 = "黑体";
+  platform::FontHandle font = platform::CreateFont(spec);
+  if (!font) return false;
+  const int ascent = platform::GetTextMetrics(*font).ascent;
+  std::vector<uint8_t> bits;
+  for (size_t i = 0; i < text.size();) {
+    char32_t ch = NextChar(text, i);
+    platform::GlyphMetrics gm;
+    int32_t need = platform::GetGlyphGray8(*font, ch, gm, nullptr, 0);
+    if (need > 0) {
+      bits.assign(static_cast<size_t>(need), 0);
+      platform::GetGlyphGray8(*font, ch, gm, bits.data(), static_cast<uint32_t>(need));
+      const unsigned rowBytes = (gm.blackBoxX + 3) & ~3u;
+      for (unsigned row = 0; row < gm.blackBoxY; ++row) {
+        for (unsigned col = 0; col < gm.blackBoxX; ++col) {
+          const int level = bits[row * rowBytes + col];  // 0 to 64
+          if (level == 0) continue;
+          const int px = x + gm.originX + static_cast<int>(col);
+          const int py = y + ascent - gm.originY + static_cast<int>(row);
+          if (px < 0 || py < 0 || px >= p.width || py >= p.height) continue;
+          uint8_t* q = &p.bgr[(static_cast<size_t>(p.height - 1 - py) * p.width + px) * 3];
+          q[0] = static_cast<uint8_t>((b * level + q[0] * (64 - level)) / 64);
+          q[1] = static_cast<uint8_t>((g * level + q[1] * (64 - level)) / 64);
+          q[2] = static_cast<uint8_t>((r * level + q[2] * (64 - level)) / 64);
+        }
+      }
+    }
+    x += gm.cellIncX;
+  }
+  return true;
+}
+
 bool Draw(Picture& p, const std::string& op, std::istringstream& in) {
+  if (op == "text") return DrawText(p, in);
   std::vector<int> a;
   for (int v; in >> v;) a.push_back(v);
   auto need = [&](size_t n) { return a.size() == n; };
