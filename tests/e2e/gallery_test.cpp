@@ -7,27 +7,11 @@
 #include "archive/bmp_write.h"
 #include "e2e_support.h"
 #include "json_lite.h"
+#include "picture_support.h"
 #include "platform/image_io.h"
 
 namespace vok::test {
 namespace {
-
-struct Picture {
-  std::vector<uint8_t> bytes = std::vector<uint8_t>(640 * 480 * 3);
-  uint8_t* At(int x, int y) { return &bytes[(size_t(479 - y) * 640 + x) * 3]; }
-  void Rect(int x, int y, int w, int h, uint8_t b, uint8_t g, uint8_t r) {
-    for (int j = y; j < y + h; ++j)
-      for (int i = x; i < x + w; ++i) {
-        uint8_t* p = At(i, j);
-        p[0] = b;
-        p[1] = g;
-        p[2] = r;
-      }
-  }
-  void Save(const fs::path& p) {
-    ASSERT_TRUE(archive::WriteBmpFile(p.string(), bytes.data(), 640, 480, 640 * 3));
-  }
-};
 
 bool Same(const std::vector<uint8_t>& shot, Picture& pic, int x, int y) {
   const uint8_t* a = &shot[(size_t(479 - y) * 640 + x) * 3];

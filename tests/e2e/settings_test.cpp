@@ -7,32 +7,11 @@
 #include "archive/bmp_write.h"
 #include "e2e_support.h"
 #include "json_lite.h"
+#include "picture_support.h"
 #include "platform/image_io.h"
 
 namespace vok::test {
 namespace {
-
-struct Picture {
-  int width, height;
-  std::vector<uint8_t> bytes;  // bottom-up rows
-  Picture(int w, int h) : width(w), height(h), bytes(size_t(w) * h * 3) {}
-  uint8_t* At(int x, int y) { return &bytes[(size_t(height - 1 - y) * width + x) * 3]; }
-  void Save(const fs::path& p) {
-    ASSERT_TRUE(archive::WriteBmpFile(p.string(), bytes.data(), width, height, width * 3));
-  }
-};
-
-Picture Pattern(int w, int h, int seed) {
-  Picture p(w, h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      uint8_t* q = p.At(x, y);
-      q[0] = uint8_t(x * 3 + y + seed);
-      q[1] = uint8_t(y * 5 + seed);
-      q[2] = uint8_t((x / 4) ^ (y / 4) ^ seed);
-    }
-  return p;
-}
 
 class SettingsRun : public ::testing::Test {
  protected:

@@ -8,32 +8,11 @@
 #include "archive/bmp_write.h"
 #include "e2e_support.h"
 #include "json_lite.h"
+#include "picture_support.h"
 #include "platform/image_io.h"
 
 namespace vok::test {
 namespace {
-
-struct Picture {
-  int width, height;
-  std::vector<uint8_t> bytes;  // bottom-up rows
-  Picture(int w, int h, uint8_t b = 0, uint8_t g = 0, uint8_t r = 0)
-      : width(w), height(h), bytes(size_t(w) * h * 3) {
-    Rect(0, 0, w, h, b, g, r);
-  }
-  uint8_t* At(int x, int y) { return &bytes[(size_t(height - 1 - y) * width + x) * 3]; }
-  void Rect(int x, int y, int w, int h, uint8_t b, uint8_t g, uint8_t r) {
-    for (int j = y; j < y + h; ++j)
-      for (int i = x; i < x + w; ++i) {
-        uint8_t* p = At(i, j);
-        p[0] = b;
-        p[1] = g;
-        p[2] = r;
-      }
-  }
-  void Save(const fs::path& p) {
-    ASSERT_TRUE(archive::WriteBmpFile(p.string(), bytes.data(), width, height, width * 3));
-  }
-};
 
 // Choices 240..400 wide and 30 high at y = 175, 215, 255, 295, 335: regions
 // 10 to 50 on the main page, 10 to 40 on the extras page.
