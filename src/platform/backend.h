@@ -29,6 +29,10 @@ class Backend {
   virtual void WarpCursor(int /*x*/, int /*y*/) {}
   // The window's icon: width x height pixels, 0xAARRGGBB, rows top-down.
   virtual void SetIcon(const uint32_t* /*argb*/, int /*width*/, int /*height*/) {}
+  // Above the other windows; whether the window is minimised, and out of it.
+  virtual void Raise() {}
+  virtual bool Minimised() { return false; }
+  virtual void Unminimise() {}
   virtual bool ControlDown() = 0;
   // Real input into messages (client coordinates in ptX/ptY).
   virtual void Pump(std::deque<Message>& out) = 0;

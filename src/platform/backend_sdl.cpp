@@ -109,6 +109,16 @@ class SdlBackend final : public Backend {
     SDL_FreeSurface(icon);
   }
 
+  void Raise() override {
+    if (window_ && OnMain()) SDL_RaiseWindow(window_);
+  }
+  bool Minimised() override {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0;
+  }
+  void Unminimise() override {
+    if (window_ && OnMain() && Minimised()) SDL_RestoreWindow(window_);
+  }
+
   void HideWindow() override {
     if (window_ && OnMain()) SDL_HideWindow(window_);
   }

@@ -320,15 +320,20 @@ WindowStyle GetWindowStyle() { return L().geometry.style; }
 void ShowWindow(ShowCmd cmd) {
   auto& l = L();
   l.geometry.visible = true;
-  if (cmd == ShowCmd::Restore) l.geometry.minimised = false;
+  if (cmd == ShowCmd::Restore) {
+    l.geometry.minimised = false;
+    l.backend->Unminimise();
+  }
   l.backend->ApplyGeometry();
 }
 void UpdateWindow() {
   std::lock_guard<std::mutex> lock(L().surfaceMutex);
   L().surfaceDirty = true;
 }
-void BringToTop() {}
-bool IsMinimised() { return L().geometry.minimised; }
+void BringToTop() {
+  if (L().backend) L().backend->Raise();
+}
+bool IsMinimised() { return L().geometry.minimised || (L().backend && L().backend->Minimised()); }
 Rect GetWindowRect() { return L().geometry.outer; }
 
 void GetClientSize(int& width, int& height) {
