@@ -204,7 +204,9 @@ class SdlBackend final : public Backend {
   int YesNo(const YesNoDialogText& dialog) override {
     std::string caption(dialog.caption), text(dialog.text), yes(dialog.yes), no(dialog.no);
     SDL_MessageBoxButtonData buttons[2] = {};
-    buttons[0].flags = dialog.yesIsDefault ? SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT : 0;
+    // Enter answers yes in both dialogs: without a default button the
+    // dialog's Enter is command 1, which is yes, just as with one.
+    buttons[0].flags = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
     buttons[0].buttonid = 1;
     buttons[0].text = yes.c_str();
     buttons[1].flags = SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
