@@ -300,28 +300,24 @@ int CopyPixel(Canvas& dst, const Canvas& src, int x, int y) {
   return 1;
 }
 
+namespace {
+// A start below 0 on either side (destination d, source s) cuts that much
+// off the length and moves both starts together.
+void CutBeforeZero(int64_t& d, int64_t& s, int64_t& length) {
+  for (int64_t* start : {&d, &s}) {
+    if (*start >= 0) continue;
+    const int64_t cut = -*start;
+    length -= cut;
+    d += cut;
+    s += cut;
+  }
+}
+}  // namespace
+
 bool FitSpan(CopySpan& s, int64_t dstW, int64_t dstH, int64_t srcW, int64_t srcH) {
   if (s.w <= 0 || s.h <= 0) return false;
-  if (s.dx < 0) {
-    s.w += s.dx;
-    s.sx -= s.dx;
-    s.dx = 0;
-  }
-  if (s.sx < 0) {
-    s.w += s.sx;
-    s.dx -= s.sx;
-    s.sx = 0;
-  }
-  if (s.dy < 0) {
-    s.h += s.dy;
-    s.sy -= s.dy;
-    s.dy = 0;
-  }
-  if (s.sy < 0) {
-    s.h += s.sy;
-    s.dy -= s.sy;
-    s.sy = 0;
-  }
+  CutBeforeZero(s.dx, s.sx, s.w);
+  CutBeforeZero(s.dy, s.sy, s.h);
   s.w = std::min({s.w, dstW - s.dx, srcW - s.sx});
   s.h = std::min({s.h, dstH - s.dy, srcH - s.sy});
   return s.w > 0 && s.h > 0;

@@ -59,24 +59,28 @@ Flow Zhsf() {
   return Flow::Next;
 }
 
-Flow Zcpg() {
+// ZCPG and ZMEG: the probe runs again (half a second) and one of its
+// results goes into the register.
+Flow ProbeIntoRegister(const char* command, int32_t (*pick)(const shell::SystemInfo&)) {
   ReadArgs(1);
   int32_t* r = DestinationRegister(
-      Arg(1), "ZCPG", "ZCPG()命令の第三引数が定数になっています\nレジスタナンバーに変換します。");
+      Arg(1), command,
+      std::string(command) +
+          "()命令の第三引数が定数になっています\nレジスタナンバーに変換します。");
   shell::SystemInfo info;
   shell::ProbeSystem(info);
-  if (r) *r = static_cast<int32_t>(info.clockMHz);
+  if (r) *r = pick(info);
   return Flow::Next;
 }
 
+Flow Zcpg() {
+  return ProbeIntoRegister(
+      "ZCPG", [](const shell::SystemInfo& i) { return static_cast<int32_t>(i.clockMHz); });
+}
+
 Flow Zmeg() {
-  ReadArgs(1);
-  int32_t* r = DestinationRegister(
-      Arg(1), "ZMEG", "ZMEG()命令の第三引数が定数になっています\nレジスタナンバーに変換します。");
-  shell::SystemInfo info;
-  shell::ProbeSystem(info);
-  if (r) *r = static_cast<int32_t>(info.totalPhys);
-  return Flow::Next;
+  return ProbeIntoRegister(
+      "ZMEG", [](const shell::SystemInfo& i) { return static_cast<int32_t>(i.totalPhys); });
 }
 
 Flow Zgrf() {
