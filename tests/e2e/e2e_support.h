@@ -102,6 +102,17 @@ class GameDir {
                       dir_ / "pack.err");
   }
 
+  // Codes the loose picture NAME.bmp of the game directory as NAME.gr with
+  // voktool and removes the .bmp.
+  RunResult LooseBmpToGr(const std::string& name) const {
+    const std::string bmp = (dir_ / (name + ".bmp")).string();
+    RunResult r = RunCommand(Quote(VoktoolPath()) + " lzss encode " + Quote(bmp) + " " +
+                                 Quote((dir_ / (name + ".gr")).string()),
+                             dir_ / "lzss.err");
+    if (r.exitCode == 0) fs::remove(bmp);
+    return r;
+  }
+
   // Runs vok headless on the simulated clock with extra options.
   RunResult RunVok(const std::string& options, const std::string& tag = "run") const {
     std::string cmd = "XDG_CONFIG_HOME=" + Quote(configHome_.string()) + " " + Quote(VokPath()) +

@@ -61,11 +61,8 @@ TEST(PictureInterop, ConvertedLoadingPictureShowsExactly) {
     ASSERT_EQ(get32(30), 0u);            // uncompressed
     ASSERT_EQ(get32(22), 480u);          // bottom-up
     if (c.lzss) {
-      RunResult e = RunCommand(Quote(VoktoolPath()) + " lzss encode " + Quote(bmp) + " " +
-                                   Quote((game / "nowload.gr").string()),
-                               game / "lzss.err");
+      RunResult e = game.LooseBmpToGr("nowload");
       ASSERT_EQ(e.exitCode, 0) << e.err;
-      std::filesystem::remove(bmp);
     }
     RunResult p = game.BuildPack();
     ASSERT_EQ(p.exitCode, 0) << p.err;

@@ -32,11 +32,8 @@ TEST(Pictures, FirstSnapshotShowsTheLoadingPictureExactly) {
     std::string bmp = (game / "nowload.bmp").string();
     ASSERT_TRUE(archive::WriteBmpFile(bmp, nowload.data(), 640, 480, 640 * 3));
     if (lzss) {
-      RunResult e = RunCommand(Quote(VoktoolPath()) + " lzss encode " + Quote(bmp) + " " +
-                                   Quote((game / "nowload.gr").string()),
-                               game / "lzss.err");
+      RunResult e = game.LooseBmpToGr("nowload");
       ASSERT_EQ(e.exitCode, 0) << e.err;
-      std::filesystem::remove(bmp);
     }
     RunResult p = game.BuildPack();
     ASSERT_EQ(p.exitCode, 0) << p.err;
