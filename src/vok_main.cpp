@@ -13,21 +13,27 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/speech.h"
 #include "platform/window.h"
 #include "resources/items.h"
 #include "save/save_file.h"
 #include "save/save_json.h"
 #include "save/save_pages.h"
 #include "save/save_types.h"
+#include "save/scene_restore.h"
 #include "screens/cg_gallery.h"
 #include "screens/minigame.h"
 #include "screens/music_room.h"
 #include "screens/scene_replay.h"
 #include "screens/settings_screen.h"
 #include "screens/system_menu.h"
+#include "screens/text_log_screen.h"
 #include "screens/title_screen.h"
 #include "script/loader.h"
+#include "script/text_commands.h"
+#include "script/text_log.h"
 #include "script/title_commands.h"
+#include "shell/comfort.h"
 #include "shell/main_window.h"
 #include "shell/startup.h"
 #include "shell/window_proc.h"
@@ -49,7 +55,17 @@ const char kUsage[] =
     "  --stop-at MS           at time MS close the program, answering yes\n"
     "  --screen-width N       the screen width to report (headless default 1024)\n"
     "  --clock-start N        the first reading of the simulated millisecond clock\n"
-    "  --help                 this text\n";
+    "  --speak                read each page and the choices aloud (speech-dispatcher)\n"
+    "  --speak-log FILE       write what would be spoken to FILE, one line an utterance\n"
+    "  --help                 this text\n"
+    "\n"
+    "Reading comforts: wheel up, Page Up or L in a click wait opens the text log\n"
+    "(wheel, arrows, Page Up/Down, Home/End and dragging scroll it; wheel down at\n"
+    "its end, a right click, Escape or L close it); wheel down acts as a click;\n"
+    "A switches auto-advance on and off. A gamepad: A click, B right click,\n"
+    "Start Escape, stick and D-pad the pointer, right shoulder held Ctrl, left\n"
+    "shoulder the text log. Keys of [vok] in $XDG_CONFIG_HOME/vok/vok.ini:\n"
+    "text-log, wheel-advance, auto-advance, auto-advance-key, gamepad, speak.\n";
 
 struct Options {
   bool headless = false;
@@ -58,6 +74,8 @@ struct Options {
   std::string gameDir;
   std::string recordAudio;
   std::string dumpState;
+  bool speak = false;
+  std::string speakLog;
   vok::platform::AutomationOptions automation;
 };
 
@@ -120,6 +138,11 @@ int ParseOptions(int argc, char** argv, Options& o) {
         return Fail("--clock-start needs a number from 0 to 4294967295");
       }
       o.clockStart = static_cast<uint32_t>(n);
+    } else if (a == "--speak") {
+      o.speak = true;
+    } else if (a == "--speak-log") {
+      if (!value(v)) return Fail("--speak-log needs a file");
+      o.speakLog = v;
     } else if (!a.empty() && a[0] == '-') {
       return Fail("unknown option " + a);
     } else if (o.gameDir.empty()) {
@@ -191,6 +214,8 @@ std::string BundledDemo() {
 int main(int argc, char** argv) {
   Options o;
   if (int rc = ParseOptions(argc, argv, o)) return rc;
+  vok::shell::LoadComfortSettings();
+  o.automation.gamepads = vok::shell::ComfortConfig().gamepad;
   vok::platform::InitClock(o.simulated, o.clockStart);
   auto kind = o.headless ? vok::platform::BackendKind::Headless : vok::platform::BackendKind::Sdl;
   if (!vok::platform::SelectBackend(kind, o.automation)) {
@@ -199,6 +224,17 @@ int main(int argc, char** argv) {
                  err.empty() ? "cannot open a window (no display?); try --headless" : err.c_str());
     return 2;
   }
+  if (!o.speakLog.empty() || o.speak || vok::shell::ComfortConfig().speak) {
+    std::string why;
+    const bool toLog = !o.speakLog.empty();
+    if (!vok::platform::StartSpeech(
+            toLog ? vok::platform::SpeechOutput::Log : vok::platform::SpeechOutput::Dispatcher,
+            o.speakLog, why)) {
+      std::fprintf(stderr, "vok: %s\n", why.c_str());
+      if (toLog) return 2;
+    }
+  }
+  if (vok::shell::ComfortConfig().autoAtStart) vok::shell::SetAutoAdvance(true);
   std::string ini = vok::shell::FindSettingsFile(o.gameDir);
   if (ini.empty()) ini = BundledDemo();
   if (ini.empty()) {
@@ -243,12 +279,15 @@ int main(int argc, char** argv) {
   vok::screens::TitleHooks().musicRoom = vok::screens::MusicRoom;
   vok::screens::TitleHooks().returnToExtras = vok::screens::ReturnToExtras;
   vok::screens::InstallSystemMenu();
+  vok::script::TextLogHook() = vok::screens::TextLogScreen;
+  vok::save::SceneRestoredHook() = vok::script::ClearTextLog;
   vok::screens::MinigameSettingsHook() = vok::screens::SettingsScreen;
   int code = vok::shell::RunProgram(ini);
   if (!o.dumpState.empty() && !WriteStateDump(o.dumpState)) {
     std::fprintf(stderr, "vok: cannot write %s\n", o.dumpState.c_str());
   }
   vok::platform::CloseAudioBackend();
+  vok::platform::StopSpeech();
   std::fflush(stdout);
   std::fflush(stderr);
   // The script and audio threads may still be asleep; nothing waits for

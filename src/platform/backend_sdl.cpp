@@ -12,13 +12,17 @@
 // scaled with its aspect kept; while it is on, the screen reports 640x480.
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/gamepad.h"
 #include "platform/picture_view.h"
 
 namespace vok::platform::detail {
@@ -109,6 +113,15 @@ class SdlBackend final : public Backend {
     SDL_FreeSurface(icon);
   }
 
+  void SetCaption(const std::string& captionUtf8) override {
+    {
+      std::lock_guard<std::mutex> lock(captionMutex_);
+      caption_ = captionUtf8;
+    }
+    captionDirty_ = true;
+    if (OnMain()) ApplyCaption();
+  }
+
   void Raise() override {
     if (window_ && OnMain()) SDL_RaiseWindow(window_);
   }
@@ -167,9 +180,18 @@ class SdlBackend final : public Backend {
     if (OnMain()) ApplyWarp();
   }
 
+  void EnableGamepads() override {
+    if (!OnMain() || pads_) return;
+    pads_ = std::make_unique<Gamepads>();
+    if (!pads_->Start()) {
+      std::fprintf(stderr, "vok: no game controllers: %s\n", SDL_GetError());
+      pads_.reset();
+    }
+  }
+
   bool ControlDown() override {
     if (OnMain()) ctrl_ = (SDL_GetModState() & KMOD_CTRL) != 0;
-    return ctrl_.load();
+    return ctrl_.load() || padCtrl_.load();
   }
 
   void Pump(std::deque<Message>& out) override {
@@ -177,7 +199,9 @@ class SdlBackend final : public Backend {
     if (geometryDirty_.exchange(false)) Apply();
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) Translate(ev, out);
+    if (window_ && pads_) PollGamepads(out);
     if (window_ && warpPending_) ApplyWarp();
+    if (captionDirty_) ApplyCaption();
     if (window_) {
       ReadCursor();
       ctrl_ = (SDL_GetModState() & KMOD_CTRL) != 0;
@@ -300,6 +324,28 @@ class SdlBackend final : public Backend {
     return view::OutputToPicture(r, wx, wy, clamp);
   }
 
+  // The controllers' presses at the pointer, after moving it as they say.
+  void PollGamepads(std::deque<Message>& out) {
+    GamepadActions a;
+    pads_->Poll(SDL_GetTicks(), a);
+    padCtrl_ = a.ctrlHeld;
+    if (a.moveX != 0 || a.moveY != 0) {
+      WarpCursor(std::clamp(cursorX_.load() + a.moveX, 0, kW - 1),
+                 std::clamp(cursorY_.load() + a.moveY, 0, kH - 1));
+    }
+    for (Message m : a.messages) {
+      m.ptX = cursorX_;
+      m.ptY = cursorY_;
+      out.push_back(m);
+    }
+  }
+
+  void ApplyCaption() {
+    if (!window_ || !captionDirty_.exchange(false)) return;
+    std::lock_guard<std::mutex> lock(captionMutex_);
+    SDL_SetWindowTitle(window_, caption_.c_str());
+  }
+
   void ApplyWarp() {
     warpPending_ = false;
     bool clamp = false;
@@ -339,8 +385,19 @@ class SdlBackend final : public Backend {
   }
 
   static int32_t KeyCode(SDL_Keycode sym) {
-    if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) return kKeyEnter;
-    if (sym == SDLK_ESCAPE) return kKeyEscape;
+    switch (sym) {
+      case SDLK_RETURN:
+      case SDLK_KP_ENTER: return kKeyEnter;
+      case SDLK_ESCAPE: return kKeyEscape;
+      case SDLK_PAGEUP: return kKeyPageUp;
+      case SDLK_PAGEDOWN: return kKeyPageDown;
+      case SDLK_HOME: return kKeyHome;
+      case SDLK_END: return kKeyEnd;
+      case SDLK_UP: return kKeyUp;
+      case SDLK_DOWN: return kKeyDown;
+      default: break;
+    }
+    if (sym >= SDLK_a && sym <= SDLK_z) return static_cast<int32_t>(sym - SDLK_a) + 'A';
     return 0;
   }
 
@@ -384,8 +441,21 @@ class SdlBackend final : public Backend {
       case SDL_KEYUP: {
         int32_t key = KeyCode(ev.key.keysym.sym);
         if (key == 0) break;
+        // A letter is a toggle: held, it does not repeat, and with Ctrl or
+        // Alt it belongs to someone else.
+        if (IsLetterKey(key) &&
+            (ev.key.repeat != 0 || (ev.key.keysym.mod & (KMOD_CTRL | KMOD_ALT)) != 0)) {
+          break;
+        }
         // Key repeats arrive as further key-downs, as the game expects.
         out.push_back(Make(ev.type == SDL_KEYDOWN ? MsgId::KeyDown : MsgId::KeyUp, key));
+        break;
+      }
+      case SDL_MOUSEWHEEL: {
+        if (!window_ || ev.wheel.windowID != SDL_GetWindowID(window_) || ev.wheel.y == 0) break;
+        int32_t notches = ev.wheel.y;
+        if (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+        out.push_back(Make(MsgId::MouseWheel, notches));
         break;
       }
       default: break;
@@ -427,6 +497,11 @@ class SdlBackend final : public Backend {
   std::atomic<int> cursorX_{0}, cursorY_{0};
   std::atomic<bool> warpPending_{false};
   std::atomic<bool> ctrl_{false};
+  std::unique_ptr<Gamepads> pads_;
+  std::atomic<bool> padCtrl_{false};
+  std::mutex captionMutex_;
+  std::string caption_;
+  std::atomic<bool> captionDirty_{false};
 };
 
 }  // namespace

@@ -91,8 +91,14 @@ void RestartSounds(const SceneState& live) {
 
 }  // namespace
 
+SceneRestoredFn& SceneRestoredHook() {
+  static SceneRestoredFn hook = nullptr;
+  return hook;
+}
+
 int RestoreScene(int n) {
   if (n < 0 || n >= kSlotCount) return 0;
+  if (SceneRestoredHook()) SceneRestoredHook()();
   for (int k = 0; k < sound::kWaveChannelCount; ++k) {
     sound::WaveCommand(nullptr, k, sound::WAVE_STOP, 0, 0, 0, 0);
   }

@@ -21,4 +21,9 @@ using graphics::CellDissolveStep;
 // doing anything for a number outside the slot area.
 int RestoreScene(int n);
 
+// Called by RestoreScene before it rebuilds the scene: what lives beside
+// the scene record (the text log) starts afresh. Null: nothing is called.
+using SceneRestoredFn = void (*)();
+SceneRestoredFn& SceneRestoredHook();
+
 }  // namespace vok::save

@@ -11,10 +11,14 @@
 #include "graphics/primitives.h"
 #include "platform/clock.h"
 #include "platform/memory.h"
+#include "platform/speech.h"
+#include "platform/text.h"
 #include "platform/window.h"
 #include "save/save_types.h"
 #include "script/canvas_commands.h"
 #include "script/text_commands.h"
+#include "script/text_log.h"
+#include "shell/comfort.h"
 #include "shell/input.h"
 #include "shell/report.h"
 
@@ -49,15 +53,32 @@ struct Block {
   }
 };
 
+// The buttons' texts, read out when they are shown: the page's unspoken
+// text first, then each choice.
+void SpeakChoices(int count) {
+  if (!platform::SpeechOn() || count <= 0) return;
+  std::string said = TakeUnspokenText();
+  for (int k = 0; k < count; ++k) {
+    const std::string text = ExpandRegisters(Arg(2 + k));
+    if (text.empty()) continue;
+    if (!said.empty()) said += "\n";
+    said += text;
+  }
+  if (!said.empty()) platform::Speak(platform::ToUtf8(platform::CodePage::Cp936, said));
+}
+
 Flow Mw() {
   ReadArgs(1);
   for (;;) {
-    if (shell::SkipActive() == 1 || shell::LeftPressed()) return Flow::Next;
+    if (shell::SkipActive() == 1 || shell::LeftPressed() || shell::WheelAdvancePressed()) {
+      return Flow::Next;
+    }
     if (shell::RightPressed()) {
       const int menu = OpenSystemMenu();
       if (menu == 0) return Flow::EndThread;
       if (menu == 255) return Flow::Next;
     }
+    if (!ServeTextLog()) return Flow::EndThread;
     if (!WaitStep()) return Flow::EndThread;
   }
 }
@@ -190,6 +211,7 @@ Flow Sep() {
   graphics::CopyRect(lit, 0, 0, 640, 480, c.work, 0, 0);
   graphics::Present(c.work, c.screen);
   graphics::Present(graphics::kWindowDC, c.screen);
+  SpeakChoices(count);
 
   // A button's look from `from` onto the screen and the window.
   auto show = [&](int k, const Canvas& from) {

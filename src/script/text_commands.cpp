@@ -11,12 +11,17 @@
 #include "graphics/primitives.h"
 #include "platform/clock.h"
 #include "platform/fonts.h"
+#include "platform/speech.h"
+#include "platform/text.h"
 #include "platform/window.h"
 #include "save/save_file.h"
 #include "save/save_types.h"
 #include "script/interpreter.h"
+#include "script/text_log.h"
+#include "shell/comfort.h"
 #include "shell/input.h"
 #include "shell/report.h"
+#include "sound/wave_stream.h"
 
 namespace vok::script {
 namespace {
@@ -55,6 +60,7 @@ struct TextState {
   std::string faceName;  // the face of the last CS
   int32_t replayActive = 0;
   SystemMenuFn menu = nullptr;
+  TextLogFn textLog = nullptr;
 };
 TextState& State() {
   static TextState state;
@@ -141,7 +147,8 @@ Flow TypeText(const char* text, uint32_t colour, const char* command) {
   };
   size_t i = 0;
   while (i < kTextLimit) {
-    if (shell::LeftPressed()) fast = true;  // the rest appears without pauses
+    // The rest appears without pauses (wheel down is a click here too).
+    if (shell::LeftPressed() || shell::WheelAdvancePressed()) fast = true;
     if (shell::RightPressed()) {
       const int menu = OpenSystemMenu();
       if (menu == 0) return Flow::EndThread;
@@ -155,6 +162,7 @@ Flow TypeText(const char* text, uint32_t colour, const char* command) {
     } else if (b == '\r') {
       live.cursorX = live.textLeft;
       live.cursorY = WrapAdd(live.cursorY, live.lineStep);
+      LogLineBreak();
       i += 1;
     } else if (b == 'R') {
       // A register display: up to four bytes of register number.
@@ -186,6 +194,7 @@ Flow TypeText(const char* text, uint32_t colour, const char* command) {
           }
           const char pair[2] = {'\xA3', static_cast<char>(0xB0 + digit)};
           DrawAtCursor(pair, 2, colour);
+          LogCharacter(colour, std::string_view(pair, 2));
           live.cursorX = WrapAdd(live.cursorX, live.charStep);
           if (!pause()) return Flow::EndThread;
         }
@@ -198,6 +207,7 @@ Flow TypeText(const char* text, uint32_t colour, const char* command) {
       const size_t length = second == 0 ? 1 : 2;
       i += length;
       if (!(b == 0xA1 && second == 0xA1)) DrawAtCursor(pair, length, colour);  // "　" draws nothing
+      LogCharacter(colour, std::string_view(pair, length));
       live.cursorX = WrapAdd(live.cursorX, live.charStep);
     }
     if (!pause()) return Flow::EndThread;
@@ -230,6 +240,8 @@ Flow Cpl() {
   // ended the drawing.
   const int64_t width = static_cast<int64_t>(strnlen(text, kTextLimit)) * Live().charStep;
   ScreenToWindow(x, y, width, Live().fontHeight);
+  LogWholeLine(ColourOf(ArgInt(1), ArgInt(2), ArgInt(3)),
+               ExpandRegisters(std::string_view(text, strnlen(text, kTextLimit))));
   return Flow::Next;
 }
 
@@ -262,14 +274,43 @@ void DrawIconFrame(int64_t f) {
   IconAreaToWindow();
 }
 
+// Whether a voice (a name beginning with V) is still playing on a channel:
+// auto-advance lets it finish.
+bool VoicePlaying() {
+  for (const sound::WaveChannel& c : sound::Wave().channels) {
+    if (c.active == 1 && c.state == sound::WAVE_PLAY && (c.name[0] == 'V' || c.name[0] == 'v')) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The text typed since the last click wait, said aloud when speech is on.
+void SpeakNewText() {
+  const std::string text = TakeUnspokenText();
+  if (!text.empty() && platform::SpeechOn()) {
+    platform::Speak(platform::ToUtf8(platform::CodePage::Cp936, text));
+  }
+}
+
+// How long auto-advance lets a page of `characters` stand.
+uint32_t AutoAdvanceMs(int characters) {
+  return static_cast<uint32_t>(std::max<int64_t>(1500, 60 * static_cast<int64_t>(characters)));
+}
+
 Flow Cw() {
   ReadArgs(1);
   const int32_t mode = ArgInt(1);
   save::TakeCheckpoint();  // a save made during this wait comes back to it
   graphics::Present(graphics::kWindowDC, Canv().screen);
+  SpeakNewText();
   uint32_t t = platform::TickCount();
   int64_t f = 0;
   bool closedByMenu = false;
+  // Auto-advance ends only a wait that follows text.
+  const int characters = LogPageCharacters();
+  const uint32_t autoMs = AutoAdvanceMs(characters);
+  uint32_t waited = 0, lastTick = t;
   for (;;) {
     if (shell::SkipActive() == 1) break;
     if (shell::RightPressed()) {
@@ -280,7 +321,20 @@ Flow Cw() {
         break;
       }
     }
-    if (shell::LeftPressed()) break;
+    if (shell::LeftPressed() || shell::WheelAdvancePressed()) break;
+    uint32_t paused = 0;
+    if (!ServeTextLog(&paused)) return Flow::EndThread;
+    {
+      // The time of the wait that counts for auto-advance leaves out the
+      // time the log was open.
+      const uint32_t now = platform::TickCount();
+      waited += now - lastTick - std::min(paused, now - lastTick);
+      lastTick = now;
+    }
+    if (characters > 0 && shell::Comfort().autoAdvance == 1 && waited >= autoMs &&
+        !VoicePlaying()) {
+      break;
+    }
     if (!WaitStep()) return Flow::EndThread;
     const uint32_t now = platform::TickCount();
     // Later than t + intervalMs, on the wrapping 32-bit clock.
@@ -294,6 +348,7 @@ Flow Cw() {
   RestoreIconArea();
   IconAreaToWindow();
   if (mode == 2) {  // a new page
+    LogPageBreak();
     save::SceneState& live = Live();
     live.cursorX = live.textLeft;
     live.cursorY = live.textTop;
@@ -310,6 +365,16 @@ Flow Cw() {
 int32_t& ReplayActive() { return State().replayActive; }
 
 SystemMenuFn& SystemMenuHook() { return State().menu; }
+
+TextLogFn& TextLogHook() { return State().textLog; }
+
+int ServeTextLog(uint32_t* pausedMs) {
+  if (!shell::TextLogRequested() || !State().textLog) return 1;
+  const uint32_t opened = platform::TickCount();
+  const int answer = State().textLog();
+  if (pausedMs) *pausedMs += platform::TickCount() - opened;
+  return answer == 0 ? 0 : 1;
+}
 
 int OpenSystemMenu() {
   // The system menu (given the main window) opens here.

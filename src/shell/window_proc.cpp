@@ -5,6 +5,7 @@
 #include "platform/cpu.h"
 #include "platform/dialogs.h"
 #include "save/save_types.h"
+#include "shell/comfort.h"
 #include "shell/input.h"
 #include "shell/main_window.h"
 
@@ -143,7 +144,14 @@ int32_t MainWindowProc(Message& msg) {
       if (msg.wParam == platform::kKeyEnter) {
         LatchLeftPress(msg);
       } else if (msg.wParam == platform::kKeyEscape) {
-        platform::SendMessage(MsgId::Close);
+        // Over the text log, Escape closes the log, not the game.
+        if (Comfort().logOpen == 1) {
+          Comfort().keys.fetch_or(kComfortEscape);
+        } else {
+          platform::SendMessage(MsgId::Close);
+        }
+      } else if (msg.id == MsgId::KeyDown) {
+        LatchComfortKey(msg.wParam);
       }
       return 0;
     case MsgId::KeyUp:
@@ -164,6 +172,7 @@ int32_t MainWindowProc(Message& msg) {
       return 0;
     }
     case MsgId::RButtonUp: return 0;
+    case MsgId::MouseWheel: LatchWheel(msg.wParam); return 0;
     case MsgId::User: OnToggle(); return 0;
     case MsgId::UserFit:
       OnFit();
