@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "archive/image.h"
+#include "core/comfort.h"
 #include "archive/pack.h"
 #include "graphics/canvas.h"
 #include "graphics/glyph_text.h"
@@ -18,12 +19,10 @@
 #include "resources/items.h"
 #include "save/save_file.h"
 #include "save/save_json.h"
-#include "save/save_pages.h"
-#include "save/save_types.h"
-#include "save/scene_restore.h"
 #include "screens/cg_gallery.h"
 #include "screens/minigame.h"
 #include "screens/music_room.h"
+#include "screens/save_pages.h"
 #include "screens/scene_replay.h"
 #include "screens/settings_screen.h"
 #include "screens/system_menu.h"
@@ -31,13 +30,12 @@
 #include "screens/title_screen.h"
 #include "script/loader.h"
 #include "script/text_commands.h"
-#include "script/text_log.h"
 #include "script/title_commands.h"
-#include "shell/comfort.h"
 #include "shell/main_window.h"
 #include "shell/startup.h"
 #include "shell/window_proc.h"
 #include "sound/wave_stream.h"
+#include "state/store.h"
 
 namespace {
 
@@ -175,7 +173,7 @@ void CaptureChannels() {
 // words and the four channels.
 bool WriteStateDump(const std::string& path) {
   if (gChannels.empty()) CaptureChannels();
-  const vok::save::SaveStore& st = vok::save::Store();
+  const vok::state::SaveStore& st = vok::state::Store();
   std::string json =
       vok::save::StateJson(st.systemData, st.live, st.slots, [](vok::save::JsonWriter& w) {
         w.Key("channels").BeginArray();
@@ -214,8 +212,8 @@ std::string BundledDemo() {
 int main(int argc, char** argv) {
   Options o;
   if (int rc = ParseOptions(argc, argv, o)) return rc;
-  vok::shell::LoadComfortSettings();
-  o.automation.gamepads = vok::shell::ComfortConfig().gamepad;
+  vok::core::LoadComfortSettings();
+  o.automation.gamepads = vok::core::ComfortConfig().gamepad;
   vok::platform::InitClock(o.simulated, o.clockStart);
   auto kind = o.headless ? vok::platform::BackendKind::Headless : vok::platform::BackendKind::Sdl;
   if (!vok::platform::SelectBackend(kind, o.automation)) {
@@ -224,7 +222,7 @@ int main(int argc, char** argv) {
                  err.empty() ? "cannot open a window (no display?); try --headless" : err.c_str());
     return 2;
   }
-  if (!o.speakLog.empty() || o.speak || vok::shell::ComfortConfig().speak) {
+  if (!o.speakLog.empty() || o.speak || vok::core::ComfortConfig().speak) {
     std::string why;
     const bool toLog = !o.speakLog.empty();
     if (!vok::platform::StartSpeech(
@@ -234,7 +232,7 @@ int main(int argc, char** argv) {
       if (toLog) return 2;
     }
   }
-  if (vok::shell::ComfortConfig().autoAtStart) vok::shell::SetAutoAdvance(true);
+  if (vok::core::ComfortConfig().autoAtStart) vok::core::SetAutoAdvance(true);
   std::string ini = vok::shell::FindSettingsFile(o.gameDir);
   if (ini.empty()) ini = BundledDemo();
   if (ini.empty()) {
@@ -262,15 +260,15 @@ int main(int argc, char** argv) {
   steps.setWaveDirectory = [](const std::string& d) { vok::sound::WaveSetDirectory(d); };
   steps.initWaveOutput = vok::sound::WaveInit;
   steps.applyMasterVolume = [] {
-    vok::sound::WaveSetMasterVolume(vok::save::Store().systemData.MasterVolume);
+    vok::sound::WaveSetMasterVolume(vok::state::Store().systemData.MasterVolume);
   };
   vok::shell::Shutdown().stopWaveOutput = [] {
     CaptureChannels();
     vok::sound::WaveShutdown();
   };
   steps.loadScript = vok::script::LoadScript;
-  vok::screens::MenuSteps().savePage = [] { return vok::save::SavePage(); };
-  vok::screens::MenuSteps().loadPage = [] { return vok::save::LoadPage(); };
+  vok::screens::MenuSteps().savePage = [] { return vok::screens::SavePage(); };
+  vok::screens::MenuSteps().loadPage = [] { return vok::screens::LoadPage(); };
   vok::screens::MenuSteps().itemName = vok::resources::ItemName;
   vok::script::ItemDefaultPriceHook() = [](int n) -> int32_t {
     return vok::resources::Items()[n].defaultPrice;
@@ -280,7 +278,6 @@ int main(int argc, char** argv) {
   vok::screens::TitleHooks().returnToExtras = vok::screens::ReturnToExtras;
   vok::screens::InstallSystemMenu();
   vok::script::TextLogHook() = vok::screens::TextLogScreen;
-  vok::save::SceneRestoredHook() = vok::script::ClearTextLog;
   vok::screens::MinigameSettingsHook() = vok::screens::SettingsScreen;
   int code = vok::shell::RunProgram(ini);
   if (!o.dumpState.empty() && !WriteStateDump(o.dumpState)) {

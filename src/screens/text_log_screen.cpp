@@ -4,15 +4,15 @@
 #include <cstring>
 #include <vector>
 
+#include "core/comfort.h"
+#include "core/input.h"
 #include "graphics/canvas.h"
 #include "graphics/glyph_text.h"
 #include "graphics/primitives.h"
 #include "platform/clock.h"
 #include "platform/window.h"
-#include "save/save_types.h"
+#include "state/store.h"
 #include "script/text_log.h"
-#include "shell/comfort.h"
-#include "shell/input.h"
 
 namespace vok::screens {
 namespace {
@@ -55,7 +55,7 @@ void FillRect(graphics::Canvas& c, int x, int y, int w, int h, uint32_t colour) 
 class LogView {
  public:
   LogView() : rows_(Rows()) {
-    const save::SceneState& live = save::Store().live;
+    const state::SceneState& live = state::Store().live;
     fontHeight_ = live.fontHeight > 0 ? live.fontHeight : 24;
     fontDescent_ = live.fontDescent;
     charStep_ = live.charStep > 0 ? live.charStep : fontHeight_;
@@ -145,33 +145,33 @@ int RunLog(LogView& view) {
   for (;;) {
     view.Show();
     platform::SleepMs(1);
-    if (shell::QuitRequested() == 1) return 0;
-    if (shell::RightPressed()) return 1;
-    const uint32_t keys = shell::TakeComfortKeys();
-    if (keys & (shell::kComfortEscape | shell::kComfortLog)) return 1;
+    if (core::QuitRequested() == 1) return 0;
+    if (core::RightPressed()) return 1;
+    const uint32_t keys = core::TakeComfortKeys();
+    if (keys & (core::kComfortEscape | core::kComfortLog)) return 1;
     int top = view.Top();
-    if (keys & shell::kComfortPageUp) top -= view.Visible();
-    if (keys & shell::kComfortPageDown) top += view.Visible();
-    if (keys & shell::kComfortLineUp) top -= 1;
-    if (keys & shell::kComfortLineDown) top += 1;
-    if (keys & shell::kComfortHome) top = 0;
-    if (keys & shell::kComfortEnd) top = view.MaxTop();
-    top -= kWheelLines * shell::TakeWheelUp();
-    if (const int down = shell::TakeWheelDown()) {
+    if (keys & core::kComfortPageUp) top -= view.Visible();
+    if (keys & core::kComfortPageDown) top += view.Visible();
+    if (keys & core::kComfortLineUp) top -= 1;
+    if (keys & core::kComfortLineDown) top += 1;
+    if (keys & core::kComfortHome) top = 0;
+    if (keys & core::kComfortEnd) top = view.MaxTop();
+    top -= kWheelLines * core::TakeWheelUp();
+    if (const int down = core::TakeWheelDown()) {
       if (view.Top() >= view.MaxTop()) return 1;  // wheel down past the end
       top += kWheelLines * down;
     }
     // Dragging moves the text with the pointer.
-    shell::Point p;
-    shell::GetCursorClient(p);
-    if (shell::LeftPressed()) {
+    core::Point p;
+    core::GetCursorClient(p);
+    if (core::LeftPressed()) {
       dragging = true;
       dragFromY = p.y;
       dragFromTop = top;
     }
     if (dragging) {
       top = dragFromTop - (p.y - dragFromY) / view.LineStep();
-      if (shell::LeftReleased()) dragging = false;
+      if (core::LeftReleased()) dragging = false;
     }
     view.ScrollTo(top);
   }
@@ -182,14 +182,14 @@ int RunLog(LogView& view) {
 int TextLogScreen() {
   LogView view;
   if (view.Empty()) return 1;
-  shell::Comfort().logOpen = 1;
+  core::Comfort().logOpen = 1;
   const int answer = RunLog(view);
-  shell::Comfort().logOpen = 0;
+  core::Comfort().logOpen = 0;
   if (answer != 0) view.GiveBack();
   // Keys and notches meant for the log stay with it.
-  shell::TakeComfortKeys();
-  shell::TakeWheelDown();
-  shell::TakeWheelUp();
+  core::TakeComfortKeys();
+  core::TakeWheelDown();
+  core::TakeWheelUp();
   return answer;
 }
 

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "save/save_types.h"
+#include "state/store.h"
 
 namespace vok::script {
 namespace {
@@ -116,8 +116,8 @@ std::string ExpandRegisters(std::string_view text) {
     }
     if (i == start) continue;
     const long long n = std::atoll(std::string(text.substr(start, i - start)).c_str());
-    if (!save::RegisterInRange(n)) continue;
-    int64_t v = save::Store().live.registers[n];
+    if (!state::RegisterInRange(n)) continue;
+    int64_t v = state::Store().live.registers[n];
     bool drawn = false;
     for (int64_t d = 100000000; d >= 1; d /= 10) {
       v %= 10 * d;

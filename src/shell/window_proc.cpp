@@ -1,22 +1,18 @@
 #include "shell/window_proc.h"
 
+#include "core/input.h"
 #include "graphics/canvas.h"
 #include "platform/clock.h"
 #include "platform/cpu.h"
 #include "platform/dialogs.h"
-#include "save/save_types.h"
-#include "shell/comfort.h"
-#include "shell/input.h"
+#include "core/comfort.h"
 #include "shell/main_window.h"
+#include "state/store.h"
 
 namespace vok::shell {
 
 using platform::Message;
 using platform::MsgId;
-
-std::atomic_ref<int32_t> Windowed() {
-  return std::atomic_ref<int32_t>(save::Store().systemData.Windowed);
-}
 
 ShutdownSteps& Shutdown() {
   static ShutdownSteps steps;
@@ -25,14 +21,14 @@ ShutdownSteps& Shutdown() {
 
 int RunExitConfirmation() {
   int answer = platform::YesNoDialog({"終了確認", "終了しますか？", "はい", "いいえ", false});
-  Input().confirmAnswer = answer;
+  core::Input().confirmAnswer = answer;
   return answer;
 }
 
 int RunReturnToTitleConfirmation() {
-  Input().confirmAnswer = 0;
+  core::Input().confirmAnswer = 0;
   int answer = platform::YesNoDialog({"確認", "タイトルに戻りますか？", "はい", "いいえ", true});
-  Input().confirmAnswer = answer;
+  core::Input().confirmAnswer = answer;
   return answer;
 }
 
@@ -53,9 +49,9 @@ void MessageClientPoint(const Message& msg, int32_t& x, int32_t& y) {
 void LatchLeftPress(const Message& msg) {
   int32_t x, y;
   MessageClientPoint(msg, x, y);
-  Input().leftDownX = x;
-  Input().leftDownY = y;
-  Input().leftDown = 1;
+  core::Input().leftDownX = x;
+  core::Input().leftDownY = y;
+  core::Input().leftDown = 1;
 }
 
 void OnDisplayChange() {
@@ -64,19 +60,19 @@ void OnDisplayChange() {
     platform::ShowWindow(platform::ShowCmd::Show);
     platform::UpdateWindow();
     platform::SendMessage(MsgId::UserFit);
-    Windowed().store(0);
+    state::Windowed().store(0);
   } else {
     platform::SetWindowStyle(platform::WindowStyle::Captioned);
     platform::ShowWindow(platform::ShowCmd::ShowNoActivate);
     platform::UpdateWindow();
     platform::SendMessage(MsgId::UserFit);
-    Windowed().store(1);
+    state::Windowed().store(1);
   }
   platform::SleepMs(500);
 }
 
 void OnToggle() {
-  if (Windowed().load() == 1) {
+  if (state::Windowed().load() == 1) {
     platform::SetWindowStyle(platform::WindowStyle::Popup);
     platform::ShowWindow(platform::ShowCmd::Show);
     platform::UpdateWindow();
@@ -107,12 +103,12 @@ void OnFit() {
 }
 
 void OnDestroy() {
-  Input().closing = 1;
+  core::Input().closing = 1;
   if (Shutdown().writeSaveFile) Shutdown().writeSaveFile();
   platform::RestoreDisplayMode();
   platform::SleepMs(1000);
   platform::SetProcessPriority(-1);
-  RequestQuit();
+  core::RequestQuit();
   if (Shutdown().closePack) Shutdown().closePack();
   if (Shutdown().stopWaveOutput) Shutdown().stopWaveOutput();
   DestroyCanvases();
@@ -125,7 +121,7 @@ void OnDestroy() {
 int32_t MainWindowProc(Message& msg) {
   switch (msg.id) {
     case MsgId::Create:
-      Input().closing = 0;
+      core::Input().closing = 0;
       platform::DefaultWindowProc(msg);
       return 0;
     case MsgId::Paint: CopyScreenToWindow(); return 0;
@@ -136,7 +132,7 @@ int32_t MainWindowProc(Message& msg) {
       return 0;
     case MsgId::Destroy: OnDestroy(); return 0;
     case MsgId::DisplayChange:
-      if (Input().closing != 1) OnDisplayChange();
+      if (core::Input().closing != 1) OnDisplayChange();
       platform::DefaultWindowProc(msg);
       return 0;
     case MsgId::KeyDown:
@@ -145,34 +141,34 @@ int32_t MainWindowProc(Message& msg) {
         LatchLeftPress(msg);
       } else if (msg.wParam == platform::kKeyEscape) {
         // Over the text log, Escape closes the log, not the game.
-        if (Comfort().logOpen == 1) {
-          Comfort().keys.fetch_or(kComfortEscape);
+        if (core::Comfort().logOpen == 1) {
+          core::Comfort().keys.fetch_or(core::kComfortEscape);
         } else {
           platform::SendMessage(MsgId::Close);
         }
       } else if (msg.id == MsgId::KeyDown) {
-        LatchComfortKey(msg.wParam);
+        core::LatchComfortKey(msg.wParam);
       }
       return 0;
     case MsgId::KeyUp:
-      if (msg.wParam == platform::kKeyEnter) Input().leftUp = 1;
+      if (msg.wParam == platform::kKeyEnter) core::Input().leftUp = 1;
       return 0;
     case MsgId::LButtonDown:
-      Input().autoSkip = 0;
+      core::Input().autoSkip = 0;
       LatchLeftPress(msg);
       return 0;
-    case MsgId::LButtonUp: Input().leftUp = 1; return 0;
+    case MsgId::LButtonUp: core::Input().leftUp = 1; return 0;
     case MsgId::RButtonDown: {
-      Input().autoSkip = 0;
+      core::Input().autoSkip = 0;
       int32_t x, y;
       MessageClientPoint(msg, x, y);
-      Input().rightDownX = x;
-      Input().rightDownY = y;
-      Input().rightDown = 1;
+      core::Input().rightDownX = x;
+      core::Input().rightDownY = y;
+      core::Input().rightDown = 1;
       return 0;
     }
     case MsgId::RButtonUp: return 0;
-    case MsgId::MouseWheel: LatchWheel(msg.wParam); return 0;
+    case MsgId::MouseWheel: core::LatchWheel(msg.wParam); return 0;
     case MsgId::User: OnToggle(); return 0;
     case MsgId::UserFit:
       OnFit();

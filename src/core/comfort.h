@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-namespace vok::shell {
+namespace vok::core {
 
 // Keys latched for the text log, one bit each.
 enum ComfortKey : uint32_t {
@@ -70,4 +70,4 @@ uint32_t TakeComfortKeys();
 // Test hook: every word back to 0 and the settings to their defaults.
 void ResetComfort();
 
-}  // namespace vok::shell
+}  // namespace vok::core

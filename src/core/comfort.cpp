@@ -1,4 +1,4 @@
-#include "shell/comfort.h"
+#include "core/comfort.h"
 
 #include <cctype>
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include "platform/player_config.h"
 #include "platform/window.h"
 
-namespace vok::shell {
+namespace vok::core {
 
 ComfortInput& Comfort() {
   static ComfortInput input;
@@ -128,4 +128,4 @@ void ResetComfort() {
   ComfortConfig() = ComfortSettings{};
 }
 
-}  // namespace vok::shell
+}  // namespace vok::core
