@@ -11,6 +11,7 @@ struct TextLogState {
   std::deque<LogPage> pages{LogPage{}};
   std::string unspoken;
   bool unspokenLineOpen = false;  // the unspoken text ends inside a line
+  bool lineEnded = false;         // a CPL line: what follows starts a line of its own
 };
 TextLogState& State() {
   static TextLogState state;
@@ -21,7 +22,8 @@ LogPage& Current() { return State().pages.back(); }
 
 LogLine& CurrentLine() {
   LogPage& page = Current();
-  if (page.lines.empty()) page.lines.emplace_back();
+  if (page.lines.empty() || State().lineEnded) page.lines.emplace_back();
+  State().lineEnded = false;
   return page.lines.back();
 }
 
@@ -56,19 +58,24 @@ void LogCharacter(uint32_t colour, std::string_view ch) {
 }
 
 void LogLineBreak() {
-  CurrentLine();  // a break on an empty page still leaves its empty line
+  if (State().lineEnded) {
+    State().lineEnded = false;  // the line ended already
+  } else {
+    CurrentLine();  // a break on an empty page still leaves its empty line
+  }
   Current().lines.emplace_back();
-  if (!State().unspoken.empty()) Unspoken("\n", true);
+  // Speech pauses once between lines, however many breaks there are.
+  if (State().unspokenLineOpen) Unspoken("\n", true);
 }
 
 void LogWholeLine(uint32_t colour, std::string_view text) {
   LogPage& page = Current();
+  TextLogState& s = State();
   // A line of its own: after what the page holds, never inside a line.
   if (page.lines.empty() || !page.lines.back().runs.empty()) page.lines.emplace_back();
   Append(page.lines.back(), colour, text);
-  page.lines.emplace_back();
+  s.lineEnded = true;
   page.characters += CharactersIn(text);
-  TextLogState& s = State();
   if (s.unspokenLineOpen) s.unspoken += "\n";
   Unspoken(std::string(text) + "\n", true);
 }
@@ -78,6 +85,7 @@ void LogPageBreak() {
   LogPage& page = s.pages.back();
   // Trailing empty lines carry nothing to show.
   while (!page.lines.empty() && page.lines.back().runs.empty()) page.lines.pop_back();
+  s.lineEnded = false;
   if (page.lines.empty()) return;  // an empty page stays the page being written
   s.pages.emplace_back();
   while (s.pages.size() > kTextLogPages + 1) s.pages.pop_front();

@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "core/comfort.h"
 #include "core/input.h"
 #include "core/report.h"
 #include "platform/clock.h"
 #include "script/interpreter.h"
 #include "script/script_store.h"
+#include "script/text_log.h"
 #include "state/store.h"
 
 namespace vok::test {
@@ -28,6 +30,8 @@ class ScriptTest : public ::testing::Test {
     script::ResetScriptData();
     state::ResetStore();
     core::ResetInput();
+    core::ResetComfort();
+    script::ClearTextLog();
     script::Runtime().ended = false;
     core::Reports().enabled = true;
     core::Reports().lines.clear();
