@@ -11,10 +11,13 @@
 #include "graphics/glyph_text.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
+#include "platform/dialogs.h"
 #include "platform/files.h"
+#include "platform/player_config.h"
 #include "platform/process.h"
 #include "platform/window.h"
 #include "resources/items.h"
+#include "resources/message_texts.h"
 #include "save/save_file.h"
 #include "save/save_json.h"
 #include "save/save_pages.h"
@@ -29,6 +32,7 @@
 #include "script/loader.h"
 #include "script/title_commands.h"
 #include "shell/main_window.h"
+#include "shell/report.h"
 #include "shell/startup.h"
 #include "shell/window_proc.h"
 #include "sound/wave_stream.h"
@@ -49,6 +53,8 @@ const char kUsage[] =
     "  --stop-at MS           at time MS close the program, answering yes\n"
     "  --screen-width N       the screen width to report (headless default 1024)\n"
     "  --clock-start N        the first reading of the simulated millisecond clock\n"
+    "  --messages en|own      message boxes and dialogs in English, or in the game's own\n"
+    "                         text (the default; standard error always has both)\n"
     "  --help                 this text\n";
 
 struct Options {
@@ -58,6 +64,7 @@ struct Options {
   std::string gameDir;
   std::string recordAudio;
   std::string dumpState;
+  std::string messages;  // "" when not given: the player's config decides
   vok::platform::AutomationOptions automation;
 };
 
@@ -120,6 +127,12 @@ int ParseOptions(int argc, char** argv, Options& o) {
         return Fail("--clock-start needs a number from 0 to 4294967295");
       }
       o.clockStart = static_cast<uint32_t>(n);
+    } else if (a == "--messages") {
+      vok::resources::MessageLanguage lang;
+      if (!value(v) || !vok::resources::ParseMessageLanguage(v, lang) || v[0] == 0) {
+        return Fail("--messages needs en or own");
+      }
+      o.messages = v;
     } else if (!a.empty() && a[0] == '-') {
       return Fail("unknown option " + a);
     } else if (o.gameDir.empty()) {
@@ -186,11 +199,29 @@ std::string BundledDemo() {
   return vok::shell::FindSettingsFile(dir);
 }
 
+// The message table, and which text the boxes show: the option, else the
+// player's config, else the game's own.
+int SetUpMessages(const Options& o) {
+  std::string name = o.messages;
+  if (name.empty()) name = vok::platform::PlayerConfigValue("messages");
+  vok::resources::MessageLanguage lang = vok::resources::MessageLanguage::Own;
+  if (!vok::resources::ParseMessageLanguage(name, lang)) {
+    std::fprintf(stderr, "vok: %s: messages=%s is not en or own\n",
+                 vok::platform::PlayerConfigPath().c_str(), name.c_str());
+    return 2;
+  }
+  vok::platform::SetMessageGloss(
+      [](std::string_view text) { return vok::resources::EnglishText(text); },
+      lang == vok::resources::MessageLanguage::English);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Options o;
   if (int rc = ParseOptions(argc, argv, o)) return rc;
+  if (int rc = SetUpMessages(o)) return rc;
   vok::platform::InitClock(o.simulated, o.clockStart);
   auto kind = o.headless ? vok::platform::BackendKind::Headless : vok::platform::BackendKind::Sdl;
   if (!vok::platform::SelectBackend(kind, o.automation)) {
@@ -249,6 +280,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vok: cannot write %s\n", o.dumpState.c_str());
   }
   vok::platform::CloseAudioBackend();
+  vok::shell::FlushReports();
   std::fflush(stdout);
   std::fflush(stderr);
   // The script and audio threads may still be asleep; nothing waits for
