@@ -482,6 +482,58 @@ CompileResult CompileScript(std::string_view source, const CompileOptions& optio
   return r;
 }
 
+std::vector<SourceStatement> ListStatements(std::string_view source) {
+  // Split as the compiler does, on the text with CR LF line ends; each LF
+  // before an offset there added one CR.
+  std::string t;
+  t.reserve(source.size() + source.size() / 16);
+  for (char c : source) {
+    if (c == '\n') t += '\r';
+    t += c;
+  }
+  LineMap lines(t);
+  auto toSource = [&](size_t at, int& line) {
+    line = lines.At(at, "").line;
+    return at - static_cast<size_t>(line - 1);
+  };
+  std::vector<SourceStatement> out;
+  for (const Token& tok : SplitStatements(t, false)) {
+    std::string text = t.substr(tok.begin, tok.end - tok.begin);
+    SourceStatement st;
+    int line = 0;
+    switch (tok.kind) {
+      case TokenKind::Name:
+        st.kind = SourceStatement::Kind::Command;
+        st.name = text.substr(0, text.find('\0'));
+        st.known = tok.closed && ArgumentsOf(st.name) > 0;
+        st.begin = toSource(tok.begin, st.line);
+        out.push_back(std::move(st));
+        break;
+      case TokenKind::Argument:
+      case TokenKind::LabelArgument:
+        if (out.empty()) break;
+        // Arguments hold no LF of their own in the source: drop the CRs added.
+        text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+        out.back().args.push_back(text);
+        out.back().argBegin.push_back(toSource(tok.begin, line));
+        break;
+      case TokenKind::LabelMark:
+      case TokenKind::Comment:
+      case TokenKind::EndMark:
+        st.kind = tok.kind == TokenKind::LabelMark ? SourceStatement::Kind::LabelMark
+                  : tok.kind == TokenKind::Comment ? SourceStatement::Kind::Comment
+                                                   : SourceStatement::Kind::EndMark;
+        if (tok.kind == TokenKind::Comment && !text.empty() && text.back() == '\r') text.pop_back();
+        st.name = text;
+        st.begin = toSource(tok.kind == TokenKind::EndMark ? tok.begin : tok.begin - 1, st.line);
+        out.push_back(std::move(st));
+        break;
+      case TokenKind::Rest: break;
+    }
+  }
+  return out;
+}
+
 DecompileResult DecompileScript(std::string_view text, const std::vector<LabelRecord>& labels) {
   DecompileResult r;
   std::string out;

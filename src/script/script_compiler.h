@@ -66,6 +66,21 @@ inline constexpr const char* kBuiltInLabels[] = {"初期設定", "Ｈシーン�
 // with those characters in their full-width forms.
 size_t ScanMessageText(std::string_view utf8, std::string* fullwidth = nullptr);
 
+// The statements of UTF-8 source text as the interpreter reads them, for
+// the tools that look into a script (the checker, the text extractor).
+// Offsets are byte offsets into the source; lines count from 1.
+struct SourceStatement {
+  enum class Kind { Command, LabelMark, EndMark, Comment };
+  Kind kind = Kind::Command;
+  std::string name;  // the command or label name; the text of a comment
+  std::vector<std::string> args;
+  std::vector<size_t> argBegin;  // where each argument starts
+  size_t begin = 0;              // the first byte of the statement
+  int line = 0;
+  bool known = false;  // a command that the interpreter carries out
+};
+std::vector<SourceStatement> ListStatements(std::string_view utf8Source);
+
 // Whether argument k (from 1) of a command is message text.
 bool IsMessageTextArgument(std::string_view command, int argument);
 
