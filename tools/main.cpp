@@ -15,7 +15,7 @@ std::vector<ToolCommand>& Commands() {
 
 namespace {
 void PrintUsage(FILE* out) {
-  std::fprintf(out, "usage: voktool GROUP VERB [ARGS]\n\n");
+  std::fprintf(out, "usage: voktool GROUP VERB [ARGS]\n       voktool --help | --version\n\n");
   auto commands = vok::tool::Commands();
   std::sort(commands.begin(), commands.end(), [](const auto& a, const auto& b) {
     return a.group != b.group ? a.group < b.group : a.verb < b.verb;
@@ -46,6 +46,10 @@ int PrintCommandHelp(const vok::tool::ToolCommand& c) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> words(argv + 1, argv + argc);
+  if (!words.empty() && words[0] == "--version") {
+    std::printf("voktool %s\n", VOK_VERSION);
+    return 0;
+  }
   if (words.empty() || words[0] == "--help" || words[0] == "-h" || words[0] == "help") {
     PrintUsage(words.empty() ? stderr : stdout);
     return words.empty() ? 2 : 0;

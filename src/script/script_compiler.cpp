@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/text.h"
+#include "script/commands.h"
 
 namespace vok::script {
 namespace {
@@ -51,12 +52,11 @@ bool ReadTo(std::string_view s, size_t& pos, bool leadAware, char stop1, char st
 }
 
 // The number of arguments the interpreter reads for a command name, or 0
-// for a name it does not carry out (RCS is in the table without an action).
+// for a name it does not carry out (a row without a handler, such as RCS).
 int ArgumentsOf(std::string_view name) {
   name = name.substr(0, name.find('\0'));
-  if (name == "RCS") return 0;
-  for (const CommandInfo& c : kCommands) {
-    if (name == c.name) return c.args;
+  for (const CommandRow& row : CommandRows()) {
+    if (name == row.name) return row.handler ? row.args : 0;
   }
   return 0;
 }
