@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
@@ -76,6 +77,20 @@ class PosixFile final : public File {
   std::pair<dev_t, ino_t> id_;
 };
 
+// Opens without blocking (a FIFO or a device would wait for ever for its
+// other end) and keeps only regular files; anything else is "no file".
+int OpenRegular(const std::string& path, int flags, struct stat& st) {
+  int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (fd < 0) return -1;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  // Regular files never block; reads and writes go on as usual.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
 }  // namespace
 
 std::string ResolvePath(std::string_view name) {
@@ -121,19 +136,16 @@ std::string ResolveExisting(std::string_view name) {
 std::unique_ptr<File> OpenFile(std::string_view name, OpenMode mode) {
   std::string path = ResolvePath(name);
   if (path.empty()) return nullptr;
-  int flags = O_CLOEXEC;
+  int flags = 0;
   switch (mode) {
-    case OpenMode::ReadExisting: flags |= O_RDONLY; break;
-    case OpenMode::WriteExisting: flags |= O_RDWR; break;
-    case OpenMode::WriteAlways: flags |= O_RDWR | O_CREAT; break;
+    case OpenMode::ReadExisting: flags = O_RDONLY; break;
+    case OpenMode::WriteExisting: flags = O_RDWR; break;
+    // A file we create is never written through a link planted in its place.
+    case OpenMode::WriteAlways: flags = O_RDWR | O_CREAT | O_NOFOLLOW; break;
   }
-  int fd = ::open(path.c_str(), flags, 0644);
-  if (fd < 0) return nullptr;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return nullptr;
-  }
+  int fd = OpenRegular(path, flags, st);
+  if (fd < 0) return nullptr;
   std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
   {
     std::lock_guard<std::mutex> lock(gOpenMutex);
@@ -162,6 +174,11 @@ std::string CurrentDir() {
 }
 
 bool FileExists(std::string_view name) { return !ResolveExisting(name).empty(); }
+
+bool IsRegularFile(std::string_view path) {
+  struct stat st {};
+  return ::stat(std::string(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
 
 bool ReplaceFile(std::string_view from, std::string_view to) {
   return ::rename(ResolvePath(from).c_str(), ResolvePath(to).c_str()) == 0;
@@ -203,6 +220,25 @@ bool ReadWholeFile(std::string_view path, std::string& out) {
   ss << in.rdbuf();
   out = ss.str();
   return true;
+}
+
+bool ReadRegularFile(std::string_view path, std::string& out) {
+  struct stat st {};
+  int fd = OpenRegular(std::string(path), O_RDONLY, st);
+  if (fd < 0) return false;
+  std::string data;
+  char buf[65536];
+  bool ok = true;
+  for (;;) {
+    ssize_t r = ::read(fd, buf, sizeof buf);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) ok = false;
+    if (r <= 0) break;
+    data.append(buf, static_cast<size_t>(r));
+  }
+  ::close(fd);
+  if (ok) out = std::move(data);
+  return ok;
 }
 
 bool WriteWholeFile(std::string_view path, std::string_view data) {

@@ -42,6 +42,8 @@ std::string ResolvePath(std::string_view name);
 bool SetCurrentDir(std::string_view dir);
 std::string CurrentDir();
 bool FileExists(std::string_view name);
+// True when `path` (exactly, links followed) is a regular file.
+bool IsRegularFile(std::string_view path);
 // Moves `from` over `to` atomically (both resolved like OpenFile).
 bool ReplaceFile(std::string_view from, std::string_view to);
 bool RemoveFile(std::string_view name);
@@ -56,6 +58,10 @@ std::string UserConfigDir();
 
 // A whole file into memory; false when it cannot be read.
 bool ReadWholeFile(std::string_view path, std::string& out);
+// A whole regular file at exactly `path`, opened without blocking; false when it is missing,
+// unreadable or not a regular file (a FIFO, a device, a directory). What the program reads of a
+// game goes through here or OpenFile.
+bool ReadRegularFile(std::string_view path, std::string& out);
 bool WriteWholeFile(std::string_view path, std::string_view data);
 
 }  // namespace vok::platform
