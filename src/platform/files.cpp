@@ -163,6 +163,24 @@ std::unique_ptr<File> OpenFile(std::string_view name, OpenMode mode) {
   return std::make_unique<PosixFile>(fd, id);
 }
 
+bool IsGameDataName(std::string_view name) {
+  if (name.find('\0') != std::string_view::npos) return false;
+  if (!name.empty() && (name[0] == '/' || name[0] == '\\')) return false;
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find_first_of("/\\", start);
+    if (end == std::string_view::npos) end = name.size();
+    if (name.substr(start, end - start) == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+std::unique_ptr<File> OpenGameDataFile(std::string_view name) {
+  if (!IsGameDataName(name)) return nullptr;
+  return OpenFile(name, OpenMode::ReadExisting);
+}
+
 bool SetCurrentDir(std::string_view dir) {
   std::string p = ResolvePath(dir);
   return !p.empty() && ::chdir(p.c_str()) == 0;

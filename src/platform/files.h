@@ -32,6 +32,14 @@ class File {
 // Null on failure (missing, not accessible, or already open elsewhere).
 std::unique_ptr<File> OpenFile(std::string_view name, OpenMode mode);
 
+// The one rule for names that come from game data (a script, a save file):
+// taken with '\' as '/', such a name stays inside the directory it is
+// looked up in: it is not absolute, has no ".." component and no NUL.
+bool IsGameDataName(std::string_view name);
+// OpenFile for reading a name from game data; null, as for a missing file,
+// when the name breaks that rule.
+std::unique_ptr<File> OpenGameDataFile(std::string_view name);
+
 // Resolves a name the way OpenFile does (separators and letter case),
 // giving the path of the existing file, or "" when there is none.
 std::string ResolveExisting(std::string_view name);
