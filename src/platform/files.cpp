@@ -267,3 +267,36 @@ bool WriteWholeFile(std::string_view path, std::string_view data) {
 }
 
 }  // namespace vok::platform
+
+namespace vok::platform {
+
+OwnFileResult WriteOwnFile(std::string_view path, std::string_view data) {
+  const std::string p(path);
+  constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  int fd = ::open(p.c_str(), kFlags, 0644);
+  if (fd < 0 && errno == EEXIST) {
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0) return OwnFileResult::Failed;
+    if (!S_ISREG(st.st_mode) || st.st_nlink != 1) return OwnFileResult::Refused;
+    if (::unlink(p.c_str()) != 0) return OwnFileResult::Failed;
+    // Whatever appears in its place meanwhile is refused by O_EXCL.
+    fd = ::open(p.c_str(), kFlags, 0644);
+    if (fd < 0 && (errno == EEXIST || errno == ELOOP)) return OwnFileResult::Refused;
+  }
+  if (fd < 0) return OwnFileResult::Failed;
+  size_t done = 0;
+  bool ok = true;
+  while (done < data.size()) {
+    ssize_t w = ::write(fd, data.data() + done, data.size() - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      ok = false;
+      break;
+    }
+    done += static_cast<size_t>(w);
+  }
+  if (::close(fd) != 0) ok = false;
+  return ok ? OwnFileResult::Written : OwnFileResult::Failed;
+}
+
+}  // namespace vok::platform

@@ -72,4 +72,11 @@ bool ReadWholeFile(std::string_view path, std::string& out);
 bool ReadRegularFile(std::string_view path, std::string& out);
 bool WriteWholeFile(std::string_view path, std::string_view data);
 
+// Writes `data` as a file of its own at `path`, never through what is
+// already there: a regular file with no other names is replaced; a
+// symbolic link, a file with other hard links, a FIFO or a device is left
+// alone and refused.
+enum class OwnFileResult { Written, Refused, Failed };
+OwnFileResult WriteOwnFile(std::string_view path, std::string_view data);
+
 }  // namespace vok::platform
