@@ -560,18 +560,68 @@ void BlitToWindow(const uint8_t* pixels, int stride, int height, int srcX, int s
 
 const uint8_t* WindowSurfacePixels() { return L().surface; }
 
+namespace {
+struct GlossState {
+  GlossFunction gloss = nullptr;
+  bool boxesInEnglish = false;
+};
+GlossState& Gloss() {
+  static GlossState g;
+  return g;
+}
+}  // namespace
+
+void SetMessageGloss(GlossFunction gloss, bool boxesInEnglish) {
+  Gloss().gloss = gloss;
+  Gloss().boxesInEnglish = boxesInEnglish;
+}
+
+std::string MessageGloss(std::string_view text) {
+  return Gloss().gloss ? Gloss().gloss(text) : std::string();
+}
+
+std::string ShownText(std::string_view text) {
+  if (Gloss().boxesInEnglish) {
+    std::string english = MessageGloss(text);
+    if (!english.empty()) return english;
+  }
+  return std::string(text);
+}
+
+std::string OneLine(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c != '\r') {
+      out += c;
+    }
+  }
+  return out;
+}
+
 void MessageBoxOk(std::string_view textUtf8, std::string_view captionUtf8, bool echoed) {
   auto& l = L();
   if (!l.backend) return;
-  if (echoed && l.kind == BackendKind::Headless) return;
+  std::string text = ShownText(textUtf8), caption = ShownText(captionUtf8);
+  if (!echoed) {
+    // The line says what the box shows; the game's own text is followed by
+    // its English meaning.
+    std::string line = "message box: " + OneLine(caption) + ": " + OneLine(text) + "\n";
+    std::string english = text == textUtf8 ? MessageGloss(textUtf8) : std::string();
+    if (!english.empty()) line += "  (en) " + OneLine(english) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+  }
+  if (l.kind == BackendKind::Headless) return;
   if (detail::OnMainThread() || !l.backend->ModalDialogsWait()) {
-    l.backend->MessageBox(std::string(textUtf8), std::string(captionUtf8));
+    l.backend->MessageBox(text, caption);
     return;
   }
   detail::Request r;
   r.kind = detail::Request::Box;
-  r.text = std::string(textUtf8);
-  r.caption = std::string(captionUtf8);
+  r.text = text;
+  r.caption = caption;
   {
     std::lock_guard<std::mutex> lock(l.queueMutex);
     l.requests.push_back(&r);
@@ -579,9 +629,13 @@ void MessageBoxOk(std::string_view textUtf8, std::string_view captionUtf8, bool 
   r.done.Wait();
 }
 
-int YesNoDialog(const YesNoDialogText& dialog) {
+int YesNoDialog(const YesNoDialogText& original) {
   auto& l = L();
   if (!l.backend) return 1;
+  // The texts shown live as long as the call.
+  const std::string caption = ShownText(original.caption), text = ShownText(original.text),
+                    yes = ShownText(original.yes), no = ShownText(original.no);
+  const YesNoDialogText dialog{caption, text, yes, no, original.yesIsDefault};
   if (detail::OnMainThread() || !l.backend->ModalDialogsWait()) return l.backend->YesNo(dialog);
   detail::Request r;
   r.kind = detail::Request::YesNo;

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "archive/image.h"
+#include "core/input.h"
+#include "core/report.h"
 #include "graphics/primitives.h"
 #include "platform/clock.h"
 #include "platform/window.h"
-#include "shell/input.h"
-#include "shell/report.h"
 
 namespace vok::script {
 
@@ -96,10 +96,9 @@ constexpr int kDigitSheetX = 516, kDigitSheetY = 704, kDigitPitch = 15, kBlankSh
 constexpr int32_t kMaxScrollSpeed = 1000;
 
 Flow Dgs() {
-  ReadArgs(2);
   Canvas* c = graphics::CanvasByGdc(ArgInt(1));
   if (!c) {
-    shell::ReportError("DGS命令はこのＧＤＣ番号は受け付けません");
+    core::ReportError("DGS命令はこのＧＤＣ番号は受け付けません");
     return Flow::Next;
   }
   archive::LoadImageToCanvas(Arg(2), *c);
@@ -107,10 +106,9 @@ Flow Dgs() {
 }
 
 Flow Dgp() {
-  ReadArgs(7);
   const Canvas* c = graphics::CanvasByGdc(ArgInt(1));
   if (!c) {
-    shell::ReportError("DGP命令はこのＧＤＣ番号は受け付けません");
+    core::ReportError("DGP命令はこのＧＤＣ番号は受け付けません");
     return Flow::Next;
   }
   const int64_t x = ArgInt(2), y = ArgInt(3), w = ArgInt(4), h = ArgInt(5);
@@ -120,13 +118,11 @@ Flow Dgp() {
 }
 
 Flow Dgss() {
-  ReadArgs(1);
   archive::LoadImageToCanvas(Arg(1), Canv().strip);
   return Flow::Next;
 }
 
 Flow Dgsc() {
-  ReadArgs(3);
   int32_t speed = ArgInt(1);
   const int64_t distance = ArgInt(2), y = ArgInt(3);
   Canvas& screen = Canv().screen;
@@ -137,14 +133,14 @@ Flow Dgsc() {
   // 1,000 / speed milliseconds per pixel has no meaning for a speed of 0 or
   // less, and is 0 above 1,000.
   if (speed <= 0) {
-    shell::ReportError("DGSC()命令の速度 " + std::to_string(speed) +
-                       " は範囲外です (1～1000)\n最後の位置を表示します。");
+    core::ReportError("DGSC()命令の速度 " + std::to_string(speed) +
+                      " は範囲外です (1～1000)\n最後の位置を表示します。");
     band(distance);
     return Flow::Next;
   }
   if (speed > kMaxScrollSpeed) {
-    shell::ReportError("DGSC()命令の速度 " + std::to_string(speed) +
-                       " は範囲外です (1～1000)\n1000で動かします。");
+    core::ReportError("DGSC()命令の速度 " + std::to_string(speed) +
+                      " は範囲外です (1～1000)\n1000で動かします。");
     speed = kMaxScrollSpeed;
   }
   const uint32_t msPerPixel = static_cast<uint32_t>(1000 / speed);
@@ -161,7 +157,6 @@ Flow Dgsc() {
 }
 
 Flow Ngs() {
-  ReadArgs(1);
   archive::LoadImageToCanvas(Arg(1), Canv().overlay);
   return Flow::Next;
 }
@@ -173,7 +168,6 @@ void WorkRectToWindow(int64_t x, int64_t y, int64_t w, int64_t h) {
 }
 
 Flow Ngp() {
-  ReadArgs(4);
   const int32_t x = ArgInt(1), y = ArgInt(2);
   graphics::Canvases& c = Canv();
   BlitCanvas(c.work, x, y, 80, 80, c.background, x, y);
@@ -183,7 +177,6 @@ Flow Ngp() {
 }
 
 Flow Ngps() {
-  ReadArgs(6);
   int32_t x = 0, y = 0;
   if (!ValueOf(Arg(1), "NGPS", x) || !ValueOf(Arg(2), "NGPS", y)) return Flow::Next;
   const int64_t w = ArgInt(3), h = ArgInt(4);
@@ -195,14 +188,13 @@ Flow Ngps() {
 }
 
 Flow Ngt() {
-  ReadArgs(3);
   int32_t value = 0;
   if (!ValueOf(Arg(1), "NGT", value)) return Flow::Next;
   const int64_t x = ArgInt(2), y = ArgInt(3);
   if (value < 0) {
     // Three cells have no room for a sign.
-    shell::ReportError("NGT()命令の値 " + std::to_string(value) +
-                       " が負の数です\n0として表示します。");
+    core::ReportError("NGT()命令の値 " + std::to_string(value) +
+                      " が負の数です\n0として表示します。");
     value = 0;
   }
   graphics::Canvases& c = Canv();
@@ -225,11 +217,10 @@ Flow Ngt() {
 }
 
 Flow Nggc() {
-  ReadArgs(8);
   Canvas* dst = graphics::CanvasByGdc(ArgInt(1));
   const Canvas* src = graphics::CanvasByGdc(ArgInt(6));
   if (!dst || !src) {
-    shell::ReportError("NGGC命令はこのＧＤＣ番号は受け付けません");
+    core::ReportError("NGGC命令はこのＧＤＣ番号は受け付けません");
     return Flow::Next;
   }
   BlitCanvas(*dst, ArgInt(2), ArgInt(3), ArgInt(4), ArgInt(5), *src, ArgInt(7), ArgInt(8));
@@ -237,7 +228,6 @@ Flow Nggc() {
 }
 
 Flow Ngpsf() {
-  ReadArgs(7);
   int32_t x = 0, y = 0, alpha = 0;
   if (!ValueOf(Arg(1), "NGPSF", x) || !ValueOf(Arg(2), "NGPSF", y) ||
       !ValueOf(Arg(7), "NGPSF", alpha)) {
@@ -259,17 +249,13 @@ Flow Ngpsf() {
 
 }  // namespace
 
-void RegisterCanvasCommands(CommandHandler* table) {
-  table[25] = Dgs;
-  table[26] = Dgp;
-  table[27] = Dgsc;
-  table[28] = Dgss;
-  table[80] = Ngs;
-  table[81] = Ngp;
-  table[83] = Ngps;
-  table[84] = Ngt;
-  table[85] = Nggc;
-  table[86] = Ngpsf;
+std::span<const CommandRow> CanvasCommands() {
+  static constexpr CommandRow kRows[] = {
+      {25, "DGS", 2, Dgs},   {26, "DGP", 7, Dgp},     {27, "DGSC", 3, Dgsc}, {28, "DGSS", 1, Dgss},
+      {80, "NGS", 1, Ngs},   {81, "NGP", 4, Ngp},     {83, "NGPS", 6, Ngps}, {84, "NGT", 3, Ngt},
+      {85, "NGGC", 8, Nggc}, {86, "NGPSF", 7, Ngpsf},
+  };
+  return kRows;
 }
 
 }  // namespace vok::script

@@ -3,17 +3,17 @@
 #include <cstring>
 #include <string>
 
+#include "core/input.h"
+#include "core/report.h"
 #include "platform/clock.h"
 #include "save/save_file.h"
-#include "save/save_types.h"
 #include "script/interpreter.h"
-#include "shell/input.h"
-#include "shell/report.h"
+#include "state/store.h"
 
 namespace vok::script {
 namespace {
 
-save::SceneState& Live() { return save::Store().live; }
+state::SceneState& Live() { return state::Store().live; }
 
 // Wrapping 32-bit arithmetic, as the registers overflow.
 int32_t Wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
@@ -21,24 +21,19 @@ int32_t Wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v));
 // A loop or timer number: 0..9; others are reported and the command does nothing.
 bool SlotNumber(int32_t n, const char* command, const char* what) {
   if (n >= 0 && n <= 9) return true;
-  shell::ReportError(std::string(command) + "()命令の" + what + "番号 " + std::to_string(n) +
-                     " は範囲外です (0～9)");
+  core::ReportError(std::string(command) + "()命令の" + what + "番号 " + std::to_string(n) +
+                    " は範囲外です (0～9)");
   return false;
 }
 
 Flow Sj() {
-  ReadArgs(1);
   JumpToLabel(Arg(1));
   return Flow::Next;
 }
 
-Flow Stw() {
-  ReadArgs(1);
-  return shell::PauseMs(ArgInt(1)) == 0 ? Flow::EndThread : Flow::Next;
-}
+Flow Stw() { return core::PauseMs(ArgInt(1)) == 0 ? Flow::EndThread : Flow::Next; }
 
 Flow Ts() {
-  ReadArgs(1);
   int32_t n = ArgInt(1);
   if (SlotNumber(n, "TS", "タイマー"))
     Live().timers[n] = static_cast<int32_t>(platform::TickCount());
@@ -46,10 +41,9 @@ Flow Ts() {
 }
 
 Flow Tg() {
-  ReadArgs(2);
   int32_t n = ArgInt(1);
   if (Arg(2)[0] != 'R') {
-    shell::ReportError("TG()命令の第二引数が定数になっています");
+    core::ReportError("TG()命令の第二引数が定数になっています");
     return Flow::Next;
   }
   if (!SlotNumber(n, "TG", "タイマー")) return Flow::Next;
@@ -61,7 +55,6 @@ Flow Tg() {
 }
 
 Flow Ric() {
-  ReadArgs(3);
   int32_t* d = DestinationRegister(
       Arg(1), "RIC", "RC()命令の第一引数が定数になっています\nレジスタナンバーに変換します。");
   int32_t value = 0;
@@ -76,21 +69,20 @@ Flow Ric() {
     case '%':
       if (value == 0) {
         // Left unchanged: there is no quotient to store.
-        shell::ReportError("RC()命令で0による除算があります\nレジスタは変更されません。");
+        core::ReportError("RC()命令で0による除算があります\nレジスタは変更されません。");
         break;
       }
       // INT_MIN / -1 wraps to INT_MIN, and its remainder is 0.
       *d = Arg(2)[0] == '/' ? Wrap(a / value) : Wrap(a % value);
       break;
-    default: shell::ReportError("RC()命令の第二引数が不正です"); break;
+    default: core::ReportError("RC()命令の第二引数が不正です"); break;
   }
   return Flow::Next;
 }
 
 Flow Rir() {
-  ReadArgs(1);
   if (Arg(1)[0] != 'R') {
-    shell::ReportError("RR()命令の第一引数が不正です");
+    core::ReportError("RR()命令の第一引数が不正です");
     return Flow::Next;
   }
   if (int32_t* r = Register(Atoi(Arg(1) + 1), "RIR")) {
@@ -111,7 +103,6 @@ int Compare(char op, int32_t a, int32_t b) {
 }
 
 Flow Ricj() {
-  ReadArgs(4);
   int32_t* a = DestinationRegister(
       Arg(1), "RICJ", "RCJ()命令の第一引数が定数になっています\nレジスタナンバーに変換します。");
   int32_t value = 0;
@@ -119,8 +110,8 @@ Flow Ricj() {
   if (!ValueOf(Arg(3), "RICJ", value, &isRegister) || !a) return Flow::Next;
   int c = Compare(Arg(2)[0], *a, value);
   if (c == 0) {
-    shell::ReportError(isRegister ? "RCJ()命令の第二引数が不正です"
-                                  : "RICJ()命令の第二引数が不正です");
+    core::ReportError(isRegister ? "RCJ()命令の第二引数が不正です"
+                                 : "RICJ()命令の第二引数が不正です");
     return Flow::Next;
   }
   if (c == 1) JumpToLabel(Arg(4));
@@ -128,8 +119,7 @@ Flow Ricj() {
 }
 
 Flow Rcg() {
-  ReadArgs(7);
-  if (Arg(1)[0] != 'C') shell::ReportError("RCG()命令の第一引数が不正です");
+  if (Arg(1)[0] != 'C') core::ReportError("RCG()命令の第一引数が不正です");
   return Flow::Next;
 }
 
@@ -140,10 +130,9 @@ void CopyText(char (&field)[128], const char* text) {
 }
 
 Flow Slp() {
-  ReadArgs(4);
   int32_t n = ArgInt(1);
   if (!SlotNumber(n, "SLP", "ループ")) return Flow::Next;
-  save::LoopRecord& loop = Live().loops[n];
+  state::LoopRecord& loop = Live().loops[n];
   loop.position = Live().position;
   CopyText(loop.subject, Arg(2));
   CopyText(loop.op, Arg(3));
@@ -152,30 +141,27 @@ Flow Slp() {
 }
 
 Flow Slpe() {
-  ReadArgs(5);
   int32_t n = ArgInt(5);
   if (!SlotNumber(n, "SLPE", "ループ")) return Flow::Next;
-  const save::LoopRecord& loop = Live().loops[n];
+  const state::LoopRecord& loop = Live().loops[n];
   int32_t* r = DestinationRegister(
       loop.subject, "SLP",
       "SLP()命令の第二引数が定数になっています\nレジスタナンバーに変換します。");
   int32_t value = 0;
   if (!ValueOf(loop.operand, "SLP", value) || !r) return Flow::Next;
   int c = Compare(loop.op[0], *r, value);
-  if (c == 0) shell::ReportError("SLP()命令の第三引数が不正です");
+  if (c == 0) core::ReportError("SLP()命令の第三引数が不正です");
   if (c != 1) Live().position = loop.position;
   return Flow::Next;
 }
 
 Flow Ss() {
-  ReadArgs(1);
   save::TakeCheckpoint();
   save::WriteSaveFile();
   return Flow::Next;
 }
 
 Flow St() {
-  ReadArgs(1);
   const char* text = Arg(1);
   char(&caption)[128] = Live().caption;
   size_t len = std::strlen(text);
@@ -186,7 +172,7 @@ Flow St() {
     n += step;
   }
   if (n < len) {
-    shell::ReportError("ST()命令の文字列が127バイトを超えています\n127バイトまでを使います。");
+    core::ReportError("ST()命令の文字列が127バイトを超えています\n127バイトまでを使います。");
   }
   std::memset(caption, 0, sizeof(caption));
   std::memcpy(caption, text, n);
@@ -194,28 +180,21 @@ Flow St() {
 }
 
 Flow Sts() {
-  ReadArgs(1);
   Live().menuMode = ArgInt(1);
   return Flow::Next;
 }
 
 }  // namespace
 
-void RegisterControlCommands(CommandHandler* table) {
-  table[30] = Sj;
-  table[31] = Stw;
-  table[82] = Stw;  // NGW waits exactly like STW
-  table[32] = Slp;
-  table[33] = Slpe;
-  table[34] = Ss;
-  table[35] = St;
-  table[36] = Ts;
-  table[37] = Tg;
-  table[38] = Sts;
-  table[50] = Ric;
-  table[51] = Rir;
-  table[52] = Ricj;
-  table[54] = Rcg;
+std::span<const CommandRow> ControlCommands() {
+  static constexpr CommandRow kRows[] = {
+      {30, "SJ", 1, Sj},       {31, "STW", 1, Stw}, {32, "SLP", 4, Slp}, {33, "SLPE", 5, Slpe},
+      {34, "SS", 1, Ss},       {35, "ST", 1, St},   {36, "TS", 1, Ts},   {37, "TG", 2, Tg},
+      {38, "STS", 1, Sts},     {50, "RIC", 3, Ric}, {51, "RIR", 1, Rir}, {52, "RICJ", 4, Ricj},
+      {53, "RCS", 1, nullptr},                       // in the table, but does nothing
+      {54, "RCG", 7, Rcg},     {82, "NGW", 1, Stw},  // NGW waits exactly like STW
+  };
+  return kRows;
 }
 
 }  // namespace vok::script

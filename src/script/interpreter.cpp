@@ -4,15 +4,11 @@
 #include <cstring>
 #include <string>
 
+#include "core/input.h"
+#include "core/report.h"
 #include "platform/clock.h"
-#include "save/save_types.h"
-#include "script/canvas_commands.h"
-#include "script/choice_commands.h"
-#include "script/minigame_commands.h"
-#include "script/scene_commands.h"
 #include "script/script_store.h"
-#include "shell/input.h"
-#include "shell/report.h"
+#include "state/store.h"
 
 namespace vok::script {
 
@@ -52,29 +48,9 @@ void CopyBounded(char* dst, size_t capacity, const char* src) {
   std::memset(dst + n, 0, capacity - n);
 }
 
-save::SceneState& Live() { return save::Store().live; }
-
-CommandHandler* BuildHandlers() {
-  static CommandHandler table[100] = {};
-  RegisterControlCommands(table);
-  RegisterSoundCommands(table);
-  RegisterTextCommands(table);
-  RegisterSceneCommands(table);
-  RegisterChoiceCommands(table);
-  RegisterCanvasCommands(table);
-  RegisterMinigameCommands(table);
-  RegisterTitleCommands(table);
-  RegisterItemMapCommands(table);
-  RegisterReplayCommands(table);
-  return table;
-}
+state::SceneState& Live() { return state::Store().live; }
 
 }  // namespace
-
-CommandHandler* Handlers() {
-  static CommandHandler* table = BuildHandlers();
-  return table;
-}
 
 int ReadToken(const uint8_t* text, int32_t& position, char* out, uint8_t stop1, uint8_t stop2,
               uint8_t stop3) {
@@ -122,22 +98,15 @@ int ReadToken(const uint8_t* text, int32_t& position, char* out, uint8_t stop1, 
 }
 
 int FindCommand(const char* name) {
-  for (int i = 0; i < 100; ++i) {
+  for (int i = 0; i < kCommandTableSize; ++i) {
     if (std::strcmp(CommandName(i), name) == 0) return i;
   }
-  return 100;
+  return kCommandTableSize;
 }
 
 const char* CommandName(int number) {
-  static const char* names[100] = {};
-  static bool filled = [] {
-    for (int i = 0; i < 100; ++i) names[i] = "";
-    for (const CommandInfo& c : kCommands) names[c.number] = c.name;
-    return true;
-  }();
-  (void)filled;
-  if (number < 0 || number >= 100) return "";
-  return names[number];
+  const CommandRow* row = CommandRowOf(number);
+  return row ? row->name : "";
 }
 
 bool JumpToLabel(const char* name) {
@@ -153,7 +122,7 @@ bool JumpToLabel(const char* name) {
       return true;
     }
   }
-  shell::ReportError(" 不存在剧本编号 " + shell::LabelText(name) + " ");
+  core::ReportError(" 不存在剧本编号 " + core::LabelText(name) + " ");
   return false;
 }
 
@@ -186,8 +155,8 @@ void ReadArgs(int count) {
     if (ByteAt(pos) == stop) pos += 1;
     if (!rt.truncated) {
       rt.truncated = true;
-      shell::ReportError("&" + shell::LabelText(Live().labelName) + "&内の" + rt.name +
-                         "()命令の引数が4095バイトを超えています");
+      core::ReportError("&" + core::LabelText(Live().labelName) + "&内の" + rt.name +
+                        "()命令の引数が4095バイトを超えています");
     }
   }
 }
@@ -196,9 +165,9 @@ const char* Arg(int k) { return Runtime().args[k]; }
 int32_t ArgInt(int k) { return Atoi(Runtime().args[k]); }
 
 int32_t* Register(long long n, const char* command) {
-  if (!save::RegisterInRange(n)) {
-    shell::ReportError(std::string(command) + "()命令のレジスタ番号 " + std::to_string(n) +
-                       " は範囲外です (R0～R1000)");
+  if (!state::RegisterInRange(n)) {
+    core::ReportError(std::string(command) + "()命令のレジスタ番号 " + std::to_string(n) +
+                      " は範囲外です (R0～R1000)");
     return nullptr;
   }
   return &Live().registers[n];
@@ -220,20 +189,20 @@ bool ValueOf(const char* text, const char* command, int32_t& value, bool* isRegi
 int32_t* DestinationRegister(const char* text, const char* command,
                              std::string_view constantMessage) {
   if (text[0] == 'R') return Register(Atoi(text + 1), command);
-  shell::ReportError(constantMessage);
+  core::ReportError(constantMessage);
   return Register(Atoi(text), command);
 }
 
 bool WaitStep() {
-  shell::SkipActive();
+  core::SkipActive();
   platform::SleepMs(1);
-  return shell::QuitRequested() != 1;
+  return core::QuitRequested() != 1;
 }
 
 Flow ExecuteStatement() {
   ScriptRuntime& rt = Runtime();
   ScriptStore& s = ScriptData();
-  save::SceneState& live = Live();
+  state::SceneState& live = Live();
   for (;;) {
     if (rt.ended) return Flow::Next;
     uint8_t b = ByteAt(live.position);
@@ -254,29 +223,30 @@ Flow ExecuteStatement() {
       case '%':
         s.text[live.position] = 0;
         rt.ended = true;
-        shell::ReportError("剧本结束");
+        core::ReportError("剧本结束");
         return Flow::Next;
       case 0: rt.ended = true; return Flow::Next;
       default: break;
     }
     rt.truncated = false;
     ReadToken(s.text, live.position, rt.name, '(', kCr, 0);
-    int number = FindCommand(rt.name);
-    CommandHandler handler = number < 100 ? Handlers()[number] : nullptr;
-    if (number == 0 || handler == nullptr) {
+    const int number = FindCommand(rt.name);
+    const CommandRow* row = CommandRowOf(number);
+    if (row == nullptr || row->handler == nullptr) {
       ReadToken(s.text, live.position, rt.args[1], kCr, 0, 0);
-      shell::ReportError("&" + shell::LabelText(live.labelName) + "&内に無効な文字列があります " +
-                         shell::ScriptText(rt.name) + shell::ScriptText(rt.args[1]));
+      core::ReportError("&" + core::LabelText(live.labelName) + "&内に無効な文字列があります " +
+                        core::ScriptText(rt.name) + core::ScriptText(rt.args[1]));
       return Flow::Next;
     }
-    return handler();
+    ReadArgs(row->args);
+    return row->handler();
   }
 }
 
 void ScriptThread() {
-  shell::ScriptThreadAlive() = 1;
+  core::ScriptThreadAlive() = 1;
   struct Alive {
-    ~Alive() { shell::ScriptThreadAlive() = 0; }
+    ~Alive() { core::ScriptThreadAlive() = 0; }
   } alive;
   Live().position = 0;
   Runtime().ended = false;
@@ -287,7 +257,7 @@ void ScriptThread() {
     // the program to close.
     while (Runtime().ended) {
       platform::SleepMs(10);
-      if (shell::QuitRequested() == 1) return;
+      if (core::QuitRequested() == 1) return;
     }
   }
 }

@@ -10,9 +10,6 @@ namespace vok::shell {
 
 int32_t MainWindowProc(platform::Message& msg);
 
-// The Windowed word of SystemData: 1 captioned window, 0 full screen.
-std::atomic_ref<int32_t> Windowed();
-
 // Dialog 129 ("終了確認"): 1 yes, 2 no; also kept in confirmAnswer.
 int RunExitConfirmation();
 // Dialog 136 ("確認", return to the title): confirmAnswer := 0, then the

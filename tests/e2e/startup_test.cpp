@@ -8,6 +8,7 @@ TEST(Startup, SecondCopyEndsAtOnceSilently) {
   GameDir game;
   game.WriteIni("INSTMODE=0\n");
   // This process holds the game's lock, as a first copy would.
+  game.SetEnvironment();
   ASSERT_TRUE(platform::AcquireInstanceLock(game.Title()));
   RunResult r = game.RunVok("--stop-at 100");
   EXPECT_EQ(r.exitCode, 0);

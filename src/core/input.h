@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cstdint>
 
-namespace vok::shell {
+namespace vok::core {
 
 struct InputState {
   std::atomic<int32_t> leftDown{0}, leftDownX{0}, leftDownY{0};
@@ -45,4 +45,4 @@ int RequestQuit();
 // Test hook: every word back to 0.
 void ResetInput();
 
-}  // namespace vok::shell
+}  // namespace vok::core

@@ -1,9 +1,9 @@
-#include "shell/input.h"
+#include "core/input.h"
 
 #include "platform/clock.h"
 #include "platform/window.h"
 
-namespace vok::shell {
+namespace vok::core {
 
 InputState& Input() {
   static InputState state;
@@ -92,4 +92,4 @@ void ResetInput() {
   QuitRequested() = 0;
 }
 
-}  // namespace vok::shell
+}  // namespace vok::core
