@@ -124,7 +124,7 @@ void ResetComfort() {
   c.wheelDown = 0;
   c.keys = 0;
   c.logOpen = 0;
-  c.autoAdvance = 0;
+  SetAutoAdvance(false);
   ComfortConfig() = ComfortSettings{};
 }
 
