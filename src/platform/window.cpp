@@ -616,6 +616,12 @@ void BlitToWindow(const uint8_t* pixels, int stride, int height, int srcX, int s
 
 const uint8_t* WindowSurfacePixels() { return L().surface; }
 
+void ReadWindowSurface(uint8_t* out) {
+  auto& l = L();
+  std::lock_guard<std::mutex> lock(l.surfaceMutex);
+  std::memcpy(out, l.surface, sizeof(l.surface));
+}
+
 namespace {
 struct GlossState {
   GlossFunction gloss = nullptr;

@@ -165,5 +165,8 @@ void BlitToWindow(const uint8_t* pixels, int stride, int height, int srcX, int s
                   int rows, int dstX, int dstY);
 // The window surface, 640x480 24-bit bottom-up (blue, green, red).
 const uint8_t* WindowSurfacePixels();
+// A copy of it taken under the surface's lock (640 x 480 x 3 bytes), for a
+// thread other than the one that draws on it.
+void ReadWindowSurface(uint8_t* out);
 
 }  // namespace vok::platform

@@ -11,8 +11,8 @@
 #include "graphics/primitives.h"
 #include "platform/clock.h"
 #include "platform/window.h"
-#include "state/store.h"
 #include "script/text_log.h"
+#include "state/store.h"
 
 namespace vok::screens {
 namespace {
@@ -22,6 +22,7 @@ constexpr int kMargin = 16;
 constexpr int kDarken = 88;     // of 256: the picture stays faintly visible
 constexpr int kWheelLines = 3;  // lines per notch
 constexpr uint32_t kGrey = 0x808080;
+constexpr uint32_t kRefreshMs = 250;
 
 // One row of the log as shown: a line of a page, or the gap between pages.
 struct Row {
@@ -62,8 +63,8 @@ class LogView {
     lineStep_ = std::max(live.lineStep, fontHeight_);
     visible_ = std::max(1, (kH - 2 * kMargin) / lineStep_);
     top_ = MaxTop();
-    const uint8_t* surface = platform::WindowSurfacePixels();
-    kept_.assign(surface, surface + static_cast<size_t>(kW) * kH * 3);
+    kept_.resize(static_cast<size_t>(kW) * kH * 3);
+    platform::ReadWindowSurface(kept_.data());
     backdrop_ = kept_;
     graphics::Canvas b = Wrap(backdrop_);
     graphics::DarkenRect(b, 0, 0, kW, kH, kDarken);
@@ -81,9 +82,12 @@ class LogView {
   int Visible() const { return visible_; }
   int LineStep() const { return lineStep_; }
 
-  void Show() {
-    if (!dirty_) return;
+  // Draws the view when it changed, and now and then in any case: a
+  // repaint of the window (an expose) puts the game's picture back.
+  void Show(uint32_t now) {
+    if (!dirty_ && now - shownAt_ < kRefreshMs) return;
     dirty_ = false;
+    shownAt_ = now;
     frame_ = backdrop_;
     graphics::Canvas c = Wrap(frame_);
     c.font = graphics::Canv().screen.font;
@@ -136,6 +140,7 @@ class LogView {
   int fontHeight_ = 24, fontDescent_ = 0, charStep_ = 24, lineStep_ = 24;
   int visible_ = 1, top_ = 0;
   bool dirty_ = true;
+  uint32_t shownAt_ = 0;
 };
 
 // Runs the view; 1 closed by the player, 0 the program is closing.
@@ -143,7 +148,7 @@ int RunLog(LogView& view) {
   bool dragging = false;
   int dragFromY = 0, dragFromTop = 0;
   for (;;) {
-    view.Show();
+    view.Show(platform::TickCount());
     platform::SleepMs(1);
     if (core::QuitRequested() == 1) return 0;
     if (core::RightPressed()) return 1;

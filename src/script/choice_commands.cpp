@@ -7,6 +7,7 @@
 #include <string>
 
 #include "archive/image.h"
+#include "core/comfort.h"
 #include "core/input.h"
 #include "core/report.h"
 #include "graphics/glyph_text.h"
@@ -18,7 +19,6 @@
 #include "platform/window.h"
 #include "script/canvas_commands.h"
 #include "script/text_commands.h"
-#include "core/comfort.h"
 #include "script/text_log.h"
 #include "state/store.h"
 
@@ -125,6 +125,7 @@ Flow Mi() {
       if (menu == 255) return Flow::Next;
     }
     if (core::LeftPressed()) break;
+    if (!ServeTextLog()) return Flow::EndThread;
     if (!WaitStep()) return Flow::EndThread;
   }
   // Where the cursor is now, not where it was pressed.

@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <string>
 
+#include "core/comfort.h"
 #include "core/input.h"
 #include "core/report.h"
 #include "graphics/canvas.h"
@@ -18,10 +20,9 @@
 #include "platform/window.h"
 #include "save/save_file.h"
 #include "script/interpreter.h"
-#include "core/comfort.h"
-#include "state/store.h"
 #include "script/text_log.h"
 #include "sound/wave_stream.h"
+#include "state/store.h"
 
 namespace vok::script {
 namespace {
@@ -267,6 +268,8 @@ void DrawIconFrame(int64_t f) {
 // Whether a voice (a name beginning with V) is still playing on a channel:
 // auto-advance lets it finish.
 bool VoicePlaying() {
+  // The player ends a channel (and clears its name) on its own thread.
+  std::lock_guard<std::mutex> lock(sound::Wave().lock);
   for (const sound::WaveChannel& c : sound::Wave().channels) {
     if (c.active == 1 && c.state == sound::WAVE_PLAY && (c.name[0] == 'V' || c.name[0] == 'v')) {
       return true;
@@ -320,8 +323,7 @@ Flow Cw() {
       waited += now - lastTick - std::min(paused, now - lastTick);
       lastTick = now;
     }
-    if (characters > 0 && core::Comfort().autoAdvance == 1 && waited >= autoMs &&
-        !VoicePlaying()) {
+    if (characters > 0 && core::Comfort().autoAdvance == 1 && waited >= autoMs && !VoicePlaying()) {
       break;
     }
     if (!WaitStep()) return Flow::EndThread;
