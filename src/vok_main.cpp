@@ -7,6 +7,7 @@
 
 #include "archive/image.h"
 #include "archive/pack.h"
+#include "core/report.h"
 #include "graphics/canvas.h"
 #include "graphics/glyph_text.h"
 #include "platform/audio.h"
@@ -14,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/window.h"
+#include "resources/builtin.h"
 #include "resources/items.h"
 #include "save/save_file.h"
 #include "save/save_json.h"
@@ -22,12 +24,15 @@
 #include "screens/music_room.h"
 #include "screens/save_pages.h"
 #include "screens/scene_replay.h"
+#include "screens/screen_calls.h"
 #include "screens/settings_screen.h"
 #include "screens/system_menu.h"
 #include "screens/title_screen.h"
 #include "script/loader.h"
+#include "script/screen_calls.h"
 #include "script/title_commands.h"
 #include "shell/main_window.h"
+#include "shell/probe.h"
 #include "shell/startup.h"
 #include "shell/window_proc.h"
 #include "sound/wave_stream.h"
@@ -191,6 +196,9 @@ std::string BundledDemo() {
 int main(int argc, char** argv) {
   Options o;
   if (int rc = ParseOptions(argc, argv, o)) return rc;
+  vok::core::ReportCaptionHook() = [] {
+    return std::string_view(vok::resources::Settings().title);
+  };
   vok::platform::InitClock(o.simulated, o.clockStart);
   auto kind = o.headless ? vok::platform::BackendKind::Headless : vok::platform::BackendKind::Sdl;
   if (!vok::platform::SelectBackend(kind, o.automation)) {
@@ -236,6 +244,7 @@ int main(int argc, char** argv) {
   vok::screens::MenuSteps().savePage = [] { return vok::screens::SavePage(); };
   vok::screens::MenuSteps().loadPage = [] { return vok::screens::LoadPage(); };
   vok::screens::MenuSteps().itemName = vok::resources::ItemName;
+  vok::screens::MenuSteps().confirmReturnToTitle = vok::shell::RunReturnToTitleConfirmation;
   vok::script::ItemDefaultPriceHook() = [](int n) -> int32_t {
     return vok::resources::Items()[n].defaultPrice;
   };
@@ -243,6 +252,8 @@ int main(int argc, char** argv) {
   vok::screens::TitleHooks().musicRoom = vok::screens::MusicRoom;
   vok::screens::TitleHooks().returnToExtras = vok::screens::ReturnToExtras;
   vok::screens::InstallSystemMenu();
+  vok::screens::InstallScreenCalls();
+  vok::script::MachineProbeHook() = vok::shell::ProbeMachineFigures;
   vok::screens::MinigameSettingsHook() = vok::screens::SettingsScreen;
   int code = vok::shell::RunProgram(ini);
   if (!o.dumpState.empty() && !WriteStateDump(o.dumpState)) {

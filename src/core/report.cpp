@@ -5,13 +5,17 @@
 
 #include "platform/dialogs.h"
 #include "platform/text.h"
-#include "resources/builtin.h"
 
 namespace vok::core {
 
 ReportLog& Reports() {
   static ReportLog log;
   return log;
+}
+
+ReportCaptionFn& ReportCaptionHook() {
+  static ReportCaptionFn hook = nullptr;
+  return hook;
 }
 
 void ReportError(std::string_view utf8Text) {
@@ -31,7 +35,8 @@ void ReportError(std::string_view utf8Text) {
     std::fflush(stderr);
     if (Reports().enabled) Reports().lines.emplace_back(utf8Text);
   }
-  platform::MessageBoxOk(utf8Text, resources::Settings().title, true);
+  const ReportCaptionFn caption = ReportCaptionHook();
+  platform::MessageBoxOk(utf8Text, caption ? caption() : std::string_view(), true);
 }
 
 std::string LabelText(std::string_view bytes) {

@@ -11,6 +11,11 @@ namespace vok::core {
 // "report: TEXT" to standard error, line breaks written as \n.
 void ReportError(std::string_view utf8Text);
 
+// The message box's caption: the game's title, which lives in a layer
+// above; start-up installs it. Null: no caption.
+using ReportCaptionFn = std::string_view (*)();
+ReportCaptionFn& ReportCaptionHook();
+
 // Test hook: every report also goes to this list (cleared by the test).
 struct ReportLog {
   bool enabled = false;
