@@ -1,25 +1,13 @@
 // The headless backend: no display. The screen is a virtual one of the
 // requested width (height three quarters of it), message boxes print to
-// standard error and never wait, yes/no dialogs take the answers queued by
-// the events file (yes without one).
+// standard error (written by the window layer) and never wait, yes/no dialogs take the answers
+// queued by the events file (yes without one).
 #include <cstdio>
 
 #include "platform/backend.h"
 
 namespace vok::platform::detail {
 namespace {
-
-std::string OneLine(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    if (c == '\n') {
-      out += "\\n";
-    } else if (c != '\r') {
-      out += c;
-    }
-  }
-  return out;
-}
 
 class HeadlessBackend final : public Backend {
  public:
@@ -47,9 +35,9 @@ class HeadlessBackend final : public Backend {
   bool ControlDown() override { return false; }
   void Pump(std::deque<Message>&) override {}
   void Present(const uint8_t*) override {}
-  void MessageBox(const std::string& text, const std::string& caption) override {
-    std::fprintf(stderr, "message box: %s: %s\n", OneLine(caption).c_str(), OneLine(text).c_str());
-  }
+  // The window layer writes every box to standard error; that is all a
+  // headless box is.
+  void MessageBox(const std::string&, const std::string&) override {}
   int YesNo(const YesNoDialogText& dialog) override {
     int a = PopQueuedAnswer();
     return a == 0 ? 1 : a;
