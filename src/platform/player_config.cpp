@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/ascii.h"
+#include "platform/files.h"
 #include "platform/profile.h"
 
 namespace vok::platform {
@@ -68,7 +70,9 @@ int SetPlayerConfigValue(std::string_view key, std::string_view value) {
   if (path.empty() || !MakeDirs(ConfigDir())) return 0;
   std::vector<std::string> lines;
   {
-    std::ifstream in(path);
+    std::string text;
+    ReadRegularFile(path, text);
+    std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) lines.push_back(line);
   }

@@ -79,6 +79,12 @@ Layer& L() {
   return *layer;
 }
 
+// A client coordinate moved by the window's origin. Coordinates come from
+// the events file and the backend, so the sum is held to 32 bits.
+int Offset(int v, int origin) {
+  return static_cast<int>(std::clamp<int64_t>(int64_t{v} + origin, INT32_MIN + 1, INT32_MAX));
+}
+
 bool OnMainThread() { return std::this_thread::get_id() == L().mainThread; }
 
 void Push(Entry e) {
@@ -87,8 +93,8 @@ void Push(Entry e) {
   int ox, oy;
   ClientOrigin(ox, oy);
   if (e.msg.ptX == INT32_MIN) {
-    e.msg.ptX = sx + ox;
-    e.msg.ptY = sy + oy;
+    e.msg.ptX = Offset(sx, ox);
+    e.msg.ptY = Offset(sy, oy);
   }
   std::lock_guard<std::mutex> lock(l.queueMutex);
   l.queue.push_back(e);
@@ -372,22 +378,22 @@ void GetCursorScreen(int& x, int& y) {
   l.backend->CursorClient(cx, cy);
   int ox, oy;
   detail::ClientOrigin(ox, oy);
-  x = cx + ox;
-  y = cy + oy;
+  x = detail::Offset(cx, ox);
+  y = detail::Offset(cy, oy);
 }
 
 void ScreenToClient(int& x, int& y) {
   int ox, oy;
   detail::ClientOrigin(ox, oy);
-  x -= ox;
-  y -= oy;
+  x = detail::Offset(x, -ox);
+  y = detail::Offset(y, -oy);
 }
 
 void ClientToScreen(int& x, int& y) {
   int ox, oy;
   detail::ClientOrigin(ox, oy);
-  x += ox;
-  y += oy;
+  x = detail::Offset(x, ox);
+  y = detail::Offset(y, oy);
 }
 
 void SetCursorScreen(int x, int y) {
@@ -416,8 +422,8 @@ int32_t SendMessage(MsgId id, int32_t wParam, int32_t lParam) {
   if (detail::OnMainThread()) {
     int ox, oy;
     detail::ClientOrigin(ox, oy);
-    m.ptX = L().cursorX + ox;
-    m.ptY = L().cursorY + oy;
+    m.ptX = detail::Offset(L().cursorX, ox);
+    m.ptY = detail::Offset(L().cursorY, oy);
     return DispatchMessage(m);
   }
   Signal done;
@@ -462,8 +468,8 @@ bool PeekMessage(Message& out) {
         m.ptX = l.cursorX;
         m.ptY = l.cursorY;
       }
-      m.ptX += ox;
-      m.ptY += oy;
+      m.ptX = detail::Offset(m.ptX, ox);
+      m.ptY = detail::Offset(m.ptY, oy);
       detail::Push({m});
     }
   }
@@ -506,31 +512,40 @@ int32_t DefaultWindowProc(Message& msg) {
 void BlitToWindow(const uint8_t* pixels, int stride, int height, int srcX, int srcY, int width,
                   int rows, int dstX, int dstY) {
   if (!pixels) return;
-  int srcWidth = stride / 3;
-  // Clip against both the source and the surface, as a bit-block copy does.
-  if (srcX < 0) {
-    width += srcX;
-    dstX -= srcX;
-    srcX = 0;
+  // Clip against both the source and the surface, as a bit-block copy does;
+  // in 64 bits, since the rectangle comes from script data.
+  int64_t sx = srcX, sy = srcY, w = width, h = rows, dx = dstX, dy = dstY;
+  const int64_t srcWidth = stride / 3;
+  if (sx < 0) {
+    w += sx;
+    dx -= sx;
+    sx = 0;
   }
-  if (srcY < 0) {
-    rows += srcY;
-    dstY -= srcY;
-    srcY = 0;
+  if (sy < 0) {
+    h += sy;
+    dy -= sy;
+    sy = 0;
   }
-  if (dstX < 0) {
-    width += dstX;
-    srcX -= dstX;
-    dstX = 0;
+  if (dx < 0) {
+    w += dx;
+    sx -= dx;
+    dx = 0;
   }
-  if (dstY < 0) {
-    rows += dstY;
-    srcY -= dstY;
-    dstY = 0;
+  if (dy < 0) {
+    h += dy;
+    sy -= dy;
+    dy = 0;
   }
-  width = std::min({width, srcWidth - srcX, kSurfaceWidth - dstX});
-  rows = std::min({rows, height - srcY, kSurfaceHeight - dstY});
-  if (width <= 0 || rows <= 0) return;
+  w = std::min({w, srcWidth - sx, int64_t{kSurfaceWidth} - dx});
+  h = std::min({h, int64_t{height} - sy, int64_t{kSurfaceHeight} - dy});
+  if (w <= 0 || h <= 0) return;
+  // Now inside both: every value fits an int.
+  srcX = static_cast<int>(sx);
+  srcY = static_cast<int>(sy);
+  width = static_cast<int>(w);
+  rows = static_cast<int>(h);
+  dstX = static_cast<int>(dx);
+  dstY = static_cast<int>(dy);
   auto& l = L();
   std::lock_guard<std::mutex> lock(l.surfaceMutex);
   for (int r = 0; r < rows; ++r) {
