@@ -17,6 +17,7 @@
 #include "platform/files.h"
 #include "platform/player_config.h"
 #include "platform/process.h"
+#include "platform/user_files.h"
 #include "platform/window.h"
 #include "resources/builtin.h"
 #include "resources/items.h"
@@ -61,6 +62,9 @@ const char kUsage[] =
     "  --stop-at MS           at time MS close the program, answering yes\n"
     "  --screen-width N       the screen width to report (headless default 1024)\n"
     "  --clock-start N        the first reading of the simulated millisecond clock\n"
+    "  --save-dir DIR         keep Save.sav (and its backup) in DIR; without it saves go\n"
+    "                         to the game's data directory, or, when that is read-only,\n"
+    "                         to $XDG_DATA_HOME/vok/TITLE/ (~/.local/share/vok/TITLE/)\n"
     "  --messages en|own      message boxes and dialogs in English, or in the game's own\n"
     "                         text (the default; standard error always has both)\n"
     "  --help                 this text\n"
@@ -74,6 +78,7 @@ struct Options {
   std::string recordAudio;
   std::string dumpState;
   std::string messages;  // "" when not given: the player's config decides
+  std::string saveDir;   // likewise
   vok::platform::AutomationOptions automation;
 };
 
@@ -139,6 +144,9 @@ int ParseOptions(int argc, char** argv, Options& o) {
         return Fail("--clock-start needs a number from 0 to 4294967295");
       }
       o.clockStart = static_cast<uint32_t>(n);
+    } else if (a == "--save-dir") {
+      if (!value(v) || v[0] == 0) return Fail("--save-dir needs a directory");
+      o.saveDir = v;
     } else if (a == "--messages") {
       vok::resources::MessageLanguage lang;
       if (!value(v) || !vok::resources::ParseMessageLanguage(v, lang) || v[0] == 0) {
@@ -163,6 +171,8 @@ struct ChannelView {
   std::string name;
 };
 std::vector<ChannelView> gChannels;
+std::string gSaveDirWanted;  // --save-dir, else the player's save-dir key
+std::string gSaveFile;       // the save file's path, once start-up has chosen it
 
 void CaptureChannels() {
   gChannels.clear();
@@ -195,6 +205,7 @@ bool WriteStateDump(const std::string& path) {
           w.EndObject();
         }
         w.EndArray();
+        w.Key("saveFile").String(gSaveFile);
       });
   return vok::platform::WriteWholeFile(path, json);
 }
@@ -255,6 +266,7 @@ void AbsolutePaths(Options& o) {
     if (!ec) p = a.lexically_normal().string();
   };
   fix(o.gameDir);
+  fix(o.saveDir);
   fix(o.recordAudio);
   fix(o.dumpState);
   fix(o.automation.eventsFile);
@@ -311,7 +323,23 @@ int main(int argc, char** argv) {
     vok::archive::LoadImageToCanvas(name, vok::graphics::Canv().screen);
   };
   vok::shell::StartupSteps& steps = vok::shell::Startup();
-  steps.loadSaveFile = vok::save::LoadSaveFile;
+  // Where saves go is settled in the data directory, just before the save
+  // file is read.
+  gSaveDirWanted = o.saveDir;
+  if (gSaveDirWanted.empty()) {
+    // The player's key: "~/" is the home directory; a relative path is taken
+    // from where vok started, as an option's is.
+    gSaveDirWanted = vok::platform::PlayerConfigValue("save-dir");
+    const char* home = std::getenv("HOME");
+    if (gSaveDirWanted.rfind("~/", 0) == 0 && home != nullptr) {
+      gSaveDirWanted = std::string(home) + gSaveDirWanted.substr(1);
+    }
+    if (!gSaveDirWanted.empty()) gSaveDirWanted = vok::platform::AbsolutePath(gSaveDirWanted);
+  }
+  steps.loadSaveFile = [] {
+    gSaveFile = vok::save::ChooseSaveDirectory(gSaveDirWanted, vok::resources::Settings().title);
+    return vok::save::LoadSaveFile();
+  };
   vok::shell::Shutdown().writeSaveFile = [] { vok::save::WriteSaveFile(); };
   steps.openPack = vok::archive::OpenPack;
   vok::shell::Shutdown().closePack = [] { vok::archive::ClosePack(); };
