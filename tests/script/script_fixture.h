@@ -10,6 +10,7 @@
 #include "core/input.h"
 #include "core/report.h"
 #include "platform/clock.h"
+#include "screens/screen_calls.h"
 #include "script/interpreter.h"
 #include "script/script_store.h"
 #include "script/text_log.h"
@@ -32,6 +33,7 @@ class ScriptTest : public ::testing::Test {
     core::ResetInput();
     core::ResetComfort();
     script::ClearTextLog();
+    screens::InstallScreenCalls();
     script::Runtime().ended = false;
     core::Reports().enabled = true;
     core::Reports().lines.clear();
