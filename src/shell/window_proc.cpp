@@ -1,11 +1,11 @@
 #include "shell/window_proc.h"
 
+#include "core/comfort.h"
 #include "core/input.h"
 #include "graphics/canvas.h"
 #include "platform/clock.h"
 #include "platform/cpu.h"
 #include "platform/dialogs.h"
-#include "core/comfort.h"
 #include "shell/main_window.h"
 #include "state/store.h"
 
