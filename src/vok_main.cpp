@@ -30,12 +30,15 @@
 #include "screens/music_room.h"
 #include "screens/save_pages.h"
 #include "screens/scene_replay.h"
+#include "screens/screen_calls.h"
 #include "screens/settings_screen.h"
 #include "screens/system_menu.h"
 #include "screens/title_screen.h"
 #include "script/loader.h"
+#include "script/screen_calls.h"
 #include "script/title_commands.h"
 #include "shell/main_window.h"
+#include "shell/probe.h"
 #include "shell/startup.h"
 #include "shell/window_proc.h"
 #include "sound/wave_stream.h"
@@ -318,6 +321,9 @@ int SetUpMessages(const Options& o) {
 int main(int argc, char** argv) {
   Options o;
   if (int rc = ParseOptions(argc, argv, o)) return rc;
+  vok::core::ReportCaptionHook() = [] {
+    return std::string_view(vok::resources::Settings().title);
+  };
   if (int rc = SetUpMessages(o)) return rc;
   AbsolutePaths(o);
   if (int rc = SetUpFont(o)) return rc;
@@ -377,6 +383,7 @@ int main(int argc, char** argv) {
   vok::screens::MenuSteps().savePage = [] { return vok::screens::SavePage(); };
   vok::screens::MenuSteps().loadPage = [] { return vok::screens::LoadPage(); };
   vok::screens::MenuSteps().itemName = vok::resources::ItemName;
+  vok::screens::MenuSteps().confirmReturnToTitle = vok::shell::RunReturnToTitleConfirmation;
   vok::script::ItemDefaultPriceHook() = [](int n) -> int32_t {
     return vok::resources::Items()[n].defaultPrice;
   };
@@ -384,6 +391,8 @@ int main(int argc, char** argv) {
   vok::screens::TitleHooks().musicRoom = vok::screens::MusicRoom;
   vok::screens::TitleHooks().returnToExtras = vok::screens::ReturnToExtras;
   vok::screens::InstallSystemMenu();
+  vok::screens::InstallScreenCalls();
+  vok::script::MachineProbeHook() = vok::shell::ProbeMachineFigures;
   vok::screens::MinigameSettingsHook() = vok::screens::SettingsScreen;
   int code = vok::shell::RunProgram(ini);
   if (!o.dumpState.empty() && !WriteStateDump(o.dumpState)) {
