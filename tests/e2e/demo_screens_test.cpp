@@ -1,9 +1,10 @@
 // The demo game as a visitor meets it: every built-in screen it reaches is
 // drawn from pieces that are there, and every button, tab, row and page of
-// them carries a label. Three runs of the built demo, each on the simulated
-// clock with its own events: the title and its extras with the story's
-// system menu, saving and loading; Reversi left through the settings
-// screen; the map, the curios, the price editor and their confirmation.
+// them carries a label. Runs of the built demo, each on the simulated clock
+// with its own events: the title and its extras with the story's system
+// menu, saving and loading; the menu chapter's status marks and completion
+// meter; Reversi left through the settings screen; the map, the curios, the
+// price editor and their confirmation.
 // Each snapshot must hold a label's glyph pixels in a region of its screen,
 // and no run may report a missing picture or sound, a missing label or the
 // end of the script.
@@ -194,6 +195,34 @@ TEST_F(DemoScreens, TitleExtrasSystemMenuSaveAndLoadAreLabelled) {
 
   const Json state = State();
   EXPECT_EQ(state["inUse"][1].Int(), 1);  // slot 1 holds the save
+}
+
+TEST_F(DemoScreens, TheMenuChaptersStatusMarksAndCompletionMeter) {
+  // Ctrl held to the end of the scenes, then the menu chapter's click wait
+  // (its registers: 35 for the first heroine, a completion of 64) and the
+  // right button: the status page, then the second tab's meter.
+  const std::string events =
+      "1000 click 320 190\n"
+      "1700 ctrl down\n"
+      "4000 click 320 190\n"
+      "5000 click 480 240\n"
+      "8000 ctrl up\n"
+      "9000 click 320 240\n"
+      "19000 rclick 320 240\n"
+      "22500 click 373 113\n";
+  const std::vector<LabelAt> labels = {
+      {22000, "status page: first name label", 158, 136, 160, 42, Ink::Pale},
+      {26000, "completion page: chosen tab", 273, 92, 201, 42, Ink::Dark},
+      {26000, "completion page: its number", 452, 163, 52, 18, Ink::Pale},
+  };
+  Play(events, 26500, labels);
+  // 35 gives three of her five marks; the fourth socket stays empty.
+  const Shot status = Read(22000);
+  for (int k = 0; k < 4; ++k) {
+    SCOPED_TRACE(k);
+    const uint8_t* p = status.At(185 + 26 * k, 200);
+    EXPECT_EQ(p[2] > 200 && p[1] < 120, k < 3) << int(p[2]) << "," << int(p[1]) << "," << int(p[0]);
+  }
 }
 
 TEST_F(DemoScreens, ReversiAndTheSettingsScreenWithItsReturnToTheStart) {
