@@ -8,6 +8,7 @@
 
 #include "archive/image.h"
 #include "archive/pack.h"
+#include "core/report.h"
 #include "graphics/canvas.h"
 #include "graphics/glyph_text.h"
 #include "platform/audio.h"
@@ -32,7 +33,6 @@
 #include "script/loader.h"
 #include "script/title_commands.h"
 #include "shell/main_window.h"
-#include "shell/report.h"
 #include "shell/startup.h"
 #include "shell/window_proc.h"
 #include "sound/wave_stream.h"
@@ -334,7 +334,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vok: cannot write %s\n", o.dumpState.c_str());
   }
   vok::platform::CloseAudioBackend();
-  vok::shell::FlushReports();
+  vok::core::FlushReports();
   std::fflush(stdout);
   std::fflush(stderr);
   // The script and audio threads may still be asleep; nothing waits for

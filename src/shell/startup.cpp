@@ -106,7 +106,7 @@ int RunProgram(const std::string& iniPath) {
   // from the directory we were started in would play, and save over,
   // whatever game lies there.
   if (!platform::SetCurrentDir(exeDir)) {
-    ReportError("无法进入数据目录\n" + exeDir);
+    core::ReportError("无法进入数据目录\n" + exeDir);
     return 0;
   }
   // 5. With INSTMODE 0 the installation medium is the game directory.

@@ -160,7 +160,7 @@ TEST_F(SaveDump, TextAndJsonOfAFile) {
 // control characters as escapes, never to the terminal.
 TEST_F(SaveDump, TextEscapesControlCharactersOfCaptionsAndLabels) {
   auto data = std::make_unique<SystemData>();
-  auto slots = std::make_unique<SceneState[]>(save::kSlotCount);
+  auto slots = std::make_unique<SceneState[]>(state::kSlotCount);
   slots[3].inUse = 1;
   std::memcpy(slots[3].caption, "\x1b]0;owned\x07", 11);
   std::memcpy(slots[3].labelName, "\x1b[2J\x7f", 6);

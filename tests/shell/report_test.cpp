@@ -1,4 +1,4 @@
-#include "shell/report.h"
+#include "core/report.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +11,15 @@
 
 namespace {
 
-using vok::shell::ReportError;
-using vok::shell::Reports;
+using vok::core::ReportError;
+using vok::core::Reports;
 
 class Report : public ::testing::Test {
  protected:
   void SetUp() override {
     vok::platform::SetMessageGloss(
         [](std::string_view t) { return vok::resources::EnglishText(t); }, false);
-    vok::shell::ResetReportRepeats();
+    vok::core::ResetReportRepeats();
     Reports().enabled = true;
     Reports().lines.clear();
     Reports().boxes = 0;
@@ -52,8 +52,8 @@ TEST_F(Report, ARunOfOneTextIsCutAfterTwentyLinesAndThreeBoxes) {
   for (int i = 0; i < 25; ++i) ReportError("剧本结束");
   ReportError("无法打开存档文件");
   for (int i = 0; i < 22; ++i) ReportError("剧本结束");
-  vok::shell::FlushReports();
-  vok::shell::FlushReports();  // nothing more to say
+  vok::core::FlushReports();
+  vok::core::FlushReports();  // nothing more to say
   std::vector<std::string> lines = Lines(::testing::internal::GetCapturedStderr());
   std::vector<std::string> expected;
   for (int i = 0; i < 20; ++i) {
