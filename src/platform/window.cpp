@@ -266,6 +266,12 @@ bool SelectBackend(BackendKind kind, const AutomationOptions& options) {
     l.automationError = "cannot open the display";
     return false;
   }
+  // A new automation replaces the one before (tests and fuzzing choose the
+  // backend again and again in one process).
+  l.events.clear();
+  l.nextEvent = 0;
+  l.answers.clear();
+  l.stopDone = false;
   if (!options.eventsFile.empty() &&
       !detail::ParseEvents(options.eventsFile, l.events, l.automationError)) {
     return false;
