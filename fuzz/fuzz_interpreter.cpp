@@ -28,6 +28,7 @@
 #include "screens/music_room.h"
 #include "screens/save_pages.h"
 #include "screens/scene_replay.h"
+#include "screens/screen_calls.h"
 #include "screens/settings_screen.h"
 #include "screens/system_menu.h"
 #include "screens/title_screen.h"
@@ -94,6 +95,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   screens::TitleHooks().musicRoom = screens::MusicRoom;
   screens::TitleHooks().returnToExtras = screens::ReturnToExtras;
   screens::InstallSystemMenu();
+  screens::InstallScreenCalls();
   screens::MinigameSettingsHook() = screens::SettingsScreen;
   return 0;
 }
