@@ -2,24 +2,10 @@
 // requested width (height three quarters of it), message boxes print to
 // standard error and never wait, yes/no dialogs take the answers queued by
 // the events file (yes without one).
-#include <cstdio>
-
 #include "platform/backend.h"
 
 namespace vok::platform::detail {
 namespace {
-
-std::string OneLine(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    if (c == '\n') {
-      out += "\\n";
-    } else if (c != '\r') {
-      out += c;
-    }
-  }
-  return out;
-}
 
 class HeadlessBackend final : public Backend {
  public:
@@ -47,13 +33,11 @@ class HeadlessBackend final : public Backend {
   bool ControlDown() override { return false; }
   void Pump(std::deque<Message>&) override {}
   void Present(const uint8_t*) override {}
-  void MessageBox(const std::string& text, const std::string& caption) override {
-    std::fprintf(stderr, "message box: %s: %s\n", OneLine(caption).c_str(), OneLine(text).c_str());
+  bool MessageBox(const std::string& text, const std::string& caption) override {
+    AutomatedMessageBox(text, caption);
+    return true;
   }
-  int YesNo(const YesNoDialogText& dialog) override {
-    int a = PopQueuedAnswer();
-    return a == 0 ? 1 : a;
-  }
+  int YesNo(const YesNoDialogText&) override { return AutomatedYesNo(); }
   bool ModalDialogsWait() override { return false; }
 
  private:

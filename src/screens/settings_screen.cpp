@@ -180,6 +180,8 @@ void Compose(int mode) {
 // One pass of the loop: -1 to go on, else the result.
 int Pass(int mode) {
   save::SystemData& sd = Sd();
+  // The display-mode key pressed the other button.
+  if (const int choice = shell::TakeDisplayKeyChoice(); choice >= 0) DrawDisplayRow(choice);
   if (shell::CursorIn(306, 88, 367, 120) && sd.WindowedLocked != 1 &&
       shell::LeftPressedIn(306, 88, 367, 120)) {
     DrawDisplayRow(1);

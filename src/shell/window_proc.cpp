@@ -1,9 +1,16 @@
 #include "shell/window_proc.h"
 
+#include <atomic>
+#include <cstdio>
+#include <string>
+
 #include "graphics/canvas.h"
 #include "platform/clock.h"
 #include "platform/cpu.h"
 #include "platform/dialogs.h"
+#include "platform/files.h"
+#include "platform/window.h"
+#include "resources/builtin.h"
 #include "save/save_types.h"
 #include "shell/input.h"
 #include "shell/main_window.h"
@@ -23,7 +30,7 @@ ShutdownSteps& Shutdown() {
 }
 
 int RunExitConfirmation() {
-  int answer = platform::YesNoDialog({"終了確認", "終了しますか？", "はい", "いいえ", false});
+  int answer = platform::YesNoDialog({"終了確認", "終了しますか？", "はい", "いいえ", false, 1});
   Input().confirmAnswer = answer;
   return answer;
 }
@@ -34,6 +41,34 @@ int RunReturnToTitleConfirmation() {
   Input().confirmAnswer = answer;
   return answer;
 }
+
+namespace {
+
+std::atomic<int32_t> gDisplayKeyChoice{-1};
+
+// As the settings screen's buttons do: full screen always; back to a
+// window only when the window mode is not locked.
+void OnDisplayKey() {
+  if (Input().closing == 1) return;
+  const int32_t windowed = Windowed().load();
+  if (windowed != 1 && save::Store().systemData.WindowedLocked == 1) return;
+  const int32_t choice = windowed == 1 ? 0 : 1;
+  platform::PostMessage(MsgId::User);
+  gDisplayKeyChoice = choice;
+}
+
+void OnScreenshotKey() {
+  std::string path = platform::SaveScreenshot(resources::Settings().title, platform::CurrentDir());
+  if (path.empty()) {
+    std::fprintf(stderr, "vok: cannot write a screenshot\n");
+  } else {
+    std::fprintf(stderr, "screenshot: %s\n", path.c_str());
+  }
+}
+
+}  // namespace
+
+int TakeDisplayKeyChoice() { return gDisplayKeyChoice.exchange(-1); }
 
 namespace {
 
@@ -144,6 +179,10 @@ int32_t MainWindowProc(Message& msg) {
         LatchLeftPress(msg);
       } else if (msg.wParam == platform::kKeyEscape) {
         platform::SendMessage(MsgId::Close);
+      } else if (msg.wParam == platform::kKeyDisplayMode) {
+        OnDisplayKey();
+      } else if (msg.wParam == platform::kKeyScreenshot) {
+        OnScreenshotKey();
       }
       return 0;
     case MsgId::KeyUp:
