@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "save/save_types.h"
+#include "core/report.h"
 #include "script/interpreter.h"
 #include "script/script_store.h"
-#include "shell/report.h"
+#include "state/store.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ using namespace vok;
 
 void LoadText(const std::string& text) {
   script::ResetScriptData();
-  save::ResetStore();
+  state::ResetStore();
   std::memcpy(script::ScriptData().text, text.data(), text.size());
   script::Runtime().ended = false;
 }
@@ -27,7 +27,7 @@ void BM_Statement(benchmark::State& state, const char* statement) {
   const int count = 1000;
   for (int i = 0; i < count; ++i) text += std::string(statement) + "\r\n";
   LoadText(text);
-  auto& live = save::Store().live;
+  auto& live = state::Store().live;
   int done = 0;
   for (auto _ : state) {
     if (done == count) {

@@ -14,10 +14,10 @@
 #include "archive/lzss.h"
 #include "archive/lzss_encode.h"
 #include "archive/pack.h"
+#include "core/report.h"
 #include "graphics/canvas.h"
 #include "graphics/primitives.h"
 #include "platform/files.h"
-#include "shell/report.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "graphics/canvas.h"
 #include "graphics/glyph_text.h"
 #include "platform/fonts.h"
-#include "save/save_types.h"
+#include "state/store.h"
 
 namespace {
 
@@ -27,11 +27,11 @@ std::string FortyCharacters() {
 }
 
 void Setup() {
-  save::ResetStore();
+  state::ResetStore();
   graphics::AllocateCanvases();
   int failed = 0;
   graphics::CreateTextFonts(failed);
-  save::SceneState& live = save::Store().live;
+  state::SceneState& live = state::Store().live;
   platform::TextMetrics tm = platform::GetTextMetrics(*graphics::Canv().screen.font);
   live.fontHeight = tm.height;
   live.fontDescent = tm.descent;
@@ -40,7 +40,7 @@ void Setup() {
 
 void BM_DrawTextLine(benchmark::State& state) {
   Setup();
-  save::Store().systemData.GlyphOutlineOk = static_cast<int32_t>(state.range(0));
+  state::Store().systemData.GlyphOutlineOk = static_cast<int32_t>(state.range(0));
   const std::string text = FortyCharacters();
   graphics::Canvas& screen = graphics::Canv().screen;
   for (auto _ : state) {

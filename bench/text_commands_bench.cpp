@@ -6,14 +6,14 @@
 #include <cstring>
 #include <string>
 
+#include "core/input.h"
 #include "graphics/canvas.h"
 #include "graphics/glyph_text.h"
 #include "platform/clock.h"
 #include "platform/fonts.h"
-#include "save/save_types.h"
 #include "script/interpreter.h"
 #include "script/script_store.h"
-#include "shell/input.h"
+#include "state/store.h"
 
 namespace {
 
@@ -37,28 +37,28 @@ void Setup(const std::string& script) {
     return true;
   }();
   (void)clock;
-  save::ResetStore();
+  state::ResetStore();
   script::ResetScriptData();
-  shell::ResetInput();
+  core::ResetInput();
   graphics::AllocateCanvases();
   int failed = 0;
   graphics::CreateTextFonts(failed);
-  save::SceneState& live = save::Store().live;
+  state::SceneState& live = state::Store().live;
   const platform::TextMetrics tm = platform::GetTextMetrics(*graphics::Canv().screen.font);
   live.fontHeight = tm.height;
   live.fontDescent = tm.descent;
   live.charStep = 30;
   live.lineStep = 36;
   live.registers[7] = 1205;
-  save::Store().systemData.GlyphOutlineOk = 1;
-  save::Store().systemData.TextDelay = 0;
+  state::Store().systemData.GlyphOutlineOk = 1;
+  state::Store().systemData.TextDelay = 0;
   std::memcpy(script::ScriptData().text, script.data(), script.size());
 }
 
 void BM_CpFullPage(benchmark::State& state) {
   const std::string text = "CPS(10,300)\r\nCP(" + Page() + ")\r\n";
   Setup(text);
-  save::SceneState& live = save::Store().live;
+  state::SceneState& live = state::Store().live;
   for (auto _ : state) {
     live.position = 0;
     script::ExecuteStatement();  // CPS
@@ -74,8 +74,8 @@ void BM_CpFullPageAndNewPage(benchmark::State& state) {
   // Fast-forward ends the click wait at once.
   const std::string text = "CPS(10,300)\r\nCP(" + Page() + ")\r\nCW(2)\r\n";
   Setup(text);
-  shell::Input().skipActive = 1;
-  save::SceneState& live = save::Store().live;
+  core::Input().skipActive = 1;
+  state::SceneState& live = state::Store().live;
   for (auto _ : state) {
     live.position = 0;
     script::ExecuteStatement();

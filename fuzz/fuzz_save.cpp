@@ -12,6 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vok::save;
+  using namespace vok::state;
   // Short inputs are repeated up to the file's size, so every block varies.
   std::string image(kSaveFileSize, '\0');
   for (size_t i = 0; size > 0 && i < image.size(); ++i)

@@ -19,11 +19,10 @@
 #include "resources/items.h"
 #include "save/save_file.h"
 #include "save/save_json.h"
-#include "save/save_pages.h"
-#include "save/save_types.h"
 #include "screens/cg_gallery.h"
 #include "screens/minigame.h"
 #include "screens/music_room.h"
+#include "screens/save_pages.h"
 #include "screens/scene_replay.h"
 #include "screens/settings_screen.h"
 #include "screens/system_menu.h"
@@ -34,6 +33,7 @@
 #include "shell/startup.h"
 #include "shell/window_proc.h"
 #include "sound/wave_stream.h"
+#include "state/store.h"
 
 namespace {
 
@@ -175,7 +175,7 @@ void CaptureChannels() {
 // words and the four channels.
 bool WriteStateDump(const std::string& path) {
   if (gChannels.empty()) CaptureChannels();
-  const vok::save::SaveStore& st = vok::save::Store();
+  const vok::state::SaveStore& st = vok::state::Store();
   std::string json =
       vok::save::StateJson(st.systemData, st.live, st.slots, [](vok::save::JsonWriter& w) {
         w.Key("channels").BeginArray();
@@ -281,15 +281,15 @@ int main(int argc, char** argv) {
   steps.setWaveDirectory = [](const std::string& d) { vok::sound::WaveSetDirectory(d); };
   steps.initWaveOutput = vok::sound::WaveInit;
   steps.applyMasterVolume = [] {
-    vok::sound::WaveSetMasterVolume(vok::save::Store().systemData.MasterVolume);
+    vok::sound::WaveSetMasterVolume(vok::state::Store().systemData.MasterVolume);
   };
   vok::shell::Shutdown().stopWaveOutput = [] {
     CaptureChannels();
     vok::sound::WaveShutdown();
   };
   steps.loadScript = vok::script::LoadScript;
-  vok::screens::MenuSteps().savePage = [] { return vok::save::SavePage(); };
-  vok::screens::MenuSteps().loadPage = [] { return vok::save::LoadPage(); };
+  vok::screens::MenuSteps().savePage = [] { return vok::screens::SavePage(); };
+  vok::screens::MenuSteps().loadPage = [] { return vok::screens::LoadPage(); };
   vok::screens::MenuSteps().itemName = vok::resources::ItemName;
   vok::script::ItemDefaultPriceHook() = [](int n) -> int32_t {
     return vok::resources::Items()[n].defaultPrice;

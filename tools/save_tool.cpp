@@ -13,7 +13,7 @@
 namespace vok::tool {
 namespace {
 
-void PrintSettings(const save::SystemData& d) {
+void PrintSettings(const state::SystemData& d) {
   std::printf("settings:\n");
   std::printf("  Windowed %d\n  WindowedLocked %d\n  TextDelay %d\n  TransitionStyle %d\n",
               d.Windowed, d.WindowedLocked, d.TextDelay, d.TransitionStyle);
@@ -28,8 +28,8 @@ void PrintSettings(const save::SystemData& d) {
   std::printf("  CgFlagTable: %d of 3000 set\n  SceneFlagTable: %d of 100 set\n", cg, scenes);
 }
 
-void PrintSlot(int n, const save::SceneState& s) {
-  const save::SaveTime& t = s.saveTime;
+void PrintSlot(int n, const state::SceneState& s) {
+  const state::SaveTime& t = s.saveTime;
   std::printf("slot %d:\n  label \"%s\"\n  caption \"%s\"\n", n,
               save::FieldText(s.labelName, sizeof s.labelName, true).c_str(),
               save::FieldText(s.caption, sizeof s.caption).c_str());
@@ -37,7 +37,7 @@ void PrintSlot(int n, const save::SceneState& s) {
               t.hour, t.minute, t.second, s.position);
   std::string line;
   int count = 0;
-  for (int r = 0; r < save::kRegisterCount; ++r) {
+  for (int r = 0; r < state::kRegisterCount; ++r) {
     if (s.registers[r] == 0) continue;
     line += (count++ % 8 == 0 ? "\n    " : "  ") + ("R" + std::to_string(r)) + "=" +
             std::to_string(s.registers[r]);
@@ -70,8 +70,8 @@ int Dump(const std::vector<std::string>& args) {
     std::fprintf(stderr, "voktool save dump: cannot read %s\n", path.c_str());
     return 1;
   }
-  auto data = std::make_unique<save::SystemData>();
-  auto slots = std::make_unique<save::SceneState[]>(save::kSlotCount);
+  auto data = std::make_unique<state::SystemData>();
+  auto slots = std::make_unique<state::SceneState[]>(state::kSlotCount);
   if (!save::ParseSaveImage(image, key, *data, slots.get())) {
     std::fprintf(stderr, "voktool save dump: %s has %zu bytes; a save file has %zu\n", path.c_str(),
                  image.size(), save::kSaveFileSize);
@@ -88,7 +88,7 @@ int Dump(const std::vector<std::string>& args) {
               save::FieldText(header.data(), header.size()).c_str(), seed);
   PrintSettings(*data);
   int inUse = 0;
-  for (int n = 0; n < save::kSlotCount; ++n) {
+  for (int n = 0; n < state::kSlotCount; ++n) {
     if (slots[n].inUse == 0) continue;
     ++inUse;
     PrintSlot(n, slots[n]);

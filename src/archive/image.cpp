@@ -8,10 +8,10 @@
 #include "archive/lzss.h"
 #include "archive/messages.h"
 #include "archive/pack.h"
+#include "core/report.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/memory.h"
-#include "shell/report.h"
 
 namespace vok::archive {
 namespace {
@@ -73,7 +73,7 @@ int LoadImageToCanvas(std::string_view name, graphics::Canvas& target) {
   std::string grName = std::string(name) + ".gr";
   Block decode(kDecodeBufferSize);
   if (!decode.data) {
-    shell::ReportError(kMsgNoDecodeMemory);
+    core::ReportError(kMsgNoDecodeMemory);
     return -1;
   }
   int32_t index = 0;
@@ -85,7 +85,7 @@ int LoadImageToCanvas(std::string_view name, graphics::Canvas& target) {
              n >= 0) {
     Block picture(kDecodeBufferSize);
     if (!picture.data) {
-      shell::ReportError(kMsgNoPackMemory);
+      core::ReportError(kMsgNoPackMemory);
     } else {
       DecodeLzss(picture.data, kDecodeBufferSize, decode.data, static_cast<size_t>(n));
       DrawBitmapFile(target, picture.data, kDecodeBufferSize);
@@ -104,7 +104,7 @@ int LoadImageToCanvas(std::string_view name, graphics::Canvas& target) {
     found = true;
   }
   if (!found) {
-    shell::ReportError(FormatMessage(kMsgPictureNotFound, name));
+    core::ReportError(FormatMessage(kMsgPictureNotFound, name));
     FillBlack(target);
   }
   platform::SleepMs(1);
@@ -115,7 +115,7 @@ int OverlayMaskedImage(int x, int w, graphics::Canvas& dst, std::string_view ima
                        std::string_view mask) {
   Block maskCopy(kDecodeBufferSize);
   if (!maskCopy.data) {
-    shell::ReportError(kMsgNoMaskMemory);
+    core::ReportError(kMsgNoMaskMemory);
     return 0;
   }
   graphics::Canvas& scratch = graphics::Canv().transition;
@@ -133,11 +133,11 @@ int OverlayMaskedImage(int x, int w, graphics::Canvas& dst, std::string_view ima
   }
   LoadImageToCanvas(image, scratch);
   if (Header().width != maskWidth || Header().height != maskHeight) {
-    shell::ReportError(FormatMessage(kMsgMaskSizeMismatch, mask, image));
+    core::ReportError(FormatMessage(kMsgMaskSizeMismatch, mask, image));
     return 0;
   }
   if (static_cast<int64_t>(x) + w > kScreenWidth) {
-    shell::ReportError(FormatMessage(kMsgMaskRangeInvalid, w, x));
+    core::ReportError(FormatMessage(kMsgMaskRangeInvalid, w, x));
     return 0;
   }
   const bool screenSized =

@@ -5,9 +5,9 @@
 
 #include "archive/image.h"
 #include "archive/messages.h"
+#include "core/report.h"
 #include "platform/files.h"
 #include "platform/memory.h"
-#include "shell/report.h"
 
 namespace vok::archive {
 
@@ -51,12 +51,12 @@ int64_t DecodeLzss(uint8_t* dst, size_t capacity, const uint8_t* src, size_t n) 
 int64_t DecodeLzssFile(std::string_view name, uint8_t* dst, size_t capacity) {
   auto file = platform::OpenFile(name, platform::OpenMode::ReadExisting);
   if (!file) {
-    shell::ReportError(FormatMessage(kMsgCannotOpenForDecoding, name));
+    core::ReportError(FormatMessage(kMsgCannotOpenForDecoding, name));
     return -1;
   }
   auto* block = static_cast<uint8_t*>(platform::AllocZeroed(kDecodeBufferSize));
   if (!block) {
-    shell::ReportError(kMsgNoDecodeMemory);
+    core::ReportError(kMsgNoDecodeMemory);
     return -1;
   }
   // A file larger than the block is read as far as the block goes.

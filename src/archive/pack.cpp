@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "archive/messages.h"
-#include "shell/report.h"
+#include "core/report.h"
 
 namespace vok::archive {
 
@@ -81,14 +81,14 @@ int64_t ReadPackEntry(std::string& name, uint8_t* buffer, size_t capacity, int32
   const PackEntry& record = records[found];
   platform::File* data = Archive().packData.get();
   if (!data || !data->Seek(record.offset)) {
-    shell::ReportError(FormatMessage(kMsgPackSeekFailed, wanted));
+    core::ReportError(FormatMessage(kMsgPackSeekFailed, wanted));
     return -1;
   }
   // An entry that does not fit the caller's buffer is refused rather than
   // written past its end.
   const int64_t read = record.size > capacity ? -1 : data->Read(buffer, record.size);
   if (read < 0) {
-    shell::ReportError(FormatMessage(kMsgPackReadFailed, wanted));
+    core::ReportError(FormatMessage(kMsgPackReadFailed, wanted));
     return -1;
   }
   return read;

@@ -6,11 +6,11 @@
 #include <cmath>
 #include <string>
 
+#include "core/report.h"
 #include "platform/fonts.h"
 #include "platform/text.h"
 #include "platform/window.h"
-#include "save/save_types.h"
-#include "shell/report.h"
+#include "state/store.h"
 
 namespace vok::graphics {
 namespace {
@@ -103,7 +103,7 @@ double MeasureFontScale(Canvas& dc, std::string_view faceCp936) {
 
 int SelectScaledFont(int size, int weight, std::string_view faceCp936, Canvas& dc) {
   dc.fontSlot.reset();
-  const double points = std::trunc(size / save::Store().live.FontScale);
+  const double points = std::trunc(size / state::Store().live.FontScale);
   // A scale of 0 or a damaged one from a save file gives no font at all.
   if (!std::isfinite(points) || std::fabs(points) > platform::kMaxFontPixels) return 0;
   const int height = -platform::MulDiv(static_cast<int>(points), platform::kDotsPerInch, 72);
@@ -117,7 +117,7 @@ int SelectScaledFont(int size, int weight, std::string_view faceCp936, Canvas& d
 int DrawGlyph(Canvas& dc, int x, int y, int descent, int height, uint32_t colour,
               std::string_view ch, uint8_t* pixels) {
   if (!pixels) pixels = dc.pixels;
-  if (save::Store().systemData.GlyphOutlineOk == 0) {
+  if (state::Store().systemData.GlyphOutlineOk == 0) {
     if (ch.empty() || ch[0] == 0) return 0;
     if (dc.font && dc.pixels) {
       platform::DrawPlainText(*dc.font, dc.pixels, dc.width, dc.height, dc.stride, x, y, colour,
@@ -148,7 +148,7 @@ int DrawGlyph(Canvas& dc, int x, int y, int descent, int height, uint32_t colour
 
 int DrawTextLine(Canvas& dc, int x, int y, uint32_t colour, std::string_view text,
                  uint8_t* pixels) {
-  save::SceneState& live = save::Store().live;
+  state::SceneState& live = state::Store().live;
   long long pen = x;
   auto byteAt = [&text](size_t i) -> uint8_t {
     return i < text.size() ? static_cast<uint8_t>(text[i]) : 0;
@@ -158,7 +158,7 @@ int DrawTextLine(Canvas& dc, int x, int y, uint32_t colour, std::string_view tex
     const uint8_t b = byteAt(i);
     if (b == 0) return 1;
     if (b == '\n' || b == '\r') {
-      shell::ReportError("行文字无法输入回车");
+      core::ReportError("行文字无法输入回车");
       return 0;
     }
     if (b == 'R') {
@@ -170,13 +170,13 @@ int DrawTextLine(Canvas& dc, int x, int y, uint32_t colour, std::string_view tex
         ++i;
       }
       if (i == start) {
-        shell::ReportError("CP()命令内のレジスタ表示のレジスタ番号が指定されていません");
+        core::ReportError("CP()命令内のレジスタ表示のレジスタ番号が指定されていません");
         continue;
       }
       const long long n = SmallAtoi(text.substr(start, i - start));
-      if (!save::RegisterInRange(n)) {
-        shell::ReportError("CP()命令のレジスタ番号 " + std::to_string(n) +
-                           " は範囲外です (R0～R1000)");
+      if (!state::RegisterInRange(n)) {
+        core::ReportError("CP()命令のレジスタ番号 " + std::to_string(n) +
+                          " は範囲外です (R0～R1000)");
         continue;
       }
       // Register digits always go to the screen canvas, in white.
@@ -196,7 +196,7 @@ int DrawTextLine(Canvas& dc, int x, int y, uint32_t colour, std::string_view tex
         const char pair[2] = {'\xA3', static_cast<char>(0xB0 + digit)};
         DrawGlyph(screen, ClampCoord(pen), y, live.fontDescent, live.fontHeight, kWhite,
                   std::string_view(pair, 2), screen.pixels);
-        if (save::Store().systemData.TextDelay != 0) {
+        if (state::Store().systemData.TextDelay != 0) {
           platform::BlitToWindow(screen.pixels, screen.stride, screen.height, ClampCoord(pen), y,
                                  live.charStep, live.fontHeight, ClampCoord(pen), y);
         }
@@ -231,7 +231,7 @@ int ProbeGlyphOutline() {
 
 int CreateTextFonts(int& failedFont) {
   Canvases& c = Canv();
-  save::Store().live.FontScale = MeasureFontScale(c.screen, kFaceHeiti);
+  state::Store().live.FontScale = MeasureFontScale(c.screen, kFaceHeiti);
   const int height = -platform::MulDiv(24, platform::kDotsPerInch, 72);
   Canvas* canvases[2] = {&c.screen, &c.work};
   for (int k = 0; k < 2; ++k) {

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/report.h"
 #include "platform/profile.h"
 #include "platform/text.h"
-#include "shell/report.h"
 
 namespace vok::resources {
 namespace {
@@ -100,9 +100,9 @@ void LoadCommentLineSettings(const std::string& iniPath) {
     const std::string value = platform::GetProfileString(iniPath, "INST_DAT", key);
     if (value.empty()) continue;
     if (SetCommentLine(n, value) == 0) {
-      shell::ReportError(std::string("RUMO.INI: ") + key +
-                         " is not a line of at most 99 bytes in code page 936; the built-in line "
-                         "stays");
+      core::ReportError(std::string("RUMO.INI: ") + key +
+                        " is not a line of at most 99 bytes in code page 936; the built-in line "
+                        "stays");
     }
   }
 }

@@ -4,13 +4,13 @@
 #include <cstring>
 #include <memory>
 
+#include "core/report.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "resources/builtin.h"
 #include "save/scrambler.h"
-#include "shell/report.h"
 
 namespace vok::save {
 
@@ -24,14 +24,14 @@ namespace {
 
 constexpr size_t kScratchSize = 1000000;  // one block, as large as the program has always taken
 constexpr size_t kSystemOffset = kSaveHeaderSize;
-constexpr size_t kSlotsOffset = kSystemOffset + sizeof(SystemData);
+constexpr size_t kSlotsOffset = kSystemOffset + sizeof(state::SystemData);
 constexpr size_t kSeedOffset = kSlotsOffset + kSlotAreaSize;
 static_assert(kSlotsOffset == 12588 && kSeedOffset == 264748);
 static_assert(kSaveFileSize <= kScratchSize);
 
 // The whole file image into `out` (kSaveFileSize bytes).
-void FillImage(uint8_t* out, const SystemData& systemData, const SceneState* slots, uint8_t seed,
-               std::string_view key) {
+void FillImage(uint8_t* out, const state::SystemData& systemData, const state::SceneState* slots,
+               uint8_t seed, std::string_view key) {
   std::memset(out, 0, kSaveHeaderSize);
   std::memcpy(out, kSaveHeaderText, sizeof kSaveHeaderText - 1);
   ScrambleGenerator gen(seed);
@@ -43,11 +43,12 @@ void FillImage(uint8_t* out, const SystemData& systemData, const SceneState* slo
 }
 
 // Descrambles an image held in `image` (modified in place) into the blocks.
-void TakeImage(uint8_t* image, std::string_view key, SystemData& systemData, SceneState* slots) {
+void TakeImage(uint8_t* image, std::string_view key, state::SystemData& systemData,
+               state::SceneState* slots) {
   ScrambleGenerator gen(image[kSeedOffset]);
-  ScrambleBlock(image + kSystemOffset, sizeof(SystemData), gen, key);
+  ScrambleBlock(image + kSystemOffset, sizeof(state::SystemData), gen, key);
   ScrambleBlock(image + kSlotsOffset, kSlotAreaSize, gen, key);
-  std::memcpy(&systemData, image + kSystemOffset, sizeof(SystemData));
+  std::memcpy(&systemData, image + kSystemOffset, sizeof(state::SystemData));
   std::memcpy(slots, image + kSlotsOffset, kSlotAreaSize);
 }
 
@@ -67,7 +68,7 @@ int CreateSaveFile() {
     return 0;
   }
   platform::MessageBoxOk("正在创建存档文件", "创建存档文件");
-  SaveStore& s = Store();
+  state::SaveStore& s = state::Store();
   const int32_t mmx = s.systemData.MmxEnabled;  // probed when the window was made
   std::memset(&s.systemData, 0, sizeof s.systemData);
   s.systemData.MmxEnabled = mmx;
@@ -78,7 +79,7 @@ int CreateSaveFile() {
   s.systemData.MusicOn = 1;
   s.systemData.VoiceOn = 1;
   s.systemData.EffectsOn = 1;
-  for (SceneState& slot : s.slots) slot.inUse = 0;
+  for (state::SceneState& slot : s.slots) slot.inUse = 0;
   WriteSaveFile();
   return 1;
 }
@@ -90,15 +91,15 @@ SaveFileHooks& TestHooks() {
   return hooks;
 }
 
-std::string BuildSaveImage(const SystemData& systemData, const SceneState* slots, uint8_t seed,
-                           std::string_view key) {
+std::string BuildSaveImage(const state::SystemData& systemData, const state::SceneState* slots,
+                           uint8_t seed, std::string_view key) {
   std::string image(kSaveFileSize, '\0');
   FillImage(reinterpret_cast<uint8_t*>(image.data()), systemData, slots, seed, key);
   return image;
 }
 
-bool ParseSaveImage(std::string_view image, std::string_view key, SystemData& systemData,
-                    SceneState* slots) {
+bool ParseSaveImage(std::string_view image, std::string_view key, state::SystemData& systemData,
+                    state::SceneState* slots) {
   if (image.size() != kSaveFileSize) return false;
   std::string copy(image);
   TakeImage(reinterpret_cast<uint8_t*>(copy.data()), key, systemData, slots);
@@ -111,7 +112,7 @@ int LoadSaveFile() {
   if (!file) {
     // A file that is there but cannot be read is the player's data: keep it.
     if (platform::FileExists(kSaveFileName)) {
-      shell::ReportError("无法读取存档文件");
+      core::ReportError("无法读取存档文件");
       return 0;
     }
     return CreateSaveFile();
@@ -124,20 +125,20 @@ int LoadSaveFile() {
   if (size != static_cast<int64_t>(kSaveFileSize)) {
     // No length field, no checksum: the size is all there is to tell a
     // damaged file by, and such a file is kept for the player to rescue.
-    shell::ReportError("存档文件已损坏");
+    core::ReportError("存档文件已损坏");
     return 0;
   }
   Scratch scratch = TakeScratch();
   if (!scratch) {
-    shell::ReportError("无法创建遮罩数据内存");
+    core::ReportError("无法创建遮罩数据内存");
     return 0;
   }
   if (file->Read(scratch.get(), static_cast<int64_t>(kSaveFileSize)) !=
       static_cast<int64_t>(kSaveFileSize)) {
-    shell::ReportError("无法读取存档文件");
+    core::ReportError("无法读取存档文件");
     return 0;
   }
-  SaveStore& s = Store();
+  state::SaveStore& s = state::Store();
   TakeImage(scratch.get(), resources::Settings().saveKey, s.systemData, s.slots);
   return 1;
 }
@@ -149,16 +150,16 @@ int WriteSaveFile() {
   std::unique_ptr<platform::File> target =
       platform::OpenFile(kSaveFileName, platform::OpenMode::WriteExisting);
   if (!target) {
-    shell::ReportError("无法打开存档文件");
+    core::ReportError("无法打开存档文件");
     return 0;
   }
   Scratch scratch = TakeScratch();
   if (!scratch) {
-    shell::ReportError("无法创建存档用内存");
+    core::ReportError("无法创建存档用内存");
     return 0;
   }
   const uint8_t seed = static_cast<uint8_t>(platform::TickCount() % 255);
-  const SaveStore& s = Store();
+  const state::SaveStore& s = state::Store();
   FillImage(scratch.get(), s.systemData, s.slots, seed, resources::Settings().saveKey);
 
   // What a crash may leave of an earlier write is no file anyone reads.
@@ -174,7 +175,7 @@ int WriteSaveFile() {
   if (!ok) {
     temp.reset();
     platform::RemoveFile(kSaveTempName);
-    shell::ReportError("无法写入存档文件");
+    core::ReportError("无法写入存档文件");
     return 0;
   }
   platform::FlushDirectoryOf(kSaveFileName);
@@ -183,25 +184,26 @@ int WriteSaveFile() {
 }
 
 void TakeCheckpoint() {
-  SaveStore& s = Store();
-  std::memcpy(&s.slots[kCheckpointSlot], &s.live, sizeof(SceneState));
-  std::memcpy(&s.slots[kResumeSlot], &s.slots[kCheckpointSlot], sizeof(SceneState));
+  state::SaveStore& s = state::Store();
+  std::memcpy(&s.slots[state::kCheckpointSlot], &s.live, sizeof(state::SceneState));
+  std::memcpy(&s.slots[state::kResumeSlot], &s.slots[state::kCheckpointSlot],
+              sizeof(state::SceneState));
 }
 
 int SaveToSlot(int n) {
   if (n == 0) {
-    shell::ReportError("无法保存到Ｓａｖｅ０");
+    core::ReportError("无法保存到Ｓａｖｅ０");
     return 0;
   }
-  if (n < 0 || n >= kSlotCount) return 0;
-  SaveStore& s = Store();
-  SceneState& checkpoint = s.slots[kCheckpointSlot];
+  if (n < 0 || n >= state::kSlotCount) return 0;
+  state::SaveStore& s = state::Store();
+  state::SceneState& checkpoint = s.slots[state::kCheckpointSlot];
   const platform::LocalTime t = platform::GetLocalTime();
   checkpoint.saveTime = {t.year, t.month,  t.dayOfWeek, t.day,
                          t.hour, t.minute, t.second,    t.milliseconds};
   checkpoint.inUse = 1;
-  std::memcpy(&s.slots[n], &checkpoint, sizeof(SceneState));
-  std::memcpy(&s.slots[kResumeSlot], &checkpoint, sizeof(SceneState));
+  std::memcpy(&s.slots[n], &checkpoint, sizeof(state::SceneState));
+  std::memcpy(&s.slots[state::kResumeSlot], &checkpoint, sizeof(state::SceneState));
   WriteSaveFile();
   return 1;
 }

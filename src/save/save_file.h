@@ -10,9 +10,16 @@
 #include <string>
 #include <string_view>
 
-#include "save/save_types.h"
+#include "state/store.h"
 
 namespace vok::save {
+
+// The save file.
+constexpr size_t kSaveHeaderSize = 128;
+constexpr size_t kSlotAreaSize = sizeof(state::SceneState) * state::kSlotCount;  // 252,160
+constexpr size_t kSaveFileSize = kSaveHeaderSize + sizeof(state::SystemData) + kSlotAreaSize + 1;
+static_assert(kSlotAreaSize == 252160);
+static_assert(kSaveFileSize == 264749);
 
 constexpr const char* kSaveFileName = "Save.sav";
 // Where a write puts the new file before it replaces Save.sav.
@@ -47,12 +54,12 @@ void TakeCheckpoint();
 int SaveToSlot(int n);
 
 // The file image for the given blocks (264,749 bytes).
-std::string BuildSaveImage(const SystemData& systemData, const SceneState* slots, uint8_t seed,
-                           std::string_view key);
+std::string BuildSaveImage(const state::SystemData& systemData, const state::SceneState* slots,
+                           uint8_t seed, std::string_view key);
 // Reads a file image into the blocks (the header is not examined). False,
 // with the blocks untouched, when `image` is not 264,749 bytes long.
-bool ParseSaveImage(std::string_view image, std::string_view key, SystemData& systemData,
-                    SceneState* slots);
+bool ParseSaveImage(std::string_view image, std::string_view key, state::SystemData& systemData,
+                    state::SceneState* slots);
 
 // Test hooks: called at the stages of WriteSaveFile.
 enum class WriteStage {

@@ -145,7 +145,7 @@ void Texts(JsonWriter& w, const char* key, const char (&fields)[N][M]) {
 
 }  // namespace
 
-void WriteSystemData(JsonWriter& w, const SystemData& d) {
+void WriteSystemData(JsonWriter& w, const state::SystemData& d) {
   w.BeginObject();
   w.Key("reserved0").Int(d.reserved0);
   w.Key("GlyphOutlineOk").Int(d.GlyphOutlineOk);
@@ -167,13 +167,13 @@ void WriteSystemData(JsonWriter& w, const SystemData& d) {
   w.EndObject();
 }
 
-void WriteSceneState(JsonWriter& w, const SceneState& s) {
+void WriteSceneState(JsonWriter& w, const state::SceneState& s) {
   w.BeginObject();
   w.Key("position").Int(s.position);
   w.Key("unused4").Int(s.unused4);
   Text(w, "labelName", s.labelName, true);
   w.Key("loops").BeginArray();
-  for (const LoopRecord& l : s.loops) {
+  for (const state::LoopRecord& l : s.loops) {
     w.BeginObject();
     w.Key("position").Int(l.position);
     Ints(w, "unused", l.unused);
@@ -216,7 +216,7 @@ void WriteSceneState(JsonWriter& w, const SceneState& s) {
   w.Key("cursorX").Int(s.cursorX);
   w.Key("cursorY").Int(s.cursorY);
   w.Key("windowShown").Int(s.windowShown);
-  const WindowPiece& p = s.windowPiece;
+  const state::WindowPiece& p = s.windowPiece;
   w.Key("windowPiece").BeginObject();
   w.Key("sheetX").Int(p.sheetX);
   w.Key("sheetY").Int(p.sheetY);
@@ -230,7 +230,7 @@ void WriteSceneState(JsonWriter& w, const SceneState& s) {
   w.Key("keyBlue").Int(p.keyBlue);
   w.EndObject();
   Text(w, "sheetName", s.sheetName);
-  const SoundRecord& r = s.soundRecord;
+  const state::SoundRecord& r = s.soundRecord;
   w.Key("soundRecord").BeginObject();
   Texts(w, "names", r.names);
   Ints(w, "states", r.states);
@@ -259,7 +259,7 @@ void WriteSceneState(JsonWriter& w, const SceneState& s) {
     w.EndArray();
   }
   w.EndArray();
-  const SaveTime& t = s.saveTime;
+  const state::SaveTime& t = s.saveTime;
   w.Key("saveTime").BeginObject();
   w.Key("year").Int(t.year);
   w.Key("month").Int(t.month);
@@ -275,7 +275,8 @@ void WriteSceneState(JsonWriter& w, const SceneState& s) {
   w.EndObject();
 }
 
-std::string StateJson(const SystemData& data, const SceneState& live, const SceneState* slots,
+std::string StateJson(const state::SystemData& data, const state::SceneState& live,
+                      const state::SceneState* slots,
                       const std::function<void(JsonWriter&)>& extra) {
   JsonWriter w;
   w.BeginObject();
@@ -284,15 +285,15 @@ std::string StateJson(const SystemData& data, const SceneState& live, const Scen
   w.Key("SceneState");
   WriteSceneState(w, live);
   w.Key("inUse").BeginArray();
-  for (int i = 0; i < kSlotCount; ++i) w.Int(slots[i].inUse);
+  for (int i = 0; i < state::kSlotCount; ++i) w.Int(slots[i].inUse);
   w.EndArray();
   if (extra) extra(w);
   w.EndObject();
   return w.Text();
 }
 
-std::string SaveFileJson(std::string_view header, uint8_t seed, const SystemData& data,
-                         const SceneState* slots) {
+std::string SaveFileJson(std::string_view header, uint8_t seed, const state::SystemData& data,
+                         const state::SceneState* slots) {
   JsonWriter w;
   w.BeginObject();
   w.Key("header").String(FieldText(header.data(), header.size()));
@@ -300,7 +301,7 @@ std::string SaveFileJson(std::string_view header, uint8_t seed, const SystemData
   w.Key("SystemData");
   WriteSystemData(w, data);
   w.Key("slots").BeginArray();
-  for (int i = 0; i < kSlotCount; ++i) WriteSceneState(w, slots[i]);
+  for (int i = 0; i < state::kSlotCount; ++i) WriteSceneState(w, slots[i]);
   w.EndArray();
   w.EndObject();
   return w.Text();

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "save/save_types.h"
+#include "state/store.h"
 
 namespace vok::save {
 
@@ -41,19 +41,20 @@ class JsonWriter {
   bool haveKey_ = false;
 };
 
-void WriteSystemData(JsonWriter& w, const SystemData& data);
-void WriteSceneState(JsonWriter& w, const SceneState& state);
+void WriteSystemData(JsonWriter& w, const state::SystemData& data);
+void WriteSceneState(JsonWriter& w, const state::SceneState& state);
 
 // The runtime's state as one object: "SystemData", "SceneState" (the live
 // record) and "inUse" (the twenty slots' words); `extra`, when given, adds
 // further members (the sound channels) before the object is closed.
-std::string StateJson(const SystemData& data, const SceneState& live, const SceneState* slots,
+std::string StateJson(const state::SystemData& data, const state::SceneState& live,
+                      const state::SceneState* slots,
                       const std::function<void(JsonWriter&)>& extra = {});
 
 // A whole save file as one object: "header" (the header text), "seed",
 // "SystemData" and "slots" (all twenty records).
-std::string SaveFileJson(std::string_view header, uint8_t seed, const SystemData& data,
-                         const SceneState* slots);
+std::string SaveFileJson(std::string_view header, uint8_t seed, const state::SystemData& data,
+                         const state::SceneState* slots);
 
 // Text of a fixed field up to its first NUL (at most `size` bytes), decoded.
 std::string FieldText(const char* field, size_t size, bool label = false);

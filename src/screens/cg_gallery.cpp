@@ -4,11 +4,11 @@
 #include <string>
 
 #include "archive/image.h"
+#include "core/input.h"
 #include "graphics/primitives.h"
-#include "save/save_types.h"
 #include "screens/framework.h"
 #include "screens/settings_screen.h"
-#include "shell/input.h"
+#include "state/store.h"
 
 namespace vok::screens {
 
@@ -19,7 +19,7 @@ using graphics::Canv;
 constexpr int kBackToTitle = 60;
 constexpr int kBackToTop = 120;
 constexpr int kSlots = 11;
-constexpr int kFlagWords = sizeof(save::SystemData::CgFlagTable) / sizeof(int32_t);
+constexpr int kFlagWords = sizeof(state::SystemData::CgFlagTable) / sizeof(int32_t);
 
 // The top page's buttons in their order on the page, with the character
 // index that numbers their events.
@@ -35,7 +35,7 @@ constexpr int kClosing = 0, kLeftByBack = 1;
 
 bool FlagSet(int word) {
   if (word < 0 || word >= kFlagWords) return false;
-  return save::Store().systemData.CgFlagTable[word] != 0;
+  return state::Store().systemData.CgFlagTable[word] != 0;
 }
 
 // Variant v (0 to 3) of event picture n has been seen.
@@ -77,9 +77,9 @@ int CharacterPage(int c) {
     graphics::Present(cv.screen, cv.work);
     int m = RegionUnderCursor(cv.mask);
     if (Choosable(c, m)) HighlightRegion(cv.overlay, cv.mask, m);
-    if (shell::RightPressed()) {
+    if (core::RightPressed()) {
       if (SettingsScreen(kSettingsPlain) == 0) return kClosing;
-    } else if (shell::LeftPressed()) {
+    } else if (core::LeftPressed()) {
       m = RegionUnderCursor(cv.mask);
       if (Choosable(c, m)) {
         graphics::Present(cv.work, cv.background);
@@ -104,9 +104,9 @@ int Gallery() {
       graphics::Present(cv.screen, cv.work);
       int r = RegionUnderCursor(cv.overlay);
       if (r != kNoRegion) HighlightRegion(cv.transition, cv.overlay, r);
-      if (shell::RightPressed()) {
+      if (core::RightPressed()) {
         if (SettingsScreen(kSettingsPlain) == 0) return kClosing;
-      } else if (shell::LeftPressed()) {
+      } else if (core::LeftPressed()) {
         r = RegionUnderCursor(cv.overlay);
         if (r != kNoRegion) {
           graphics::Present(cv.work, cv.background);
@@ -161,11 +161,11 @@ int EventViewer(int eventNumber) {
     }
     bool right = false;
     for (;;) {
-      if (shell::RightPressed()) {
+      if (core::RightPressed()) {
         right = true;
         break;
       }
-      if (shell::LeftPressed()) break;
+      if (core::LeftPressed()) break;
       if (!EndPass()) {
         result = 0;
         break;

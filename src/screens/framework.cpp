@@ -2,14 +2,14 @@
 
 #include <cstring>
 
+#include "core/input.h"
+#include "core/report.h"
 #include "graphics/primitives.h"
 #include "graphics/transitions.h"
 #include "platform/clock.h"
 #include "platform/memory.h"
 #include "platform/window.h"
-#include "save/save_types.h"
-#include "shell/input.h"
-#include "shell/report.h"
+#include "state/store.h"
 
 namespace vok::screens {
 
@@ -18,7 +18,7 @@ namespace {
 using graphics::Canv;
 using graphics::kWindowDC;
 
-bool Quitting() { return shell::QuitRequested() == 1; }
+bool Quitting() { return core::QuitRequested() == 1; }
 
 }  // namespace
 
@@ -29,7 +29,7 @@ int AllocateBackups(CanvasBackups& backups, int count) {
   for (int k = 0; k < count; ++k) {
     backups.blocks[k] = static_cast<uint8_t*>(platform::AllocZeroed(kCanvasBytes));
     if (!backups.blocks[k]) {
-      shell::ReportError("无法创建内存");
+      core::ReportError("无法创建内存");
       backups.count = k;
       FreeBackups(backups);
       return 0;
@@ -66,13 +66,13 @@ void PresentRect(int x, int y, int w, int h) {
 }
 
 void DropPresses() {
-  shell::LeftPressed();
-  shell::RightPressed();
+  core::LeftPressed();
+  core::RightPressed();
 }
 
 int WaitSince(uint32_t start, uint32_t ms) {
   do {
-    shell::SkipActive();
+    core::SkipActive();
     platform::SleepMs(1);
     if (Quitting()) return 0;
   } while (platform::TickCount() - start <= ms);
@@ -81,7 +81,7 @@ int WaitSince(uint32_t start, uint32_t ms) {
 
 int EndPass() {
   graphics::Present(kWindowDC, Canv().screen);
-  shell::SkipActive();
+  core::SkipActive();
   platform::SleepMs(1);
   return Quitting() ? 0 : 1;
 }
@@ -99,7 +99,7 @@ int CellDissolve(const graphics::Canvas& src, uint32_t stepMs) {
 
 int RevealBackground() {
   graphics::Canvases& c = Canv();
-  const save::SystemData& sd = save::Store().systemData;
+  const state::SystemData& sd = state::Store().systemData;
   if (sd.TransitionStyle == 0) {
     for (int alpha = 16; alpha <= 256; alpha += 16) {
       const uint32_t start = platform::TickCount();
@@ -123,8 +123,8 @@ int RevealBackground() {
 }
 
 int RegionUnderCursor(const graphics::Canvas& map) {
-  shell::Point p;
-  shell::GetCursorClient(p);
+  core::Point p;
+  core::GetCursorClient(p);
   return graphics::GetMaskValue(p.x, p.y, map);
 }
 

@@ -3,16 +3,16 @@
 #include <cstring>
 #include <string_view>
 
+#include "core/input.h"
 #include "graphics/glyph_text.h"
 #include "graphics/primitives.h"
 #include "platform/clock.h"
 #include "platform/fonts.h"
 #include "resources/items.h"
-#include "save/save_types.h"
 #include "screens/framework.h"
 #include "screens/yes_no_panel.h"
 #include "script/text_commands.h"
-#include "shell/input.h"
+#include "state/store.h"
 
 namespace vok::screens {
 
@@ -43,7 +43,7 @@ constexpr int kDigitY = 171, kUpY = 155, kDownY = 190, kArrowW = 17, kArrowH = 1
 constexpr int kOkX1 = 244, kOkY1 = 212, kOkX2 = 276, kOkY2 = 232;
 constexpr int kCancelX1 = 323, kCancelY1 = 212, kCancelX2 = 397, kCancelY2 = 232;
 
-save::SceneState& Live() { return save::Store().live; }
+state::SceneState& Live() { return state::Store().live; }
 
 int PlaceX(int place) { return kColumns[place % 3]; }
 int PlaceY(int place) { return kRows[place / 3]; }
@@ -83,7 +83,7 @@ struct KeptFont {
 };
 
 KeptFont SelectItemFont() {
-  save::SceneState& live = Live();
+  state::SceneState& live = Live();
   const KeptFont kept{live.charStep, live.fontHeight, live.fontDescent};
   SelectFont(12, 400, graphics::kFaceHeiti);
   live.charStep = 16;
@@ -92,7 +92,7 @@ KeptFont SelectItemFont() {
 
 // The message window's font again, as the scene record names it.
 void PutBackMessageFont(const KeptFont& kept) {
-  save::SceneState& live = Live();
+  state::SceneState& live = Live();
   char face[sizeof live.faceName + 1] = {};
   std::memcpy(face, live.faceName, sizeof live.faceName);
   SelectFont(live.fontSize, static_cast<int>(static_cast<uint32_t>(live.fontWeight) * 100u), face);
@@ -117,7 +117,7 @@ struct ItemList {
   int picks[kPickCount];
 };
 
-bool Inside(int x, int y, int w, int h) { return shell::CursorIn(x, y, x + w, y + h) != 0; }
+bool Inside(int x, int y, int w, int h) { return core::CursorIn(x, y, x + w, y + h) != 0; }
 
 // The description, price and stamp of the item under the cursor.
 void ShowItem(int item) {
@@ -172,7 +172,7 @@ int ItemPass(ItemList& list, const Canvas& picked, int required, int allowFewer)
     over = true;
     const int item = list.items[place];
     ShowItem(item);
-    if (!shell::LeftPressedIn(x, y, x + kBoxW, y + kBoxH)) break;
+    if (!core::LeftPressedIn(x, y, x + kBoxW, y + kBoxH)) break;
     int* pick = nullptr;
     for (int& p : list.picks)
       if (p == place) pick = &p;
@@ -197,7 +197,7 @@ int ItemPass(ItemList& list, const Canvas& picked, int required, int allowFewer)
   }
   if (!over) ClearItem();
 
-  if (shell::RightPressed()) {
+  if (core::RightPressed()) {
     const int menu = script::OpenSystemMenu();
     if (menu == 0) return 0;
     if (menu == 255) return 1;
@@ -206,7 +206,7 @@ int ItemPass(ItemList& list, const Canvas& picked, int required, int allowFewer)
   const bool enabled = allowFewer != 0 || pickedCount == kPickCount;
   if (enabled && Inside(kConfirmX, kConfirmY, kConfirmW, kConfirmH)) {
     DrawConfirm(true);
-    if (shell::LeftPressedIn(kConfirmX, kConfirmY, kConfirmX + kConfirmW, kConfirmY + kConfirmH)) {
+    if (core::LeftPressedIn(kConfirmX, kConfirmY, kConfirmX + kConfirmW, kConfirmY + kConfirmH)) {
       graphics::Present(c.screen, c.work);
       const int answer = ConfirmYesNo();
       if (answer == kAnswerYes) {
@@ -221,9 +221,9 @@ int ItemPass(ItemList& list, const Canvas& picked, int required, int allowFewer)
     DrawConfirm(false);
   }
 
-  shell::SkipActive();
+  core::SkipActive();
   platform::SleepMs(1);
-  if (shell::QuitRequested() == 1) return 0;
+  if (core::QuitRequested() == 1) return 0;
   return -1;
 }
 
@@ -309,39 +309,39 @@ int PriceEditor(int item) {
     for (int k = 0; k < 8; ++k) Digit(c.screen, kDigitX[k], kDigitY, digits[k]);
     for (int k = 0; k < 8; ++k) {
       const int x = kArrowX[k];
-      if (shell::LeftPressedIn(x, kUpY, x + kArrowW, kUpY + kArrowH)) {
+      if (core::LeftPressedIn(x, kUpY, x + kArrowW, kUpY + kArrowH)) {
         graphics::CopySheetRect(c.screen, x, kUpY, kArrowW, kArrowH, c.sheet, 472, 660);
         if (digits[k] < 9) ++digits[k];
       }
     }
     for (int k = 0; k < 8; ++k) {
       const int x = kArrowX[k];
-      if (shell::LeftPressedIn(x, kDownY, x + kArrowW, kDownY + kArrowH)) {
+      if (core::LeftPressedIn(x, kDownY, x + kArrowW, kDownY + kArrowH)) {
         graphics::CopySheetRect(c.screen, x, kDownY, kArrowW, kArrowH, c.sheet, 491, 660);
         if (digits[k] > 0) --digits[k];
       }
     }
     for (int k = 0; k < 8; ++k) Digit(c.screen, kDigitX[k], kDigitY, digits[k]);
-    if (shell::CursorIn(kOkX1, kOkY1, kOkX2, kOkY2)) {
+    if (core::CursorIn(kOkX1, kOkY1, kOkX2, kOkY2)) {
       int32_t number = 0;
       for (int d : digits) number = number * 10 + d;
       price = number;
       if (number != 0) {
         Keyed(c.screen, kOkX1, kOkY1, 32, 20, 591, 659);
-        if (shell::LeftPressedIn(kOkX1, kOkY1, kOkX2, kOkY2)) result = 0;
+        if (core::LeftPressedIn(kOkX1, kOkY1, kOkX2, kOkY2)) result = 0;
       }
     }
-    if (result < 0 && shell::CursorIn(kCancelX1, kCancelY1, kCancelX2, kCancelY2)) {
+    if (result < 0 && core::CursorIn(kCancelX1, kCancelY1, kCancelX2, kCancelY2)) {
       Keyed(c.screen, kCancelX1, kCancelY1, 74, 20, 591, 681);
-      if (shell::LeftPressedIn(kCancelX1, kCancelY1, kCancelX2, kCancelY2)) {
+      if (core::LeftPressedIn(kCancelX1, kCancelY1, kCancelX2, kCancelY2)) {
         price = remembered;
         result = 1;
       }
     }
     if (result < 0) {
-      shell::SkipActive();
+      core::SkipActive();
       platform::SleepMs(1);
-      if (shell::QuitRequested() == 1) result = 255;
+      if (core::QuitRequested() == 1) result = 255;
     }
     PresentRect(kPanelX, kPanelY, kPanelW, kPanelH);
   }

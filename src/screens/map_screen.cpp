@@ -3,12 +3,12 @@
 #include <cstdio>
 
 #include "archive/image.h"
+#include "core/input.h"
 #include "graphics/primitives.h"
 #include "graphics/transitions.h"
 #include "platform/clock.h"
-#include "save/save_types.h"
 #include "screens/framework.h"
-#include "shell/input.h"
+#include "state/store.h"
 
 namespace vok::screens {
 
@@ -67,7 +67,7 @@ constexpr Location kLocations[12] = {{386, 0},   {365, 111}, {205, 229}, {576, 3
 constexpr int kFigureW = 64, kFigureH = 120, kFrames = 10, kSlots = 7;
 constexpr uint32_t kFrameMs = 100;
 
-save::SceneState& Live() { return save::Store().live; }
+state::SceneState& Live() { return state::Store().live; }
 int32_t& MapPageWord() { return Live().mapWord; }
 int32_t& Shown(int slot) { return Live().mapTables[0][slot]; }
 int32_t Location(int slot) { return Live().mapTables[1][slot]; }
@@ -94,16 +94,16 @@ void PageName(char (&out)[16], int page, char kind) {
 
 // 0 when the program is closing.
 int Tick() {
-  shell::SkipActive();
+  core::SkipActive();
   platform::SleepMs(1);
-  return shell::QuitRequested() == 1 ? 0 : 1;
+  return core::QuitRequested() == 1 ? 0 : 1;
 }
 
 // The page's transition from WorkCanvas to BackgroundCanvas at this
 // screen's own pace. 0 when the program is closing.
 int PageTransition() {
   graphics::Canvases& c = Canv();
-  const save::SystemData& sd = save::Store().systemData;
+  const state::SystemData& sd = state::Store().systemData;
   if (sd.TransitionStyle == 0) {
     for (int alpha = 16; alpha <= 256; alpha += 16) {
       graphics::CrossFadeRows(sd.MmxEnabled == 1 ? 1 : 0, c.screen, c.background, c.work, 0,
@@ -164,7 +164,7 @@ int EnterPage(Figures& figures) {
 
 void DrawFigures(Figures& figures) {
   graphics::Canvases& c = Canv();
-  const int mode = save::Store().systemData.MapMode;
+  const int mode = state::Store().systemData.MapMode;
   const uint32_t now = platform::TickCount();
   for (int s = 0; s < kSlots; ++s) {
     if (Shown(s) != 1 || PageOf(s) != MapPageWord()) continue;
@@ -220,8 +220,8 @@ int MapScreen(int registerNumber) {
   int result = EnterPage(figures) ? -1 : 0;
   while (result < 0) {
     graphics::Present(c.screen, c.work);
-    shell::Point cursor;
-    shell::GetCursorClient(cursor);
+    core::Point cursor;
+    core::GetCursorClient(cursor);
     const int region = graphics::GetMaskValue(cursor.x, cursor.y, c.transition);
     MapRect rects[4];
     int count = 0, value = 0;
@@ -231,12 +231,12 @@ int MapScreen(int registerNumber) {
       for (int k = 0; k < count; ++k)
         graphics::CopyRect(c.screen, rects[k].x, rects[k].y, rects[k].w, rects[k].h, c.background,
                            rects[k].x, rects[k].y);
-      chosen = shell::LeftPressed() != 0;
+      chosen = core::LeftPressed() != 0;
     } else if (region == 1 || region == 255) {
       // An arrow the page does not offer: following it leaves the map.
-      chosen = shell::LeftPressed() != 0;
+      chosen = core::LeftPressed() != 0;
     } else {
-      shell::LeftPressed();
+      core::LeftPressed();
     }
     if (chosen) {
       if (region == 1 || region == 255) {
@@ -245,7 +245,7 @@ int MapScreen(int registerNumber) {
         if (!EnterPage(figures)) result = 0;
         continue;
       }
-      if (save::RegisterInRange(registerNumber)) Live().registers[registerNumber] = value;
+      if (state::RegisterInRange(registerNumber)) Live().registers[registerNumber] = value;
       result = 1;
       break;
     }

@@ -4,14 +4,14 @@
 #include <string_view>
 
 #include "archive/image.h"
+#include "core/input.h"
 #include "graphics/canvas.h"
 #include "graphics/glyph_text.h"
 #include "graphics/primitives.h"
 #include "platform/clock.h"
 #include "platform/window.h"
 #include "resources/comment_lines.h"
-#include "save/save_types.h"
-#include "shell/input.h"
+#include "state/store.h"
 
 namespace vok::screens {
 namespace {
@@ -111,7 +111,7 @@ bool AnimateSquare(int x, int y, const int (&frames)[4], bool reverse, int frame
     RestoreSquare(x, y);
     DrawPiece(x, y, frames[reverse ? 3 - f : f]);
     SquareToWindow(x, y);
-    if (shell::PauseMs(frameMs) == 0) return false;
+    if (core::PauseMs(frameMs) == 0) return false;
   }
   DrawDisc(x, y, mover);
   SquareToWindow(x, y);
@@ -260,7 +260,7 @@ int PlayMove(int x, int y, int mover, int other, bool animated) {
         const int tx = x + k * dx, ty = y + k * dy;
         Square(tx, ty) = mover;
         if (!animated) continue;
-        if (shell::PauseMs(100) == 0) return 0;
+        if (core::PauseMs(100) == 0) return 0;
         if (IsHidden(tx, ty)) fired = true;
         if (!AnimateSquare(tx, ty, kTurnFrameSheetX, mover == 1, 30, mover)) return 0;
       }
@@ -281,7 +281,7 @@ int ClaimNeighbours(int x, int y, int mover) {
       const int nx = x + dx, ny = y + dy;
       if (!Inside(nx, ny)) continue;
       Square(nx, ny) = mover;
-      if (shell::PauseMs(100) == 0) return 0;
+      if (core::PauseMs(100) == 0) return 0;
       if (!AnimateSquare(nx, ny, kHiddenFrameSheetX, false, 60, mover)) return 0;
     }
   }
@@ -373,8 +373,8 @@ int ShowComment(int category, int afterComputer) {
   if (lineNumber < 0 || lineNumber >= resources::kCommentLineCount) return 1;
   if (!AnyLegalMove(1, 2) && !AnyLegalMove(2, 1)) return 1;
 
-  const save::SceneState& live = save::Store().live;
-  const int32_t textDelay = save::Store().systemData.TextDelay;
+  const state::SceneState& live = state::Store().live;
+  const int32_t textDelay = state::Store().systemData.TextDelay;
   Canvas& screen = Canv().screen;
   const char* line = resources::CommentLine(lineNumber);
   // The line's 100 bytes always end in a NUL; nothing past them is read.
@@ -384,7 +384,7 @@ int ShowComment(int category, int afterComputer) {
   int x = live.cursorX, y = live.cursorY;
   bool fast = false;
   for (int i = 0; i < 4096;) {
-    if (shell::LeftPressed() == 1 || shell::RightPressed() == 1) fast = true;
+    if (core::LeftPressed() == 1 || core::RightPressed() == 1) fast = true;
     const uint8_t b = byteAt(i);
     const bool end = b == 0;
     if (end) {
@@ -405,27 +405,27 @@ int ShowComment(int category, int afterComputer) {
       }
       x += live.charStep;
     }
-    if (!fast && shell::SkipActive() != 1) {
-      if (shell::PauseMs(textDelay) == 0) return 0;
+    if (!fast && core::SkipActive() != 1) {
+      if (core::PauseMs(textDelay) == 0) return 0;
     }
     if (end) break;
   }
   if (textDelay == 0) graphics::Present(graphics::kWindowDC, screen);
 
-  const save::WaitIcon& icon = live.waitIcon;
+  const state::WaitIcon& icon = live.waitIcon;
   uint32_t t = platform::TickCount();
   int64_t f = 0;
   for (;;) {
-    if (shell::SkipActive() == 1) break;
-    if (shell::LeftPressed() == 1) break;
-    if (shell::RightPressed() == 1) {
+    if (core::SkipActive() == 1) break;
+    if (core::LeftPressed() == 1) break;
+    if (core::RightPressed() == 1) {
       const int r = CallSettings();
       if (r == 0) return 0;
       if (r == 255) return 255;
     }
-    shell::SkipActive();
+    core::SkipActive();
     platform::SleepMs(1);
-    if (shell::QuitRequested() == 1) return 0;
+    if (core::QuitRequested() == 1) return 0;
     const uint32_t now = platform::TickCount();
     const uint32_t interval = static_cast<uint32_t>(icon.intervalMs < 0 ? 0 : icon.intervalMs);
     if (now - t > interval) {
@@ -479,7 +479,7 @@ int ReversiGame(int depth, int humanFirst) {
       bool moved = false;
       for (int x = 0; x < 8 && !moved; ++x) {
         for (int y = 0; y < 8 && !moved; ++y) {
-          if (shell::LeftPressedIn(SquareX(x), SquareY(y), SquareX(x) + 31, SquareY(y) + 31) != 1)
+          if (core::LeftPressedIn(SquareX(x), SquareY(y), SquareX(x) + 31, SquareY(y) + 31) != 1)
             continue;
           if (CountFlips(x, y, player, computer) <= 0) continue;
           if (PlayMove(x, y, player, computer, true) == 0) return 0;
@@ -491,7 +491,7 @@ int ReversiGame(int depth, int humanFirst) {
           moved = true;
         }
       }
-      if (shell::RightPressed() == 1) {
+      if (core::RightPressed() == 1) {
         const int r = CallSettings();
         if (r == 0) return 254;
         if (r == 255) return 255;
@@ -511,9 +511,9 @@ int ReversiGame(int depth, int humanFirst) {
       playerToMove = true;
       moves += 1;
     }
-    shell::SkipActive();
+    core::SkipActive();
     platform::SleepMs(1);
-    if (shell::QuitRequested() == 1) return 255;
+    if (core::QuitRequested() == 1) return 255;
   }
 }
 

@@ -4,13 +4,13 @@
 #include <cstring>
 
 #include "archive/image.h"
+#include "core/input.h"
+#include "core/report.h"
 #include "graphics/primitives.h"
-#include "save/save_types.h"
 #include "screens/framework.h"
 #include "screens/settings_screen.h"
-#include "shell/input.h"
-#include "shell/report.h"
 #include "sound/wave_stream.h"
+#include "state/store.h"
 
 namespace vok::screens {
 
@@ -30,7 +30,7 @@ int TrackOfRegion(int r) {
 
 // Channel 1 of the live SoundRecord: what a restart or a save remembers.
 void RecordMusic(const char* name, int loopStart) {
-  save::SoundRecord& rec = save::Store().live.soundRecord;
+  state::SoundRecord& rec = state::Store().live.soundRecord;
   std::memset(rec.names[kChannel], 0, sizeof rec.names[kChannel]);
   std::snprintf(rec.names[kChannel], sizeof rec.names[kChannel], "%s", name);
   rec.states[kChannel] = 1;
@@ -43,7 +43,7 @@ void RecordMusic(const char* name, int loopStart) {
 // skipping). 0 when the program is closing.
 int StopAllAndPause() {
   for (int k = 0; k < sound::kWaveChannelCount; ++k) sound::WaveStopChannel(k);
-  return shell::PauseMs(200);
+  return core::PauseMs(200);
 }
 
 constexpr int kClosing = 0, kLeaving = 1;
@@ -56,22 +56,22 @@ int Room() {
   if (!RevealBackground()) return kClosing;
   for (;;) {
     graphics::Present(cv.screen, cv.work);
-    if (shell::RightPressed()) {
+    if (core::RightPressed()) {
       if (SettingsScreen(kSettingsPlain) == 0) return kClosing;
-    } else if (shell::LeftPressed()) {
+    } else if (core::LeftPressed()) {
       const int r = RegionUnderCursor(cv.overlay);
       const int track = TrackOfRegion(r);
       if (r == kStop || r == kExit || track != 0) graphics::Present(cv.work, cv.background);
       if (r == kStop) {
         StopAllAndPause();
       } else if (r == kExit) {
-        if (StopAllAndPause() && shell::QuitRequested() != 1) return kLeaving;
+        if (StopAllAndPause() && core::QuitRequested() != 1) return kLeaving;
       } else if (track != 0) {
         graphics::CopyWhereMask(cv.work, cv.transition, cv.overlay, r);
         if (StopAllAndPause()) {
           char name[16];
           std::snprintf(name, sizeof name, "BGM%02d.wav", track);
-          if (save::Store().systemData.MusicOn == 1)
+          if (state::Store().systemData.MusicOn == 1)
             sound::WaveCommand(name, kChannel, sound::WAVE_PLAY, 0, kVolume, 0, 1);
           RecordMusic(name, 0);
         }
@@ -87,16 +87,16 @@ int MusicRoom() {
   CanvasBackups saved;
   if (!EnterScreen(saved)) return 0;
   if (!sound::WaveCommand("0", kChannel, sound::WAVE_FADE_OUT, 5, kVolume, 0, 1))
-    shell::ReportError("Ｗａｖｅ停止失败");
+    core::ReportError("Ｗａｖｅ停止失败");
   if (Room() == kClosing) {
     LeaveScreen(saved, 1);
     return 0;
   }
   if (!LeaveScreen(saved, 0)) return 0;
-  if (save::Store().systemData.MusicOn == 1 &&
+  if (state::Store().systemData.MusicOn == 1 &&
       !sound::WaveCommand(kTitleMusic, kChannel, sound::WAVE_PLAY, 5, kVolume, kTitleMusicLoopStart,
                           1))
-    shell::ReportError("Ｗａｖｅ停止失败");
+    core::ReportError("Ｗａｖｅ停止失败");
   RecordMusic(kTitleMusic, kTitleMusicLoopStart);
   DropPresses();
   return 1;

@@ -1,14 +1,14 @@
 #include "screens/scene_replay.h"
 
 #include "archive/image.h"
+#include "core/input.h"
 #include "graphics/primitives.h"
-#include "save/save_types.h"
 #include "screens/framework.h"
 #include "screens/settings_screen.h"
 #include "script/interpreter.h"
 #include "script/text_commands.h"
-#include "shell/input.h"
 #include "sound/wave_stream.h"
+#include "state/store.h"
 
 namespace vok::screens {
 
@@ -34,7 +34,7 @@ int SceneOfRegion(int r) {
 bool Choosable(int r) {
   if (r == kBack) return true;
   const int n = SceneOfRegion(r);
-  return n != 0 && save::Store().systemData.SceneFlagTable[n] != 0;
+  return n != 0 && state::Store().systemData.SceneFlagTable[n] != 0;
 }
 
 }  // namespace
@@ -66,9 +66,9 @@ int SceneReplay() {
       graphics::Present(cv.screen, cv.work);
       last = RegionUnderCursor(cv.overlay);
       if (Choosable(last)) HighlightRegion(cv.transition, cv.overlay, last);
-      if (shell::RightPressed()) {
+      if (core::RightPressed()) {
         if (SettingsScreen(kSettingsPlain) == 0) break;
-      } else if (shell::LeftPressed()) {
+      } else if (core::LeftPressed()) {
         last = RegionUnderCursor(cv.overlay);
         if (Choosable(last)) {
           script::ReplayActive() = 1;

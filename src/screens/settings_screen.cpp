@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/input.h"
 #include "graphics/primitives.h"
 #include "platform/clock.h"
 #include "platform/window.h"
-#include "save/save_types.h"
 #include "screens/framework.h"
 #include "script/interpreter.h"
 #include "script/text_commands.h"
-#include "shell/input.h"
 #include "shell/window_proc.h"
 #include "sound/wave_stream.h"
+#include "state/store.h"
 
 namespace vok::screens {
 
@@ -38,7 +38,7 @@ struct Label {
 constexpr Label kLabels[8] = {{88, 0},    {122, 32},  {156, 64},  {190, 96},
                               {224, 128}, {258, 160}, {292, 192}, {326, 352}};
 
-save::SystemData& Sd() { return save::Store().systemData; }
+state::SystemData& Sd() { return state::Store().systemData; }
 
 void Look(int x, int y, int w, int sheetX) {
   graphics::CopySheetRect(Canv().screen, x, y, w, kRowH, Canv().sheet, sheetX, kLookSheetY);
@@ -96,28 +96,28 @@ int VolumeBarLength() {
 template <typename Apply>
 int DragBar(int y, Apply apply) {
   for (;;) {
-    shell::Point p;
-    shell::GetCursorClient(p);
+    core::Point p;
+    core::GetCursorClient(p);
     const int length = std::clamp(p.x - kBarX, 0, kBarW);
     DrawBar(y, length);
     PresentRect(kBarX, y, kBarW, kBarH);
     apply(length);
-    if (shell::LeftReleased()) return 1;
-    shell::SkipActive();
+    if (core::LeftReleased()) return 1;
+    core::SkipActive();
     platform::SleepMs(1);
-    if (shell::QuitRequested() == 1) return 0;
+    if (core::QuitRequested() == 1) return 0;
   }
 }
 
 bool Clicked(int x1, int y1, int x2, int y2) {
-  return shell::CursorIn(x1, y1, x2, y2) && shell::LeftPressedIn(x1, y1, x2, y2);
+  return core::CursorIn(x1, y1, x2, y2) && core::LeftPressedIn(x1, y1, x2, y2);
 }
 
 // Restarts (on) or stops (off) every channel of the live SoundRecord.
 void SwitchMusic(int on) {
   DrawSwitchRow(kMusicY, on);
   PresentRect(kRowX, kMusicY, kRowW, kRowH);
-  const save::SoundRecord& rec = save::Store().live.soundRecord;
+  const state::SoundRecord& rec = state::Store().live.soundRecord;
   if (on) {
     Sd().MusicOn = 1;
     for (int k = 0; k < sound::kWaveChannelCount; ++k) {
@@ -166,7 +166,7 @@ void Compose(int mode) {
   if (mode == kSettingsWithReturn) DrawReturnButton(c.work, 0);
 
   graphics::Present(c.screen, c.work);
-  const save::SystemData& sd = Sd();
+  const state::SystemData& sd = Sd();
   DrawDisplayRow(sd.Windowed);
   DrawTransitionRow(sd.TransitionStyle);
   DrawSwitchRow(kMusicY, sd.MusicOn);
@@ -179,24 +179,24 @@ void Compose(int mode) {
 
 // One pass of the loop: -1 to go on, else the result.
 int Pass(int mode) {
-  save::SystemData& sd = Sd();
+  state::SystemData& sd = Sd();
   // The display-mode key pressed the other button.
-  if (const int choice = shell::TakeDisplayKeyChoice(); choice >= 0) DrawDisplayRow(choice);
-  if (shell::CursorIn(306, 88, 367, 120) && sd.WindowedLocked != 1 &&
-      shell::LeftPressedIn(306, 88, 367, 120)) {
+  if (const int choice = core::DisplayKeyChoice().exchange(-1); choice >= 0) DrawDisplayRow(choice);
+  if (core::CursorIn(306, 88, 367, 120) && sd.WindowedLocked != 1 &&
+      core::LeftPressedIn(306, 88, 367, 120)) {
     DrawDisplayRow(1);
-    if (shell::Windowed().load() == 0) platform::PostMessage(platform::MsgId::User);
+    if (state::Windowed().load() == 0) platform::PostMessage(platform::MsgId::User);
   }
   if (Clicked(372, 88, 464, 120)) {
     DrawDisplayRow(0);
-    if (shell::Windowed().load() == 1) platform::PostMessage(platform::MsgId::User);
+    if (state::Windowed().load() == 1) platform::PostMessage(platform::MsgId::User);
   }
   if (Clicked(kBarX, kTextBarY, kBarX + kBarW, kTextBarY + kBarH)) {
     if (!DragBar(kTextBarY, [&](int p) { sd.TextDelay = 100 - p; })) return 0;
   }
   static constexpr int kStyleX[3] = {318, 365, 413};
   for (int k = 0; k < 3; ++k) {
-    if (shell::LeftPressedIn(kStyleX[k], kTransitionY, kStyleX[k] + 37, kTransitionY + kRowH)) {
+    if (core::LeftPressedIn(kStyleX[k], kTransitionY, kStyleX[k] + 37, kTransitionY + kRowH)) {
       DrawTransitionRow(k);
       sd.TransitionStyle = k;
     }
@@ -214,8 +214,8 @@ int Pass(int mode) {
       return 0;
   }
   if (mode == kSettingsWithReturn) {
-    DrawReturnButton(Canv().screen, shell::CursorIn(174, 432, 466, 464));
-    if (shell::LeftPressedIn(174, 432, 466, 464)) {
+    DrawReturnButton(Canv().screen, core::CursorIn(174, 432, 466, 464));
+    if (core::LeftPressedIn(174, 432, 466, 464)) {
       script::JumpToLabel(kStartLabel);
       for (int k = 0; k < sound::kWaveChannelCount; ++k) sound::WaveStopChannel(k);
       script::ReplayActive() = 0;
@@ -223,10 +223,10 @@ int Pass(int mode) {
     }
   }
   graphics::Present(graphics::kWindowDC, Canv().screen);
-  if (shell::RightPressed()) return 1;
-  shell::SkipActive();
+  if (core::RightPressed()) return 1;
+  core::SkipActive();
   platform::SleepMs(1);
-  if (shell::QuitRequested() == 1) return 0;
+  if (core::QuitRequested() == 1) return 0;
   return -1;
 }
 

@@ -5,18 +5,18 @@
 #include <string_view>
 
 #include "archive/image.h"
+#include "core/input.h"
 #include "graphics/glyph_text.h"
 #include "graphics/primitives.h"
 #include "platform/clock.h"
 #include "platform/fonts.h"
-#include "save/save_types.h"
 #include "screens/framework.h"
 #include "screens/settings_screen.h"
 #include "script/interpreter.h"
 #include "script/text_commands.h"
-#include "shell/input.h"
 #include "shell/window_proc.h"
 #include "sound/wave_stream.h"
+#include "state/store.h"
 
 namespace vok::screens {
 
@@ -72,8 +72,8 @@ struct Menu {
   bool loaded = false;  // a slot was loaded: the canvases keep the scene
 };
 
-int32_t Reg(int n) { return save::Store().live.registers[n]; }
-int Style() { return save::Store().systemData.TransitionStyle; }
+int32_t Reg(int n) { return state::Store().live.registers[n]; }
+int Style() { return state::Store().systemData.TransitionStyle; }
 
 Canvas SavedView(Menu& m, int k) {
   Canvas c;
@@ -127,7 +127,7 @@ void DrawStatusPanels(Canvas& dst) {
 void SelectFont(int size, int weight, std::string_view face) {
   graphics::SelectScaledFont(size, weight, face, Canv().screen);
   graphics::SelectScaledFont(size, weight, face, Canv().work);
-  save::SceneState& live = save::Store().live;
+  state::SceneState& live = state::Store().live;
   if (Canv().screen.font) {
     const platform::TextMetrics tm = platform::GetTextMetrics(*Canv().screen.font);
     live.fontHeight = tm.height;
@@ -136,7 +136,7 @@ void SelectFont(int size, int weight, std::string_view face) {
 }
 
 void DrawItemList(Canvas& dst) {
-  save::SceneState& live = save::Store().live;
+  state::SceneState& live = state::Store().live;
   const bool names = MenuSteps().itemName != nullptr;
   const int32_t keptStep = live.charStep, keptHeight = live.fontHeight,
                 keptDescent = live.fontDescent;
@@ -197,7 +197,7 @@ int AnimateProgress() {
     if (i / 10 != 0) Digit(c.work, 465, 163, i / 10);
     Digit(c.work, 478, 163, i % 10);
     copyOut(465, 163, 26, 18);
-    if (!shell::PauseMs(10)) return 0;
+    if (!core::PauseMs(10)) return 0;
   }
   if (n != 0) {
     Piece(c.work, 150 + 3 * n, 157, 2, 23, 399, 681);
@@ -258,8 +258,8 @@ int SlideIn(Menu& m) {
   return 1;
 }
 
-bool Inside(const Button& b) { return shell::CursorIn(b.x, b.y, b.x + b.w, b.y + b.h); }
-bool ClickedOn(const Button& b) { return shell::LeftPressedIn(b.x, b.y, b.x + b.w, b.y + b.h); }
+bool Inside(const Button& b) { return core::CursorIn(b.x, b.y, b.x + b.w, b.y + b.h); }
+bool ClickedOn(const Button& b) { return core::LeftPressedIn(b.x, b.y, b.x + b.w, b.y + b.h); }
 
 // The picture without the menu until a left or right press.
 int View() {
@@ -267,9 +267,9 @@ int View() {
   graphics::Present(c.screen, c.background);
   graphics::Present(graphics::kWindowDC, c.screen);
   for (;;) {
-    if (shell::LeftPressed() || shell::RightPressed()) break;
+    if (core::LeftPressed() || core::RightPressed()) break;
     platform::SleepMs(1);
-    if (shell::QuitRequested() == 1) return 0;
+    if (core::QuitRequested() == 1) return 0;
   }
   graphics::Present(c.screen, c.work);
   graphics::Present(graphics::kWindowDC, c.screen);
@@ -293,12 +293,12 @@ int Act(Menu& m, const Button& b) {
   }
   if (&b == &kSettings) return SettingsScreen(kSettingsPlain) == 0 ? 0 : -1;
   if (&b == &kSkip) {
-    shell::Input().autoSkip = 1;
+    core::Input().autoSkip = 1;
     return 1;
   }
   // Return to the title.
   shell::RunReturnToTitleConfirmation();
-  if (shell::Input().confirmAnswer != 1) return -1;
+  if (core::Input().confirmAnswer != 1) return -1;
   for (int k = 0; k < sound::kWaveChannelCount; ++k)
     sound::WaveCommand("", k, sound::WAVE_STOP, 0, 0, 0, 0);
   script::JumpToLabel(kStartLabel);
@@ -308,11 +308,11 @@ int Act(Menu& m, const Button& b) {
 int Pass(Menu& m) {
   graphics::Canvases& c = Canv();
   graphics::Present(c.screen, c.work);
-  if (m.page == 1 && shell::LeftPressedIn(70, 92, 271, 134)) {
+  if (m.page == 1 && core::LeftPressedIn(70, 92, 271, 134)) {
     m.page = 0;
     if (!Compose(m)) return 0;
   }
-  if (m.page == 0 && m.mode != 2 && shell::LeftPressedIn(273, 92, 474, 134)) {
+  if (m.page == 0 && m.mode != 2 && core::LeftPressedIn(273, 92, 474, 134)) {
     m.page = 1;
     if (!Compose(m)) return 0;
   }
@@ -326,10 +326,10 @@ int Pass(Menu& m) {
       if (r >= 0) return r;
     }
   }
-  if (shell::RightPressed()) return 1;
-  shell::SkipActive();
+  if (core::RightPressed()) return 1;
+  core::SkipActive();
   platform::SleepMs(1);
-  if (shell::QuitRequested() == 1) return 0;
+  if (core::QuitRequested() == 1) return 0;
   return -1;
 }
 
@@ -351,7 +351,7 @@ int SystemMenu() {
   SaveCanvas(m.saved, kSavedScreen, c.screen);
   SaveCanvas(m.saved, kSavedWork, c.work);
   SaveCanvas(m.saved, kSavedOverlay, c.overlay);
-  m.mode = save::Store().live.menuMode;
+  m.mode = state::Store().live.menuMode;
 
   archive::LoadImageToCanvas(kMenuPicture, c.overlay);
   DrawBarAndHeading(c.overlay);

@@ -3,15 +3,15 @@
 #include <cstring>
 
 #include "archive/image.h"
+#include "core/input.h"
 #include "graphics/primitives.h"
 #include "platform/window.h"
-#include "save/save_pages.h"
-#include "save/save_types.h"
-#include "save/scene_restore.h"
 #include "screens/framework.h"
+#include "screens/save_pages.h"
 #include "screens/settings_screen.h"
 #include "script/interpreter.h"
-#include "shell/input.h"
+#include "script/scene_restore.h"
+#include "state/store.h"
 
 namespace vok::screens {
 
@@ -58,7 +58,7 @@ void LoadPictures(const PagePictures& p) {
   archive::LoadImageToCanvas(p.map, c.overlay);
 }
 
-int ResumeSlotInUse() { return save::Store().slots[save::kResumeSlot].inUse == 1; }
+int ResumeSlotInUse() { return state::Store().slots[state::kResumeSlot].inUse == 1; }
 
 // The choice under the cursor, lit on ScreenCanvas (kNoRegion: none).
 int LitRegion(bool mainPage) {
@@ -77,12 +77,12 @@ int EnterExtras();
 int MainAction(int r, Page& next) {
   switch (r) {
     case kNewGame:
-      std::memset(save::Store().live.registers, 0, sizeof save::Store().live.registers);
+      std::memset(state::Store().live.registers, 0, sizeof state::Store().live.registers);
       return kTitleGoOn;
     case kLoad: {
-      const int p = save::LoadPage(save::kTitlePageCharStep);
-      if (p == save::kPageQuit) return kTitleQuit;
-      if (p == save::kPageLoaded) return kTitleLoaded;
+      const int p = screens::LoadPage(screens::kTitlePageCharStep);
+      if (p == screens::kPageQuit) return kTitleQuit;
+      if (p == screens::kPageLoaded) return kTitleLoaded;
       next = Page::Start;
       return kChanged;
     }
@@ -95,7 +95,7 @@ int MainAction(int r, Page& next) {
       // before this returns, and the pass ends the title.
       platform::SendMessage(platform::MsgId::Close);
       return kGoOn;
-    case kContinue: save::RestoreScene(0); return kTitleLoaded;
+    case kContinue: script::RestoreScene(0); return kTitleLoaded;
     default: return kGoOn;
   }
 }
@@ -148,9 +148,9 @@ int Pass(bool mainPage, Page& next) {
   // The main page's pictures are not loaded while the extras page is due:
   // nothing is lit from what other screens left in the canvases.
   int r = toExtras ? kNoRegion : LitRegion(mainPage);
-  if (shell::RightPressed() == 1 && !toExtras) {
+  if (core::RightPressed() == 1 && !toExtras) {
     if (SettingsScreen(kSettingsPlain) == 0) return kTitleQuit;
-  } else if ((shell::LeftPressed() == 1) || toExtras) {
+  } else if ((core::LeftPressed() == 1) || toExtras) {
     if (toExtras) r = kExtras;
     if (r != kNoRegion) {
       graphics::Present(c.work, c.background);

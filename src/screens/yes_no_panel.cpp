@@ -2,13 +2,13 @@
 
 #include <cstring>
 
+#include "core/input.h"
+#include "core/report.h"
 #include "graphics/canvas.h"
 #include "graphics/primitives.h"
 #include "platform/clock.h"
 #include "platform/memory.h"
 #include "platform/window.h"
-#include "shell/input.h"
-#include "shell/report.h"
 
 namespace vok::screens {
 
@@ -28,9 +28,9 @@ constexpr Piece kYesLit = {271, 242, 34, 22, 519, 659};
 constexpr Piece kNoLit = {336, 242, 34, 22, 555, 659};
 
 // The button's rectangle, tested strictly inside.
-bool Over(const Piece& p) { return shell::CursorIn(p.x, p.y, p.x + p.width, p.y + p.height) == 1; }
+bool Over(const Piece& p) { return core::CursorIn(p.x, p.y, p.x + p.width, p.y + p.height) == 1; }
 bool PressedOn(const Piece& p) {
-  return shell::LeftPressedIn(p.x, p.y, p.x + p.width, p.y + p.height) == 1;
+  return core::LeftPressedIn(p.x, p.y, p.x + p.width, p.y + p.height) == 1;
 }
 
 int RunPanel() {
@@ -52,9 +52,9 @@ int RunPanel() {
                               kNoLit.sheetX, kNoLit.sheetY);
       if (PressedOn(kNoLit)) return kAnswerNo;
     }
-    shell::SkipActive();
+    core::SkipActive();
     platform::SleepMs(1);
-    if (shell::QuitRequested() == 1) return kAnswerClosing;
+    if (core::QuitRequested() == 1) return kAnswerClosing;
     Present(kWindowDC, c.screen);
   }
 }
@@ -68,7 +68,7 @@ int ConfirmYesNo() {
   if (!screenBackup || !workBackup) {
     platform::FreeBlock(screenBackup);
     platform::FreeBlock(workBackup);
-    shell::ReportError("无法创建内存");
+    core::ReportError("无法创建内存");
     return kAnswerNo;
   }
   std::memcpy(screenBackup, c.screen.pixels, kCanvasBytes);
@@ -81,8 +81,8 @@ int ConfirmYesNo() {
   Present(kWindowDC, c.screen);
   platform::FreeBlock(screenBackup);
   platform::FreeBlock(workBackup);
-  shell::Input().leftDown = 0;
-  shell::Input().rightDown = 0;
+  core::Input().leftDown = 0;
+  core::Input().rightDown = 0;
   return answer;
 }
 

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "archive/image.h"
+#include "core/input.h"
+#include "core/report.h"
 #include "graphics/primitives.h"
 #include "platform/clock.h"
 #include "platform/window.h"
-#include "shell/input.h"
-#include "shell/report.h"
 
 namespace vok::script {
 
@@ -99,7 +99,7 @@ Flow Dgs() {
   ReadArgs(2);
   Canvas* c = graphics::CanvasByGdc(ArgInt(1));
   if (!c) {
-    shell::ReportError("DGS命令はこのＧＤＣ番号は受け付けません");
+    core::ReportError("DGS命令はこのＧＤＣ番号は受け付けません");
     return Flow::Next;
   }
   archive::LoadImageToCanvas(Arg(2), *c);
@@ -110,7 +110,7 @@ Flow Dgp() {
   ReadArgs(7);
   const Canvas* c = graphics::CanvasByGdc(ArgInt(1));
   if (!c) {
-    shell::ReportError("DGP命令はこのＧＤＣ番号は受け付けません");
+    core::ReportError("DGP命令はこのＧＤＣ番号は受け付けません");
     return Flow::Next;
   }
   const int64_t x = ArgInt(2), y = ArgInt(3), w = ArgInt(4), h = ArgInt(5);
@@ -137,14 +137,14 @@ Flow Dgsc() {
   // 1,000 / speed milliseconds per pixel has no meaning for a speed of 0 or
   // less, and is 0 above 1,000.
   if (speed <= 0) {
-    shell::ReportError("DGSC()命令の速度 " + std::to_string(speed) +
-                       " は範囲外です (1～1000)\n最後の位置を表示します。");
+    core::ReportError("DGSC()命令の速度 " + std::to_string(speed) +
+                      " は範囲外です (1～1000)\n最後の位置を表示します。");
     band(distance);
     return Flow::Next;
   }
   if (speed > kMaxScrollSpeed) {
-    shell::ReportError("DGSC()命令の速度 " + std::to_string(speed) +
-                       " は範囲外です (1～1000)\n1000で動かします。");
+    core::ReportError("DGSC()命令の速度 " + std::to_string(speed) +
+                      " は範囲外です (1～1000)\n1000で動かします。");
     speed = kMaxScrollSpeed;
   }
   const uint32_t msPerPixel = static_cast<uint32_t>(1000 / speed);
@@ -201,8 +201,8 @@ Flow Ngt() {
   const int64_t x = ArgInt(2), y = ArgInt(3);
   if (value < 0) {
     // Three cells have no room for a sign.
-    shell::ReportError("NGT()命令の値 " + std::to_string(value) +
-                       " が負の数です\n0として表示します。");
+    core::ReportError("NGT()命令の値 " + std::to_string(value) +
+                      " が負の数です\n0として表示します。");
     value = 0;
   }
   graphics::Canvases& c = Canv();
@@ -229,7 +229,7 @@ Flow Nggc() {
   Canvas* dst = graphics::CanvasByGdc(ArgInt(1));
   const Canvas* src = graphics::CanvasByGdc(ArgInt(6));
   if (!dst || !src) {
-    shell::ReportError("NGGC命令はこのＧＤＣ番号は受け付けません");
+    core::ReportError("NGGC命令はこのＧＤＣ番号は受け付けません");
     return Flow::Next;
   }
   BlitCanvas(*dst, ArgInt(2), ArgInt(3), ArgInt(4), ArgInt(5), *src, ArgInt(7), ArgInt(8));

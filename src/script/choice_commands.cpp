@@ -7,16 +7,16 @@
 #include <string>
 
 #include "archive/image.h"
+#include "core/input.h"
+#include "core/report.h"
 #include "graphics/glyph_text.h"
 #include "graphics/primitives.h"
 #include "platform/clock.h"
 #include "platform/memory.h"
 #include "platform/window.h"
-#include "save/save_types.h"
 #include "script/canvas_commands.h"
 #include "script/text_commands.h"
-#include "shell/input.h"
-#include "shell/report.h"
+#include "state/store.h"
 
 namespace vok::script {
 
@@ -25,7 +25,7 @@ namespace {
 using graphics::Canv;
 using graphics::Canvas;
 
-save::SceneState& Live() { return save::Store().live; }
+state::SceneState& Live() { return state::Store().live; }
 
 // The text after a register argument's "R" (empty for an empty argument).
 const char* AfterFirst(const char* text) { return text[0] != 0 ? text + 1 : text; }
@@ -52,8 +52,8 @@ struct Block {
 Flow Mw() {
   ReadArgs(1);
   for (;;) {
-    if (shell::SkipActive() == 1 || shell::LeftPressed()) return Flow::Next;
-    if (shell::RightPressed()) {
+    if (core::SkipActive() == 1 || core::LeftPressed()) return Flow::Next;
+    if (core::RightPressed()) {
       const int menu = OpenSystemMenu();
       if (menu == 0) return Flow::EndThread;
       if (menu == 255) return Flow::Next;
@@ -64,17 +64,17 @@ Flow Mw() {
 
 Flow Mgp() {
   ReadArgs(2);
-  shell::Point p;
-  shell::GetCursorClient(p);
+  core::Point p;
+  core::GetCursorClient(p);
   int32_t x = std::min(p.x, 640), y = std::min(p.y, 480);
   if (x < 0) x = -1;
   if (y < 0) y = -1;
   if (Arg(1)[0] != 'R') {
-    shell::ReportError("MGP()命令の第一引数が定数になっています");
+    core::ReportError("MGP()命令の第一引数が定数になっています");
     return Flow::Next;
   }
   if (Arg(2)[0] != 'R') {
-    shell::ReportError("MGP()命令の第二引数が定数になっています");
+    core::ReportError("MGP()命令の第二引数が定数になっています");
     return Flow::Next;
   }
   int32_t* rx = Register(Atoi(Arg(1) + 1), "MGP");
@@ -102,24 +102,24 @@ Flow Mi() {
   Canvas& map = Canv().transition;
   archive::LoadImageToCanvas(Arg(1), map);
   for (;;) {
-    if (shell::RightPressed()) {
+    if (core::RightPressed()) {
       const int menu = OpenSystemMenu();
       if (menu == 0) return Flow::EndThread;
       if (menu == 255) return Flow::Next;
     }
-    if (shell::LeftPressed()) break;
+    if (core::LeftPressed()) break;
     if (!WaitStep()) return Flow::EndThread;
   }
   // Where the cursor is now, not where it was pressed.
-  shell::Point p;
-  shell::GetCursorClient(p);
+  core::Point p;
+  core::GetCursorClient(p);
   const uint8_t v = graphics::GetMaskValue(p.x, p.y, map);
   const char* arg = Arg(2);
   if (arg[0] == 'R') {
     if (int32_t* r = Register(Atoi(arg + 1), "MI")) *r = v;
     return Flow::Next;
   }
-  shell::ReportError("MI()命令の第二引数が定数になっています");
+  core::ReportError("MI()命令の第二引数が定数になっています");
   if (int32_t* r = Register(Atoi(AfterFirst(arg)), "MI")) *r = 0;
   return Flow::Next;
 }
@@ -127,7 +127,7 @@ Flow Mi() {
 Flow Mc() {
   ReadArgs(5);
   const int32_t x = ArgInt(1), y = ArgInt(2);
-  if (shell::LeftPressedIn(x, y, FarEdge(x, ArgInt(3)), FarEdge(y, ArgInt(4)))) {
+  if (core::LeftPressedIn(x, y, FarEdge(x, ArgInt(3)), FarEdge(y, ArgInt(4)))) {
     JumpToLabel(Arg(5));
   }
   return Flow::Next;
@@ -137,10 +137,10 @@ Flow Segs() {
   ReadArgs(10);
   const int32_t k = ArgInt(1);
   if (k < 0 || k > 3) {
-    shell::ReportError("SEGS()命令のボタン番号 " + std::to_string(k) + " は範囲外です (0～3)");
+    core::ReportError("SEGS()命令のボタン番号 " + std::to_string(k) + " は範囲外です (0～3)");
     return Flow::Next;
   }
-  save::SceneState& live = Live();
+  state::SceneState& live = Live();
   live.choiceX[k] = ArgInt(2);
   live.choiceY[k] = ArgInt(3);
   live.choiceSheetX[k] = ArgInt(4);
@@ -157,22 +157,22 @@ Flow Sep() {
   ReadArgs(6);
   int32_t count = ArgInt(1);
   if (count > 4) {
-    shell::ReportError("SEP()命令のボタン数 " + std::to_string(count) +
-                       " は範囲外です (0～4)\n4つのボタンを表示します。");
+    core::ReportError("SEP()命令のボタン数 " + std::to_string(count) +
+                      " は範囲外です (0～4)\n4つのボタンを表示します。");
     count = 4;
   }
   const char* result = Arg(6);
-  shell::Input().autoSkip = 0;
+  core::Input().autoSkip = 0;
   Block block;
   if (!block.memory) {
-    shell::ReportError("无法创建内存");
+    core::ReportError("无法创建内存");
     return Flow::EndThread;
   }
   Canvas lit = block.AsCanvas();
   graphics::Canvases& c = Canv();
-  const save::SceneState& live = Live();
+  const state::SceneState& live = Live();
   const int32_t w = live.choiceWidth, h = live.choiceHeight;
-  const save::WindowPiece& piece = live.windowPiece;
+  const state::WindowPiece& piece = live.windowPiece;
 
   graphics::Present(c.work, c.screen);
   for (int k = 0; k < count; ++k) {
@@ -201,9 +201,9 @@ Flow Sep() {
   while (chosen < 0) {
     for (int k = 0; k < count; ++k) {
       const int x = live.choiceX[k], y = live.choiceY[k];
-      if (shell::CursorIn(x, y, FarEdge(x, w), FarEdge(y, h))) {
+      if (core::CursorIn(x, y, FarEdge(x, w), FarEdge(y, h))) {
         show(k, lit);
-        if (shell::LeftPressedIn(x, y, FarEdge(x, w), FarEdge(y, h))) {
+        if (core::LeftPressedIn(x, y, FarEdge(x, w), FarEdge(y, h))) {
           chosen = k;
           break;
         }
@@ -213,7 +213,7 @@ Flow Sep() {
     }
     if (chosen >= 0) break;
     graphics::Present(graphics::kWindowDC, c.screen);
-    if (shell::RightPressed()) {
+    if (core::RightPressed()) {
       const int menu = OpenSystemMenu();
       if (menu == 0) return Flow::EndThread;
       if (menu == 255) return Flow::Next;  // no choice is stored
@@ -228,7 +228,7 @@ Flow Sep() {
       const uint32_t start = platform::TickCount();
       show(chosen, q % 2 == 0 ? c.work : lit);
       for (;;) {
-        if (shell::LeftPressed() || shell::RightPressed() || shell::SkipActive() == 1) {
+        if (core::LeftPressed() || core::RightPressed() || core::SkipActive() == 1) {
           stop = true;
           break;
         }
@@ -236,10 +236,10 @@ Flow Sep() {
         if (!WaitStep()) return Flow::EndThread;
       }
     }
-    if (shell::PauseMs(100) == 0) return Flow::EndThread;
+    if (core::PauseMs(100) == 0) return Flow::EndThread;
     if (r) *r = chosen;
   } else {
-    shell::ReportError("SEP命令内のレジスタ表記が間違っています");
+    core::ReportError("SEP命令内のレジスタ表記が間違っています");
   }
   graphics::Present(graphics::kWindowDC, c.screen);
   return Flow::Next;

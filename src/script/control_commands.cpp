@@ -3,17 +3,17 @@
 #include <cstring>
 #include <string>
 
+#include "core/input.h"
+#include "core/report.h"
 #include "platform/clock.h"
 #include "save/save_file.h"
-#include "save/save_types.h"
 #include "script/interpreter.h"
-#include "shell/input.h"
-#include "shell/report.h"
+#include "state/store.h"
 
 namespace vok::script {
 namespace {
 
-save::SceneState& Live() { return save::Store().live; }
+state::SceneState& Live() { return state::Store().live; }
 
 // Wrapping 32-bit arithmetic, as the registers overflow.
 int32_t Wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
@@ -21,8 +21,8 @@ int32_t Wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v));
 // A loop or timer number: 0..9; others are reported and the command does nothing.
 bool SlotNumber(int32_t n, const char* command, const char* what) {
   if (n >= 0 && n <= 9) return true;
-  shell::ReportError(std::string(command) + "()命令の" + what + "番号 " + std::to_string(n) +
-                     " は範囲外です (0～9)");
+  core::ReportError(std::string(command) + "()命令の" + what + "番号 " + std::to_string(n) +
+                    " は範囲外です (0～9)");
   return false;
 }
 
@@ -34,7 +34,7 @@ Flow Sj() {
 
 Flow Stw() {
   ReadArgs(1);
-  return shell::PauseMs(ArgInt(1)) == 0 ? Flow::EndThread : Flow::Next;
+  return core::PauseMs(ArgInt(1)) == 0 ? Flow::EndThread : Flow::Next;
 }
 
 Flow Ts() {
@@ -49,7 +49,7 @@ Flow Tg() {
   ReadArgs(2);
   int32_t n = ArgInt(1);
   if (Arg(2)[0] != 'R') {
-    shell::ReportError("TG()命令の第二引数が定数になっています");
+    core::ReportError("TG()命令の第二引数が定数になっています");
     return Flow::Next;
   }
   if (!SlotNumber(n, "TG", "タイマー")) return Flow::Next;
@@ -76,13 +76,13 @@ Flow Ric() {
     case '%':
       if (value == 0) {
         // Left unchanged: there is no quotient to store.
-        shell::ReportError("RC()命令で0による除算があります\nレジスタは変更されません。");
+        core::ReportError("RC()命令で0による除算があります\nレジスタは変更されません。");
         break;
       }
       // INT_MIN / -1 wraps to INT_MIN, and its remainder is 0.
       *d = Arg(2)[0] == '/' ? Wrap(a / value) : Wrap(a % value);
       break;
-    default: shell::ReportError("RC()命令の第二引数が不正です"); break;
+    default: core::ReportError("RC()命令の第二引数が不正です"); break;
   }
   return Flow::Next;
 }
@@ -90,7 +90,7 @@ Flow Ric() {
 Flow Rir() {
   ReadArgs(1);
   if (Arg(1)[0] != 'R') {
-    shell::ReportError("RR()命令の第一引数が不正です");
+    core::ReportError("RR()命令の第一引数が不正です");
     return Flow::Next;
   }
   if (int32_t* r = Register(Atoi(Arg(1) + 1), "RIR")) {
@@ -119,8 +119,8 @@ Flow Ricj() {
   if (!ValueOf(Arg(3), "RICJ", value, &isRegister) || !a) return Flow::Next;
   int c = Compare(Arg(2)[0], *a, value);
   if (c == 0) {
-    shell::ReportError(isRegister ? "RCJ()命令の第二引数が不正です"
-                                  : "RICJ()命令の第二引数が不正です");
+    core::ReportError(isRegister ? "RCJ()命令の第二引数が不正です"
+                                 : "RICJ()命令の第二引数が不正です");
     return Flow::Next;
   }
   if (c == 1) JumpToLabel(Arg(4));
@@ -129,7 +129,7 @@ Flow Ricj() {
 
 Flow Rcg() {
   ReadArgs(7);
-  if (Arg(1)[0] != 'C') shell::ReportError("RCG()命令の第一引数が不正です");
+  if (Arg(1)[0] != 'C') core::ReportError("RCG()命令の第一引数が不正です");
   return Flow::Next;
 }
 
@@ -143,7 +143,7 @@ Flow Slp() {
   ReadArgs(4);
   int32_t n = ArgInt(1);
   if (!SlotNumber(n, "SLP", "ループ")) return Flow::Next;
-  save::LoopRecord& loop = Live().loops[n];
+  state::LoopRecord& loop = Live().loops[n];
   loop.position = Live().position;
   CopyText(loop.subject, Arg(2));
   CopyText(loop.op, Arg(3));
@@ -155,14 +155,14 @@ Flow Slpe() {
   ReadArgs(5);
   int32_t n = ArgInt(5);
   if (!SlotNumber(n, "SLPE", "ループ")) return Flow::Next;
-  const save::LoopRecord& loop = Live().loops[n];
+  const state::LoopRecord& loop = Live().loops[n];
   int32_t* r = DestinationRegister(
       loop.subject, "SLP",
       "SLP()命令の第二引数が定数になっています\nレジスタナンバーに変換します。");
   int32_t value = 0;
   if (!ValueOf(loop.operand, "SLP", value) || !r) return Flow::Next;
   int c = Compare(loop.op[0], *r, value);
-  if (c == 0) shell::ReportError("SLP()命令の第三引数が不正です");
+  if (c == 0) core::ReportError("SLP()命令の第三引数が不正です");
   if (c != 1) Live().position = loop.position;
   return Flow::Next;
 }
@@ -186,7 +186,7 @@ Flow St() {
     n += step;
   }
   if (n < len) {
-    shell::ReportError("ST()命令の文字列が127バイトを超えています\n127バイトまでを使います。");
+    core::ReportError("ST()命令の文字列が127バイトを超えています\n127バイトまでを使います。");
   }
   std::memset(caption, 0, sizeof(caption));
   std::memcpy(caption, text, n);

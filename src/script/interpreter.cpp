@@ -4,15 +4,15 @@
 #include <cstring>
 #include <string>
 
+#include "core/input.h"
+#include "core/report.h"
 #include "platform/clock.h"
-#include "save/save_types.h"
 #include "script/canvas_commands.h"
 #include "script/choice_commands.h"
 #include "script/minigame_commands.h"
 #include "script/scene_commands.h"
 #include "script/script_store.h"
-#include "shell/input.h"
-#include "shell/report.h"
+#include "state/store.h"
 
 namespace vok::script {
 
@@ -52,7 +52,7 @@ void CopyBounded(char* dst, size_t capacity, const char* src) {
   std::memset(dst + n, 0, capacity - n);
 }
 
-save::SceneState& Live() { return save::Store().live; }
+state::SceneState& Live() { return state::Store().live; }
 
 CommandHandler* BuildHandlers() {
   static CommandHandler table[100] = {};
@@ -153,7 +153,7 @@ bool JumpToLabel(const char* name) {
       return true;
     }
   }
-  shell::ReportError(" 不存在剧本编号 " + shell::LabelText(name) + " ");
+  core::ReportError(" 不存在剧本编号 " + core::LabelText(name) + " ");
   return false;
 }
 
@@ -186,8 +186,8 @@ void ReadArgs(int count) {
     if (ByteAt(pos) == stop) pos += 1;
     if (!rt.truncated) {
       rt.truncated = true;
-      shell::ReportError("&" + shell::LabelText(Live().labelName) + "&内の" + rt.name +
-                         "()命令の引数が4095バイトを超えています");
+      core::ReportError("&" + core::LabelText(Live().labelName) + "&内の" + rt.name +
+                        "()命令の引数が4095バイトを超えています");
     }
   }
 }
@@ -196,9 +196,9 @@ const char* Arg(int k) { return Runtime().args[k]; }
 int32_t ArgInt(int k) { return Atoi(Runtime().args[k]); }
 
 int32_t* Register(long long n, const char* command) {
-  if (!save::RegisterInRange(n)) {
-    shell::ReportError(std::string(command) + "()命令のレジスタ番号 " + std::to_string(n) +
-                       " は範囲外です (R0～R1000)");
+  if (!state::RegisterInRange(n)) {
+    core::ReportError(std::string(command) + "()命令のレジスタ番号 " + std::to_string(n) +
+                      " は範囲外です (R0～R1000)");
     return nullptr;
   }
   return &Live().registers[n];
@@ -220,20 +220,20 @@ bool ValueOf(const char* text, const char* command, int32_t& value, bool* isRegi
 int32_t* DestinationRegister(const char* text, const char* command,
                              std::string_view constantMessage) {
   if (text[0] == 'R') return Register(Atoi(text + 1), command);
-  shell::ReportError(constantMessage);
+  core::ReportError(constantMessage);
   return Register(Atoi(text), command);
 }
 
 bool WaitStep() {
-  shell::SkipActive();
+  core::SkipActive();
   platform::SleepMs(1);
-  return shell::QuitRequested() != 1;
+  return core::QuitRequested() != 1;
 }
 
 Flow ExecuteStatement() {
   ScriptRuntime& rt = Runtime();
   ScriptStore& s = ScriptData();
-  save::SceneState& live = Live();
+  state::SceneState& live = Live();
   for (;;) {
     if (rt.ended) return Flow::Next;
     uint8_t b = ByteAt(live.position);
@@ -254,7 +254,7 @@ Flow ExecuteStatement() {
       case '%':
         s.text[live.position] = 0;
         rt.ended = true;
-        shell::ReportError("剧本结束");
+        core::ReportError("剧本结束");
         return Flow::Next;
       case 0: rt.ended = true; return Flow::Next;
       default: break;
@@ -265,8 +265,8 @@ Flow ExecuteStatement() {
     CommandHandler handler = number < 100 ? Handlers()[number] : nullptr;
     if (number == 0 || handler == nullptr) {
       ReadToken(s.text, live.position, rt.args[1], kCr, 0, 0);
-      shell::ReportError("&" + shell::LabelText(live.labelName) + "&内に無効な文字列があります " +
-                         shell::ScriptText(rt.name) + shell::ScriptText(rt.args[1]));
+      core::ReportError("&" + core::LabelText(live.labelName) + "&内に無効な文字列があります " +
+                        core::ScriptText(rt.name) + core::ScriptText(rt.args[1]));
       return Flow::Next;
     }
     return handler();
@@ -274,9 +274,9 @@ Flow ExecuteStatement() {
 }
 
 void ScriptThread() {
-  shell::ScriptThreadAlive() = 1;
+  core::ScriptThreadAlive() = 1;
   struct Alive {
-    ~Alive() { shell::ScriptThreadAlive() = 0; }
+    ~Alive() { core::ScriptThreadAlive() = 0; }
   } alive;
   Live().position = 0;
   Runtime().ended = false;
@@ -287,7 +287,7 @@ void ScriptThread() {
     // the program to close.
     while (Runtime().ended) {
       platform::SleepMs(10);
-      if (shell::QuitRequested() == 1) return;
+      if (core::QuitRequested() == 1) return;
     }
   }
 }

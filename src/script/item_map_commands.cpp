@@ -1,10 +1,10 @@
 #include "script/item_map_commands.h"
 
-#include "save/save_types.h"
+#include "core/input.h"
+#include "core/report.h"
 #include "screens/item_screens.h"
 #include "screens/map_screen.h"
-#include "shell/input.h"
-#include "shell/report.h"
+#include "state/store.h"
 
 namespace vok::script {
 
@@ -17,7 +17,7 @@ Flow Efm() {
   ReadArgs(10);
   int32_t allowFewer = 0;
   ValueOf(Arg(1), "EFM", allowFewer);
-  shell::Input().autoSkip = 0;
+  core::Input().autoSkip = 0;
   return screens::ItemScreen(allowFewer) == 0 ? Flow::EndThread : Flow::Next;
 }
 
@@ -29,11 +29,11 @@ Flow Emov() {
   if (text[0] == 'R') {
     number = Atoi(text + 1);
   } else {
-    shell::ReportError("EMOV()命令の第一引数が定数になっています\nレジスタナンバーに変換します。");
+    core::ReportError("EMOV()命令の第一引数が定数になっています\nレジスタナンバーに変換します。");
     number = Atoi(text);
   }
-  if (!save::RegisterInRange(number)) Register(number, "EMOV");  // reports it
-  shell::Input().autoSkip = 0;
+  if (!state::RegisterInRange(number)) Register(number, "EMOV");  // reports it
+  core::Input().autoSkip = 0;
   return screens::MapScreen(number) == 0 ? Flow::EndThread : Flow::Next;
 }
 

@@ -2,16 +2,16 @@
 
 #include <cstring>
 
-#include "save/save_types.h"
 #include "script/interpreter.h"
 #include "script/script_file.h"
 #include "script/script_store.h"
+#include "state/store.h"
 
 namespace vok::script {
 
 int LoadScript() {
   if (LoadScriptFile("script.chs", ScriptData()) == 0) return 0;
-  std::memset(save::Store().live.registers, 0, sizeof(save::Store().live.registers));
+  std::memset(state::Store().live.registers, 0, sizeof(state::Store().live.registers));
   StartScriptThread();
   return 1;
 }

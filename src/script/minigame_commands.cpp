@@ -1,8 +1,8 @@
 #include "script/minigame_commands.h"
 
+#include "core/input.h"
+#include "core/report.h"
 #include "screens/minigame.h"
-#include "shell/input.h"
-#include "shell/report.h"
 
 namespace vok::script {
 namespace {
@@ -22,14 +22,14 @@ Flow Zoth() {
   const char* first = Arg(1);
   const char* second = Arg(2);
   if (first[0] != 'R') {
-    shell::ReportError("ZOTH()命令の第一引数が定数になっています\nレジスタナンバーに変換します。");
+    core::ReportError("ZOTH()命令の第一引数が定数になっています\nレジスタナンバーに変換します。");
   }
   if (second[0] != 'R') {
-    shell::ReportError("ZOTH()命令の第二引数が定数になっています\nレジスタナンバーに変換します。");
+    core::ReportError("ZOTH()命令の第二引数が定数になっています\nレジスタナンバーに変換します。");
   }
   const int32_t humanFirst = SourceValue(first);
   const int32_t depth = SourceValue(second);
-  shell::Input().autoSkip = 0;
+  core::Input().autoSkip = 0;
   const int r = screens::ReversiGame(depth, humanFirst);
   if (r == 1 || r == 2 || r == 3) {
     int32_t* result = DestinationRegister(

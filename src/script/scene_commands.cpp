@@ -10,16 +10,16 @@
 #include <string>
 
 #include "archive/image.h"
+#include "core/input.h"
+#include "core/report.h"
 #include "graphics/glyph_text.h"
 #include "graphics/primitives.h"
 #include "graphics/transitions.h"
 #include "platform/clock.h"
 #include "platform/text.h"
 #include "resources/builtin.h"
-#include "save/save_types.h"
 #include "script/canvas_commands.h"
-#include "shell/input.h"
-#include "shell/report.h"
+#include "state/store.h"
 
 namespace vok::script {
 namespace {
@@ -28,8 +28,8 @@ using graphics::Canv;
 using graphics::Canvas;
 using graphics::kWindowDC;
 
-save::SceneState& Live() { return save::Store().live; }
-const save::SystemData& Settings() { return save::Store().systemData; }
+state::SceneState& Live() { return state::Store().live; }
+const state::SystemData& Settings() { return state::Store().systemData; }
 
 // A picture name for a 20-byte field: cut after 19 bytes (never inside a
 // double-byte character) and reported. The cut name is the one loaded, so
@@ -43,8 +43,8 @@ std::string FieldName(const char* text, const char* command, const char* what) {
     n += step;
   }
   if (n < len) {
-    shell::ReportError(std::string(command) + "()命令の" + what +
-                       "が19バイトを超えています\n19バイトまでを使います。");
+    core::ReportError(std::string(command) + "()命令の" + what +
+                      "が19バイトを超えています\n19バイトまでを使います。");
   }
   return std::string(text, n);
 }
@@ -67,14 +67,14 @@ bool Pace(uint32_t start, uint32_t ms, int32_t delay) {
   while (platform::TickCount() - start <= ms) {
     if (!WaitStep()) return false;
   }
-  return shell::PauseMs(delay) != 0;
+  return core::PauseMs(delay) != 0;
 }
 
 Flow Gs() {
   ReadArgs(1);
   const std::string name = FieldName(Arg(1), "GS", "画像名");
   archive::LoadImageToCanvas(name, Canv().background);
-  save::SceneState& live = Live();
+  state::SceneState& live = Live();
   StoreName(live.backgroundName, name);
   StoreName(live.layerName[0], name);
   live.tone = 255;
@@ -87,12 +87,12 @@ Flow Gm() {
   const std::string image = FieldName(Arg(1), "GM", "画像名");
   const std::string mask = FieldName(Arg(2), "GM", "マスク名");
   const int32_t x = ArgInt(3), width = ArgInt(4);
-  save::SceneState& live = Live();
+  state::SceneState& live = Live();
   const int32_t n = live.layerCount;
   if (n < 0 || n > 4) {
     // The layer list holds the background and four characters. A fifth is
     // not drawn either: a restored game could not rebuild it.
-    shell::ReportError("GM()命令の立ち絵は4枚までです\nこの立ち絵は表示しません。");
+    core::ReportError("GM()命令の立ち絵は4枚までです\nこの立ち絵は表示しません。");
     return Flow::Next;
   }
   if (!WaitStep()) return Flow::EndThread;
@@ -226,7 +226,7 @@ bool TitleBlur(int32_t delay) {
   for (int radius = 20; radius >= 2; radius -= 2) {
     graphics::BlurRows(c.screen, c.work, 100, 430, 300, 50, radius);
     graphics::Present(kWindowDC, c.screen);
-    if (shell::PauseMs(delay) == 0) return false;
+    if (core::PauseMs(delay) == 0) return false;
   }
   return true;
 }
@@ -235,8 +235,8 @@ Flow Ge() {
   ReadArgs(3);
   int32_t type = ArgInt(1);
   const int32_t delay = ArgInt(3);
-  const save::SystemData& sd = Settings();
-  if (shell::SkipActive() == 1 || sd.TransitionStyle == 2) {
+  const state::SystemData& sd = Settings();
+  if (core::SkipActive() == 1 || sd.TransitionStyle == 2) {
     FinalCut();
     return Flow::Next;
   }
@@ -260,7 +260,7 @@ Flow Ge() {
 
 Flow Gws() {
   ReadArgs(10);
-  save::WindowPiece& p = Live().windowPiece;
+  state::WindowPiece& p = Live().windowPiece;
   p.sheetX = ArgInt(1);
   p.sheetY = ArgInt(2);
   p.width = ArgInt(3);
@@ -276,8 +276,8 @@ Flow Gws() {
 
 Flow Gwp() {
   ReadArgs(1);
-  save::SceneState& live = Live();
-  const save::WindowPiece& p = live.windowPiece;
+  state::SceneState& live = Live();
+  const state::WindowPiece& p = live.windowPiece;
   SheetCopyShaded(Canv().work, p.x, p.y, p.width, p.height, Canv().sheet, p.sheetX, p.sheetY,
                   p.shade, p.keyRed, p.keyGreen, p.keyBlue);
   live.windowShown = 1;

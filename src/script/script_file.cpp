@@ -4,9 +4,9 @@
 #include <cstring>
 #include <memory>
 
+#include "core/report.h"
 #include "platform/files.h"
 #include "resources/builtin.h"
-#include "shell/report.h"
 
 namespace vok::script {
 
@@ -25,7 +25,7 @@ void XorScriptText(uint8_t* text, size_t size, std::string_view key, size_t offs
 int LoadScriptFile(const char* name, ScriptStore& store, std::string_view key) {
   std::unique_ptr<platform::File> file = platform::OpenFile(name, platform::OpenMode::ReadExisting);
   if (!file) {
-    shell::ReportError("无法打开剧本文件\n请重新安装");
+    core::ReportError("无法打开剧本文件\n请重新安装");
     return 0;
   }
   std::memset(&store, 0, sizeof store);

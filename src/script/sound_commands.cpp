@@ -3,29 +3,29 @@
 #include <cstring>
 #include <string>
 
+#include "core/input.h"
+#include "core/report.h"
 #include "platform/clock.h"
-#include "save/save_types.h"
 #include "script/interpreter.h"
-#include "shell/input.h"
-#include "shell/report.h"
 #include "sound/wave_stream.h"
+#include "state/store.h"
 
 namespace vok::script {
 namespace {
 
-save::SceneState& Live() { return save::Store().live; }
+state::SceneState& Live() { return state::Store().live; }
 
 // Channels outside 0..3 have no record; they are reported and only the
 // player sees them (it refuses them).
 bool ChannelInRange(int32_t channel, const char* command) {
   if (channel >= 0 && channel <= 3) return true;
-  shell::ReportError(std::string(command) + "()命令のチャンネル番号 " + std::to_string(channel) +
-                     " は範囲外です (0～3)");
+  core::ReportError(std::string(command) + "()命令のチャンネル番号 " + std::to_string(channel) +
+                    " は範囲外です (0～3)");
   return false;
 }
 
 void RecordState(int32_t channel, int32_t command, int32_t loop, const char* name) {
-  save::SoundRecord& rec = Live().soundRecord;
+  state::SoundRecord& rec = Live().soundRecord;
   char(&field)[200] = rec.names[channel];
   switch (command) {
     case sound::WAVE_PLAY:
@@ -51,17 +51,17 @@ Flow Pw() {
   int32_t channel = ArgInt(1), command = ArgInt(3), fade = ArgInt(4), volume = ArgInt(5),
           loop = ArgInt(6);
   const char* name = Arg(2);
-  const save::SystemData& sd = save::Store().systemData;
+  const state::SystemData& sd = state::Store().systemData;
   bool play = true;
   if (name[0] == 'V' || name[0] == 'v') play = sd.VoiceOn == 1;
   if (name[0] == 'S' || name[0] == 's') play = sd.EffectsOn == 1;
   bool inRange = ChannelInRange(channel, "PW");
   if (play && sound::WaveCommand(name, channel, command, fade, volume, 0, loop == 2 ? 1 : 0) == 0) {
-    shell::ReportError("PW命令が失敗しました");
+    core::ReportError("PW命令が失敗しました");
   }
   platform::SleepMs(200);  // also while fast-forwarding
   if (inRange) {
-    save::SoundRecord& rec = Live().soundRecord;
+    state::SoundRecord& rec = Live().soundRecord;
     rec.volumes[channel] = volume;
     rec.loops[channel] = loop;
     rec.loopStarts[channel] = 0;
@@ -77,13 +77,13 @@ Flow Pwb() {
   const char* name = Arg(2);
   bool inRange = ChannelInRange(channel, "PWB");
   if (inRange) {
-    save::SoundRecord& rec = Live().soundRecord;
+    state::SoundRecord& rec = Live().soundRecord;
     rec.loopStarts[channel] = loopStart;
     rec.volumes[channel] = volume;
     rec.loops[channel] = loop;
   }
   int32_t passed = command;
-  if (shell::SkipActive() == 1) {
+  if (core::SkipActive() == 1) {
     // Fast-forward drops the fades.
     switch (command) {
       case sound::WAVE_PLAY:
@@ -92,13 +92,13 @@ Flow Pwb() {
       case sound::WAVE_STOP:
       case sound::WAVE_FADE_OUT: passed = sound::WAVE_STOP; break;
       default:
-        shell::ReportError("Ｗａｖｅ播放处理异常");
+        core::ReportError("Ｗａｖｅ播放处理异常");
         break;  // passed on as written; the player refuses it
     }
   }
-  if (save::Store().systemData.MusicOn == 1 &&
+  if (state::Store().systemData.MusicOn == 1 &&
       sound::WaveCommand(name, channel, passed, fade, volume, loopStart, loop == 2 ? 1 : 0) == 0) {
-    shell::ReportError("PWB命令が失敗しました");
+    core::ReportError("PWB命令が失敗しました");
   }
   if (inRange) RecordState(channel, command, loop, name);
   return Flow::Next;
@@ -107,7 +107,7 @@ Flow Pwb() {
 Flow Pt() {
   ReadArgs(2);
   if (Arg(2)[0] != 'R') {
-    shell::ReportError("PT()命令の第二引数がレジスタではありません");
+    core::ReportError("PT()命令の第二引数がレジスタではありません");
     return Flow::Next;
   }
   if (int32_t* r = Register(Atoi(Arg(2) + 1), "PT")) *r = sound::WaveGetElapsed(ArgInt(1));

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "core/input.h"
+#include "core/report.h"
 #include "graphics/canvas.h"
 #include "graphics/glyph_text.h"
 #include "graphics/primitives.h"
@@ -13,10 +15,8 @@
 #include "platform/fonts.h"
 #include "platform/window.h"
 #include "save/save_file.h"
-#include "save/save_types.h"
 #include "script/interpreter.h"
-#include "shell/input.h"
-#include "shell/report.h"
+#include "state/store.h"
 
 namespace vok::script {
 namespace {
@@ -24,8 +24,8 @@ namespace {
 using graphics::Canv;
 using graphics::Canvas;
 
-save::SceneState& Live() { return save::Store().live; }
-int32_t TextDelay() { return save::Store().systemData.TextDelay; }
+state::SceneState& Live() { return state::Store().live; }
+int32_t TextDelay() { return state::Store().systemData.TextDelay; }
 
 // The scene record's words wrap as 32-bit words do: a cursor pushed by a
 // long text never overflows.
@@ -73,7 +73,7 @@ Flow Cs() {
   const int weightValue = static_cast<int>(static_cast<uint32_t>(weight) * 100u);
   graphics::SelectScaledFont(size, weightValue, faceName, screen);
   graphics::SelectScaledFont(size, weightValue, faceName, Canv().work);
-  save::SceneState& live = Live();
+  state::SceneState& live = Live();
   std::memset(live.faceName, 0, sizeof(live.faceName));
   std::memcpy(live.faceName, faceName.data(), std::min(faceName.size(), sizeof(live.faceName) - 1));
   live.fontSize = size;
@@ -87,13 +87,13 @@ Flow Cs() {
   }
   live.charStep = charStep;
   live.lineStep = lineStep;
-  save::Store().systemData.GlyphOutlineOk = graphics::ProbeGlyphOutline();
+  state::Store().systemData.GlyphOutlineOk = graphics::ProbeGlyphOutline();
   return Flow::Next;
 }
 
 Flow Cps() {
   ReadArgs(2);
-  save::SceneState& live = Live();
+  state::SceneState& live = Live();
   live.textLeft = live.cursorX = ArgInt(1);
   live.textTop = live.cursorY = ArgInt(2);
   return Flow::Next;
@@ -101,7 +101,7 @@ Flow Cps() {
 
 Flow Cwas() {
   ReadArgs(6);
-  save::WaitIcon& icon = Live().waitIcon;
+  state::WaitIcon& icon = Live().waitIcon;
   icon.sheetX = ArgInt(1);
   icon.sheetY = ArgInt(2);
   icon.width = ArgInt(3);
@@ -118,7 +118,7 @@ constexpr size_t kTextLimit = 4096;
 // One character drawn at the cursor in the colour, its cell copied to the
 // window when the text is typed, the cursor moved on.
 void DrawAtCursor(const char* ch, size_t length, uint32_t colour) {
-  save::SceneState& live = Live();
+  state::SceneState& live = Live();
   Canvas& screen = Canv().screen;
   graphics::DrawGlyph(screen, live.cursorX, live.cursorY, live.fontDescent, live.fontHeight, colour,
                       std::string_view(ch, length), screen.pixels);
@@ -128,7 +128,7 @@ void DrawAtCursor(const char* ch, size_t length, uint32_t colour) {
 // Types `text` (the argument buffer: at most 4,096 bytes, NUL-terminated by
 // the reader) in the colour. `command` names the command in messages.
 Flow TypeText(const char* text, uint32_t colour, const char* command) {
-  save::SceneState& live = Live();
+  state::SceneState& live = Live();
   // Nothing past the buffer is ever read: its end counts as a NUL.
   auto byteAt = [text](size_t i) -> uint8_t {
     return i < kTextLimit - 1 ? static_cast<uint8_t>(text[i]) : 0;
@@ -136,13 +136,13 @@ Flow TypeText(const char* text, uint32_t colour, const char* command) {
   bool fast = false;
   // The pause after an item; false when the thread must end.
   auto pause = [&fast]() {
-    if (fast || shell::SkipActive() == 1) return true;
-    return shell::PauseMs(TextDelay()) != 0;
+    if (fast || core::SkipActive() == 1) return true;
+    return core::PauseMs(TextDelay()) != 0;
   };
   size_t i = 0;
   while (i < kTextLimit) {
-    if (shell::LeftPressed()) fast = true;  // the rest appears without pauses
-    if (shell::RightPressed()) {
+    if (core::LeftPressed()) fast = true;  // the rest appears without pauses
+    if (core::RightPressed()) {
       const int menu = OpenSystemMenu();
       if (menu == 0) return Flow::EndThread;
       if (menu == 255) break;  // the story moved on: the rest of the text is dropped
@@ -166,8 +166,8 @@ Flow TypeText(const char* text, uint32_t colour, const char* command) {
         i += 1;
       }
       if (i == start) {
-        shell::ReportError(std::string(command) +
-                           "()命令内のレジスタ表示のレジスタ番号が指定されていません");
+        core::ReportError(std::string(command) +
+                          "()命令内のレジスタ表示のレジスタ番号が指定されていません");
       } else if (const int32_t* r =
                      Register(Atoi(std::string(text + start, i - start).c_str()), command)) {
         // Full-width digits, most significant first, without leading zeros;
@@ -237,20 +237,20 @@ Flow Cpl() {
 
 // The icon's place: where the next character would go.
 void RestoreIconArea() {
-  const save::SceneState& live = Live();
-  const save::WaitIcon& icon = live.waitIcon;
+  const state::SceneState& live = Live();
+  const state::WaitIcon& icon = live.waitIcon;
   graphics::CopyRect(Canv().screen, live.cursorX, live.cursorY, icon.width, icon.height,
                      Canv().work, live.cursorX, live.cursorY);
 }
 
 void IconAreaToWindow() {
-  const save::SceneState& live = Live();
+  const state::SceneState& live = Live();
   ScreenToWindow(live.cursorX, live.cursorY, live.waitIcon.width, live.waitIcon.height);
 }
 
 void DrawIconFrame(int64_t f) {
-  const save::SceneState& live = Live();
-  const save::WaitIcon& icon = live.waitIcon;
+  const state::SceneState& live = Live();
+  const state::WaitIcon& icon = live.waitIcon;
   RestoreIconArea();
   // Without frames (no CWAS yet) there is no icon to show.
   if (icon.frames != 0) {
@@ -271,8 +271,8 @@ Flow Cw() {
   int64_t f = 0;
   bool closedByMenu = false;
   for (;;) {
-    if (shell::SkipActive() == 1) break;
-    if (shell::RightPressed()) {
+    if (core::SkipActive() == 1) break;
+    if (core::RightPressed()) {
       const int menu = OpenSystemMenu();
       if (menu == 0) return Flow::EndThread;
       if (menu == 255) {
@@ -280,7 +280,7 @@ Flow Cw() {
         break;
       }
     }
-    if (shell::LeftPressed()) break;
+    if (core::LeftPressed()) break;
     if (!WaitStep()) return Flow::EndThread;
     const uint32_t now = platform::TickCount();
     // Later than t + intervalMs, on the wrapping 32-bit clock.
@@ -294,7 +294,7 @@ Flow Cw() {
   RestoreIconArea();
   IconAreaToWindow();
   if (mode == 2) {  // a new page
-    save::SceneState& live = Live();
+    state::SceneState& live = Live();
     live.cursorX = live.textLeft;
     live.cursorY = live.textTop;
     graphics::Present(Canv().screen, Canv().work);

@@ -2,13 +2,13 @@
 
 #include <string>
 
+#include "core/input.h"
+#include "core/report.h"
 #include "platform/clock.h"
-#include "save/save_types.h"
 #include "screens/title_screen.h"
 #include "script/text_commands.h"
-#include "shell/input.h"
 #include "shell/probe.h"
-#include "shell/report.h"
+#include "state/store.h"
 
 namespace vok::script {
 namespace {
@@ -16,15 +16,15 @@ namespace {
 // The label "Ｈシーントップ" in code page 932.
 constexpr char kReplayLabel[] = "\x82\x67\x83\x56\x81\x5B\x83\x93\x83\x67\x83\x62\x83\x76";
 
-save::SceneState& Live() { return save::Store().live; }
-save::SystemData& Sd() { return save::Store().systemData; }
+state::SceneState& Live() { return state::Store().live; }
+state::SystemData& Sd() { return state::Store().systemData; }
 
 // Table indexes come from the script: one outside its table is reported
 // and the command stores nothing, so no neighbouring field is overwritten.
 bool InRange(long long n, long long count, const char* command, const char* what) {
   if (n >= 0 && n < count) return true;
-  shell::ReportError(std::string(command) + "()命令の" + what + "番号 " + std::to_string(n) +
-                     " は範囲外です (0～" + std::to_string(count - 1) + ")");
+  core::ReportError(std::string(command) + "()命令の" + what + "番号 " + std::to_string(n) +
+                    " は範囲外です (0～" + std::to_string(count - 1) + ")");
   return false;
 }
 
@@ -32,7 +32,7 @@ int32_t* ItemPrice(int n) { return &Live().itemWords[n]; }
 
 Flow Ztit() {
   ReadArgs(1);
-  shell::Input().autoSkip = 0;
+  core::Input().autoSkip = 0;
   return screens::TitleScreen() == 0 ? Flow::EndThread : Flow::Next;
 }
 

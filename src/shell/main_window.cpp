@@ -2,16 +2,16 @@
 
 #include <cstring>
 
+#include "core/input.h"
+#include "core/report.h"
 #include "graphics/canvas.h"
 #include "graphics/primitives.h"
 #include "platform/clock.h"
 #include "platform/window.h"
 #include "resources/icon.h"
-#include "save/save_types.h"
-#include "shell/input.h"
 #include "shell/probe.h"
-#include "shell/report.h"
 #include "shell/window_proc.h"
+#include "state/store.h"
 
 namespace vok::shell {
 
@@ -46,7 +46,7 @@ int CreateCanvases() {
   platform::MoveWindow((platform::ScreenWidth() - w) / 2, (platform::ScreenHeight() - h) / 2 - 10,
                        w, h);
   if (platform::ScreenBitsPerPixel() < 16) {
-    ReportError("画面カラーを65535色(16Bit High Color)以上に設定してください");
+    core::ReportError("画面カラーを65535色(16Bit High Color)以上に設定してください");
     return 0;
   }
   graphics::AllocateCanvases();
@@ -66,18 +66,18 @@ bool CreateMainWindow(std::string_view titleUtf8) {
   platform::ShowWindow(platform::ShowCmd::Show);
   platform::UpdateWindow();
   if (CreateCanvases() == 0) {
-    ReportError("无法初始化屏幕");
+    core::ReportError("无法初始化屏幕");
     return false;
   }
   if (MainWindowSteps().createTextFonts) {
     int failed = 0;
     if (MainWindowSteps().createTextFonts(failed) == 0) {
-      ReportError(failed == 2 ? "无法创建字体２　将异常终止" : "无法创建字体１　将异常终止");
+      core::ReportError(failed == 2 ? "无法创建字体２　将异常终止" : "无法创建字体１　将异常终止");
       return false;
     }
   }
   ProbeSystem(ProbedSystem());
-  save::Store().systemData.MmxEnabled = ProbedSystem().mmx != 0 ? 1 : 0;
+  state::Store().systemData.MmxEnabled = ProbedSystem().mmx != 0 ? 1 : 0;
   return true;
 }
 
@@ -85,7 +85,7 @@ int DestroyCanvases() {
   platform::SleepMs(2000);
   // A script thread that has not ended yet (a long pause) may still touch
   // the canvases and fonts; they then stay until the process ends.
-  if (ScriptThreadAlive() != 0) return 1;
+  if (core::ScriptThreadAlive() != 0) return 1;
   if (MainWindowSteps().releaseTextFonts) MainWindowSteps().releaseTextFonts();
   graphics::ReleaseCanvases();
   return 1;

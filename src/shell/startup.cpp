@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 
+#include "core/input.h"
+#include "core/report.h"
 #include "platform/clock.h"
 #include "platform/cpu.h"
 #include "platform/files.h"
@@ -12,12 +14,10 @@
 #include "platform/window.h"
 #include "resources/builtin.h"
 #include "resources/comment_lines.h"
-#include "save/save_types.h"
 #include "script/interpreter.h"
-#include "shell/input.h"
 #include "shell/main_window.h"
-#include "shell/report.h"
 #include "shell/window_proc.h"
+#include "state/store.h"
 
 namespace vok::shell {
 
@@ -80,7 +80,7 @@ int RunProgram(const std::string& iniPath) {
   // 1. One copy at a time; a second one ends silently.
   if (!platform::AcquireInstanceLock(title)) return 0;
   // 2.
-  Input().startingUp = 1;
+  core::Input().startingUp = 1;
   // 3.
   // Absolute, because the current directory changes below.
   std::error_code absError;
@@ -88,7 +88,7 @@ int RunProgram(const std::string& iniPath) {
       std::filesystem::absolute(DirectoryOf(iniPath), absError).lexically_normal().string();
   int instMode = std::atoi(Bounded(Setting(iniPath, "INSTMODE"), 256).c_str());
   if (instMode != 0 && instMode != 1) {
-    ReportError("游戏未安装\n或文件已损坏\n请重新安装");
+    core::ReportError("游戏未安装\n或文件已损坏\n请重新安装");
     return 0;
   }
   // 4. A relative EXEFILE is relative to the settings file's directory; an
@@ -115,23 +115,23 @@ int RunProgram(const std::string& iniPath) {
   if (Startup().setWaveDirectory) Startup().setWaveDirectory(gWaveDirectory);
   // 6.
   if (!CreateMainWindow(title)) {
-    ReportError("无法创建窗口");
+    core::ReportError("无法创建窗口");
     return 0;
   }
   // 7.
   if (Startup().loadSaveFile && Startup().loadSaveFile() == 0) {
-    ReportError("无法控制存档数据");
+    core::ReportError("无法控制存档数据");
     return 0;
   }
   // 8.
   if (Startup().openPack && Startup().openPack() == 0) {
-    ReportError("无法初始化文件包控制");
+    core::ReportError("无法初始化文件包控制");
     return 0;
   }
   // 9. The one failure the program survives: it then runs silent.
   if (Startup().initWaveOutput && Startup().initWaveOutput() == 0) {
-    ReportError("Ｗａｖｅ初始化失败\n将不使用Ｗａｖｅ");
-    save::SystemData& sd = save::Store().systemData;
+    core::ReportError("Ｗａｖｅ初始化失败\n将不使用Ｗａｖｅ");
+    state::SystemData& sd = state::Store().systemData;
     sd.MusicOn = 0;
     sd.VoiceOn = 0;
     sd.EffectsOn = 0;
@@ -141,7 +141,7 @@ int RunProgram(const std::string& iniPath) {
   if (Startup().applyMasterVolume) Startup().applyMasterVolume();
   // 11.
   if (Startup().loadScript && Startup().loadScript() == 0) {
-    ReportError("脚本初始化失败");
+    core::ReportError("脚本初始化失败");
     return 0;
   }
   // 12.
@@ -155,25 +155,25 @@ int RunProgram(const std::string& iniPath) {
     platform::SetWindowStyle(platform::WindowStyle::Popup);
     platform::ShowWindow(platform::ShowCmd::Show);
     platform::UpdateWindow();
-    Windowed().store(0);
+    state::Windowed().store(0);
     platform::PostMessage(platform::MsgId::DisplayChange);
-  } else if (Windowed().load() == 1) {
+  } else if (state::Windowed().load() == 1) {
     platform::PostMessage(platform::MsgId::DisplayChange);
   } else {
-    Windowed().store(1);
+    state::Windowed().store(1);
     platform::PostMessage(platform::MsgId::User);
   }
   // 15.
   platform::ShowWindow(platform::ShowCmd::Show);
   platform::UpdateWindow();
-  Input().startingUp = 0;
+  core::Input().startingUp = 0;
   platform::BringToTop();
   platform::ShowWindow(platform::ShowCmd::Show);
   platform::UpdateWindow();
   // 16. The main loop: at most one message a pass, then 5 ms.
   for (;;) {
     platform::ReadKeyboardState();
-    InputState& in = Input();
+    core::InputState& in = core::Input();
     bool skip =
         (platform::ControlKeyDown() || in.autoSkip == 1) && in.closing != 1 && in.startingUp == 0;
     in.skipActive = skip ? 1 : 0;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/input.h"
 #include "graphics/canvas.h"
 #include "platform/clock.h"
 #include "platform/cpu.h"
@@ -11,18 +12,13 @@
 #include "platform/files.h"
 #include "platform/window.h"
 #include "resources/builtin.h"
-#include "save/save_types.h"
-#include "shell/input.h"
 #include "shell/main_window.h"
+#include "state/store.h"
 
 namespace vok::shell {
 
 using platform::Message;
 using platform::MsgId;
-
-std::atomic_ref<int32_t> Windowed() {
-  return std::atomic_ref<int32_t>(save::Store().systemData.Windowed);
-}
 
 ShutdownSteps& Shutdown() {
   static ShutdownSteps steps;
@@ -31,30 +27,28 @@ ShutdownSteps& Shutdown() {
 
 int RunExitConfirmation() {
   int answer = platform::YesNoDialog({"終了確認", "終了しますか？", "はい", "いいえ", false, 1});
-  Input().confirmAnswer = answer;
+  core::Input().confirmAnswer = answer;
   return answer;
 }
 
 int RunReturnToTitleConfirmation() {
-  Input().confirmAnswer = 0;
+  core::Input().confirmAnswer = 0;
   int answer = platform::YesNoDialog({"確認", "タイトルに戻りますか？", "はい", "いいえ", true});
-  Input().confirmAnswer = answer;
+  core::Input().confirmAnswer = answer;
   return answer;
 }
 
 namespace {
 
-std::atomic<int32_t> gDisplayKeyChoice{-1};
-
 // As the settings screen's buttons do: full screen always; back to a
 // window only when the window mode is not locked.
 void OnDisplayKey() {
-  if (Input().closing == 1) return;
-  const int32_t windowed = Windowed().load();
-  if (windowed != 1 && save::Store().systemData.WindowedLocked == 1) return;
+  if (core::Input().closing == 1) return;
+  const int32_t windowed = state::Windowed().load();
+  if (windowed != 1 && state::Store().systemData.WindowedLocked == 1) return;
   const int32_t choice = windowed == 1 ? 0 : 1;
   platform::PostMessage(MsgId::User);
-  gDisplayKeyChoice = choice;
+  core::DisplayKeyChoice() = choice;
 }
 
 void OnScreenshotKey() {
@@ -65,12 +59,6 @@ void OnScreenshotKey() {
     std::fprintf(stderr, "screenshot: %s\n", path.c_str());
   }
 }
-
-}  // namespace
-
-int TakeDisplayKeyChoice() { return gDisplayKeyChoice.exchange(-1); }
-
-namespace {
 
 void CopyScreenToWindow() {
   const graphics::Canvas& s = graphics::Canv().screen;
@@ -87,9 +75,9 @@ void MessageClientPoint(const Message& msg, int32_t& x, int32_t& y) {
 void LatchLeftPress(const Message& msg) {
   int32_t x, y;
   MessageClientPoint(msg, x, y);
-  Input().leftDownX = x;
-  Input().leftDownY = y;
-  Input().leftDown = 1;
+  core::Input().leftDownX = x;
+  core::Input().leftDownY = y;
+  core::Input().leftDown = 1;
 }
 
 void OnDisplayChange() {
@@ -98,19 +86,19 @@ void OnDisplayChange() {
     platform::ShowWindow(platform::ShowCmd::Show);
     platform::UpdateWindow();
     platform::SendMessage(MsgId::UserFit);
-    Windowed().store(0);
+    state::Windowed().store(0);
   } else {
     platform::SetWindowStyle(platform::WindowStyle::Captioned);
     platform::ShowWindow(platform::ShowCmd::ShowNoActivate);
     platform::UpdateWindow();
     platform::SendMessage(MsgId::UserFit);
-    Windowed().store(1);
+    state::Windowed().store(1);
   }
   platform::SleepMs(500);
 }
 
 void OnToggle() {
-  if (Windowed().load() == 1) {
+  if (state::Windowed().load() == 1) {
     platform::SetWindowStyle(platform::WindowStyle::Popup);
     platform::ShowWindow(platform::ShowCmd::Show);
     platform::UpdateWindow();
@@ -141,12 +129,12 @@ void OnFit() {
 }
 
 void OnDestroy() {
-  Input().closing = 1;
+  core::Input().closing = 1;
   if (Shutdown().writeSaveFile) Shutdown().writeSaveFile();
   platform::RestoreDisplayMode();
   platform::SleepMs(1000);
   platform::SetProcessPriority(-1);
-  RequestQuit();
+  core::RequestQuit();
   if (Shutdown().closePack) Shutdown().closePack();
   if (Shutdown().stopWaveOutput) Shutdown().stopWaveOutput();
   DestroyCanvases();
@@ -159,7 +147,7 @@ void OnDestroy() {
 int32_t MainWindowProc(Message& msg) {
   switch (msg.id) {
     case MsgId::Create:
-      Input().closing = 0;
+      core::Input().closing = 0;
       platform::DefaultWindowProc(msg);
       return 0;
     case MsgId::Paint: CopyScreenToWindow(); return 0;
@@ -170,7 +158,7 @@ int32_t MainWindowProc(Message& msg) {
       return 0;
     case MsgId::Destroy: OnDestroy(); return 0;
     case MsgId::DisplayChange:
-      if (Input().closing != 1) OnDisplayChange();
+      if (core::Input().closing != 1) OnDisplayChange();
       platform::DefaultWindowProc(msg);
       return 0;
     case MsgId::KeyDown:
@@ -186,20 +174,20 @@ int32_t MainWindowProc(Message& msg) {
       }
       return 0;
     case MsgId::KeyUp:
-      if (msg.wParam == platform::kKeyEnter) Input().leftUp = 1;
+      if (msg.wParam == platform::kKeyEnter) core::Input().leftUp = 1;
       return 0;
     case MsgId::LButtonDown:
-      Input().autoSkip = 0;
+      core::Input().autoSkip = 0;
       LatchLeftPress(msg);
       return 0;
-    case MsgId::LButtonUp: Input().leftUp = 1; return 0;
+    case MsgId::LButtonUp: core::Input().leftUp = 1; return 0;
     case MsgId::RButtonDown: {
-      Input().autoSkip = 0;
+      core::Input().autoSkip = 0;
       int32_t x, y;
       MessageClientPoint(msg, x, y);
-      Input().rightDownX = x;
-      Input().rightDownY = y;
-      Input().rightDown = 1;
+      core::Input().rightDownX = x;
+      core::Input().rightDownY = y;
+      core::Input().rightDown = 1;
       return 0;
     }
     case MsgId::RButtonUp: return 0;

@@ -10,17 +10,8 @@ namespace vok::shell {
 
 int32_t MainWindowProc(platform::Message& msg);
 
-// The Windowed word of SystemData: 1 captioned window, 0 full screen.
-std::atomic_ref<int32_t> Windowed();
-
 // Dialog 129 ("終了確認"): 1 yes, 2 no; also kept in confirmAnswer.
 int RunExitConfirmation();
-
-// The display-mode key (F11, Alt+Enter) does what the settings screen's
-// other display button does. The choice it made (1 window, 0 full screen;
-// -1 none) is left here for an open settings screen to show; taking it
-// clears it.
-int TakeDisplayKeyChoice();
 // Dialog 136 ("確認", return to the title): confirmAnswer := 0, then the
 // answer, 1 yes or 2 no.
 int RunReturnToTitleConfirmation();

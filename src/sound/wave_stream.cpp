@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
+#include "core/report.h"
 #include "platform/clock.h"
 #include "platform/memory.h"
-#include "save/save_types.h"
-#include "shell/report.h"
+#include "state/store.h"
 
 namespace vok::sound {
 namespace {
@@ -198,7 +198,7 @@ int Play(const std::string& name, int32_t channel, int32_t volume, int32_t loopS
   std::unique_ptr<platform::File> file = OpenForChannel(c, name, path);
   if (!file) {
     c.active.store(0);
-    shell::ReportError(kCannotOpen + shell::ScriptText(path));
+    core::ReportError(kCannotOpen + core::ScriptText(path));
     return 0;
   }
   {
@@ -219,7 +219,7 @@ int Play(const std::string& name, int32_t channel, int32_t volume, int32_t loopS
     if (!c.file || !c.decodeBuffer) return 0;
     converted = ReadFirstBlock(c);
   }
-  if (!converted) shell::ReportError(kNoTempBlock);
+  if (!converted) core::ReportError(kNoTempBlock);
   platform::SleepMs(200);
   {
     std::lock_guard<std::mutex> lock(w.lock);
@@ -275,7 +275,7 @@ int FadeIn(const std::string& name, int32_t channel, int32_t fadeSeconds, int32_
     c.elapsed.store(0);
     c.loopStart.store(loopStart);
   }
-  if (!converted) shell::ReportError(kNoTempBlock);
+  if (!converted) core::ReportError(kNoTempBlock);
   platform::SleepMs(400);
   return 1;
 }
@@ -375,7 +375,7 @@ int AdvanceChannel(WaveChannel& c, std::unique_ptr<platform::File>& closed) {
     if (c.loop.load()) {
       f->Seek(loopAt);
       failures += !Convert(c, ReadBytes(f, buffer, kWaveBlockBytes));
-      std::atomic_ref<int32_t>(save::Store().live.registers[kLoopWrapRegister]).store(100);
+      std::atomic_ref<int32_t>(state::Store().live.registers[kLoopWrapRegister]).store(100);
     } else {
       closed = EndChannelLocked(c);
     }
@@ -432,7 +432,7 @@ int WaveSetDirectory(std::string_view directory) {
 int WaveConvertBlock(platform::File* file, uint8_t* buffer, int channelCount, int sampleRate,
                      int bytesRead) {
   if (ConvertBlock(file, buffer, channelCount, sampleRate, bytesRead)) return 1;
-  shell::ReportError(kNoTempBlock);
+  core::ReportError(kNoTempBlock);
   return 0;
 }
 
@@ -579,7 +579,7 @@ void WaveMixBlock(uint8_t* block) {
   }
   // Files close and messages show outside the lock.
   for (auto& f : closed) f.reset();
-  for (int i = 0; i < failures; ++i) shell::ReportError(kNoTempBlock);
+  for (int i = 0; i < failures; ++i) core::ReportError(kNoTempBlock);
 }
 
 void WaveDoneCallback(platform::AudioDevice* device, platform::AudioBlock* block, void* user) {

@@ -11,10 +11,10 @@
 
 #include "archive/bmp_write.h"
 #include "archive/pack.h"
+#include "core/report.h"
 #include "graphics/canvas.h"
 #include "platform/files.h"
 #include "platform/memory.h"
-#include "shell/report.h"
 
 namespace vok::archive::testing {
 
@@ -110,20 +110,20 @@ class ArchiveTest : public ::testing::Test {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     ASSERT_TRUE(platform::SetCurrentDir(dir_.string()));
-    shell::Reports().enabled = true;
-    shell::Reports().lines.clear();
+    core::Reports().enabled = true;
+    core::Reports().lines.clear();
     graphics::AllocateCanvases();
   }
   void TearDown() override {
     ResetArchiveForTests();
     platform::InjectAllocFailures(0, 0);
-    shell::Reports().lines.clear();
-    shell::Reports().enabled = false;
+    core::Reports().lines.clear();
+    core::Reports().enabled = false;
     platform::SetCurrentDir(saved_);
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
-  const std::vector<std::string>& Reports() { return shell::Reports().lines; }
+  const std::vector<std::string>& Reports() { return core::Reports().lines; }
   fs::path dir_;
 
  private:

@@ -131,21 +131,21 @@ TEST_F(ImageTest, MissingMemory) {
   EXPECT_EQ(Reports()[0], "无法创建解码用内存");
   EXPECT_EQ(canvas.Get(0, 0), (Bgr{50, 50, 50}));
   // The second block of a packed .gr: the picture counts as not found.
-  shell::Reports().lines.clear();
+  core::Reports().lines.clear();
   platform::InjectAllocFailures(1, 1);
   EXPECT_EQ(LoadImageToCanvas("pic", canvas.c), 0);
-  ASSERT_EQ(shell::Reports().lines.size(), 2u);
-  EXPECT_EQ(shell::Reports().lines[0], "无法创建包数据内存");
-  EXPECT_EQ(shell::Reports().lines[1], "ＣＧ文件读取失败 pic");
+  ASSERT_EQ(core::Reports().lines.size(), 2u);
+  EXPECT_EQ(core::Reports().lines[0], "无法创建包数据内存");
+  EXPECT_EQ(core::Reports().lines[1], "ＣＧ文件读取失败 pic");
   EXPECT_EQ(canvas.Get(0, 0), (Bgr{0, 0, 0}));
   // The read block of a loose .gr.
-  shell::Reports().lines.clear();
+  core::Reports().lines.clear();
   WriteFile(dir_ / "loose.gr", Gr(Picture(4, 4, {9, 9, 9}).Bmp()));
   platform::InjectAllocFailures(1, 1);
   EXPECT_EQ(LoadImageToCanvas("loose", canvas.c), 0);
-  ASSERT_EQ(shell::Reports().lines.size(), 2u);
-  EXPECT_EQ(shell::Reports().lines[0], "无法创建解码用内存");
-  EXPECT_EQ(shell::Reports().lines[1], "ＣＧ文件读取失败 loose");
+  ASSERT_EQ(core::Reports().lines.size(), 2u);
+  EXPECT_EQ(core::Reports().lines[0], "无法创建解码用内存");
+  EXPECT_EQ(core::Reports().lines[1], "ＣＧ文件读取失败 loose");
 }
 
 // Bitmap bytes with a changed information header.
@@ -310,7 +310,7 @@ TEST_F(OverlayTest, RangeAndSizeErrors) {
   EXPECT_EQ(OverlayMaskedImage(600, 40, dst.c, "img", "msk"), 1);
   WriteFile(dir_ / "wide.bmp", SolidBmp(641, 480, {1, 1, 1}));
   WriteFile(dir_ / "short.bmp", SolidBmp(640, 479, {1, 1, 1}));
-  shell::Reports().lines.clear();
+  core::Reports().lines.clear();
   const std::vector<uint8_t> drawn = dst.bytes;
   EXPECT_EQ(OverlayMaskedImage(0, 10, dst.c, "wide", "msk"), 0);
   EXPECT_EQ(OverlayMaskedImage(0, 10, dst.c, "short", "msk"), 0);

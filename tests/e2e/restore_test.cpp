@@ -8,13 +8,13 @@
 #include "platform/text.h"
 #include "restore/restore_fixture.h"
 #include "save/save_file.h"
-#include "save/save_pages.h"
+#include "screens/save_pages.h"
 #include "script/text_commands.h"
 
 namespace vok::test {
 namespace {
 
-using save::Store;
+using state::Store;
 
 // The scene the game saves: the sheet, the frame, a background with a
 // character, darkened after the frame is on, and looping music.
@@ -70,9 +70,9 @@ void ClickAt(int x, int y) {
   int sx = x, sy = y;
   platform::ClientToScreen(sx, sy);
   platform::SetCursorScreen(sx, sy);
-  shell::Input().leftDownX = x;
-  shell::Input().leftDownY = y;
-  shell::Input().leftDown = 1;
+  core::Input().leftDownX = x;
+  core::Input().leftDownY = y;
+  core::Input().leftDown = 1;
 }
 
 // The system menu of this game: its first opening saves into slot 3, its
@@ -80,17 +80,17 @@ void ClickAt(int x, int y) {
 int SaveThenLoadMenu() {
   MenuRun& m = Menu();
   ++m.calls;
-  const save::SlotBox box = save::SlotBoxOf(3);
+  const screens::SlotBox box = screens::SlotBoxOf(3);
   platform::AtElapsed(platform::ElapsedMs() + 20, [box] { ClickAt(box.x + 100, box.y + 30); });
   platform::AtElapsed(platform::ElapsedMs() + 40, [] { ClickAt(288, 253); });
   if (m.calls == 1) {
     m.pictureAtSave = Pixels(graphics::Canv().work);
     m.windowAtSave = Pixels::Window();
-    platform::AtElapsed(platform::ElapsedMs() + 60, [] { shell::Input().rightDown = 1; });
-    m.result = save::SavePage();
+    platform::AtElapsed(platform::ElapsedMs() + 60, [] { core::Input().rightDown = 1; });
+    m.result = screens::SavePage();
     // The player then clicks the page of text on.
     platform::AtElapsed(platform::ElapsedMs() + 30, [] { ClickAt(320, 240); });
-    return m.result == save::kPageQuit ? 0 : 1;
+    return m.result == screens::kPageQuit ? 0 : 1;
   }
   platform::AtElapsed(platform::ElapsedMs() + 5, [box] {
     int sx = box.x + 100, sy = box.y + 30;
@@ -98,8 +98,8 @@ int SaveThenLoadMenu() {
     platform::SetCursorScreen(sx, sy);
   });
   platform::AtElapsed(platform::ElapsedMs() + 10, [] { Menu().loadPage = Pixels::Window(); });
-  m.result = save::LoadPage();
-  return m.result == save::kPageLoaded ? 255 : m.result;
+  m.result = screens::LoadPage();
+  return m.result == screens::kPageLoaded ? 255 : m.result;
 }
 
 class RestoreGame : public RestoreTest {
@@ -133,11 +133,11 @@ TEST_F(RestoreGame, SavedSceneComesBackWithItsPictureAndSounds) {
   ASSERT_TRUE(platform::FromUtf8(platform::CodePage::Cp936, "第三章", caption));
   Fresh("ST(" + caption + ")\n" + kSavedScene + kLaterScene);
   ASSERT_EQ(Run(kSavedSceneStatements), kSavedSceneStatements);
-  shell::Input().rightDown = 1;  // during the click wait
+  core::Input().rightDown = 1;  // during the click wait
   ASSERT_EQ(Run(1), 1);
   ASSERT_EQ(Menu().calls, 1);
-  EXPECT_EQ(Menu().result, save::kPageClosed);
-  const save::SceneState saved = Store().slots[3];
+  EXPECT_EQ(Menu().result, screens::kPageClosed);
+  const state::SceneState saved = Store().slots[3];
   ASSERT_EQ(saved.inUse, 1);
   // The scene as saved: frame, character and tint on the background.
   EXPECT_EQ(Menu().windowAtSave, ExpectedScene())
@@ -146,17 +146,17 @@ TEST_F(RestoreGame, SavedSceneComesBackWithItsPictureAndSounds) {
   ASSERT_EQ(Run(kLaterSceneStatements - 1), kLaterSceneStatements - 1);
   ASSERT_STREQ(sound::Wave().channels[0].name, "B02.wav");
   ASSERT_NE(Pixels::Window(), Menu().windowAtSave);
-  shell::Input().rightDown = 1;
+  core::Input().rightDown = 1;
   script::Flow flow = script::ExecuteStatement();  // the second CW
   ASSERT_EQ(Menu().calls, 2);
-  EXPECT_EQ(Menu().result, save::kPageLoaded);
+  EXPECT_EQ(Menu().result, screens::kPageLoaded);
   EXPECT_NE(flow, script::Flow::EndThread);
 
   // The load page showed the save: slot 3 with its date and time lines,
   // slot 4 with the one line of an empty slot, and, under the cursor, the
   // details of slot 3: registers 11 and 1 and the caption.
   const Pixels& page = Menu().loadPage;
-  const save::SlotBox three = save::SlotBoxOf(3), four = save::SlotBoxOf(4);
+  const screens::SlotBox three = screens::SlotBoxOf(3), four = screens::SlotBoxOf(4);
   EXPECT_GT(Bright(page, three.x + 9, three.y + 40, 150, 20), 0);
   EXPECT_GT(Bright(page, three.x + 9, three.y + 10, 150, 10), 0);
   EXPECT_EQ(Bright(page, four.x + 9, four.y + 40, 150, 20), 0);

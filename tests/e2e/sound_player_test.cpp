@@ -8,7 +8,7 @@
 #include "json_lite.h"
 #include "resources/builtin.h"
 #include "save/save_file.h"
-#include "save/save_types.h"
+#include "state/store.h"
 #include "wav_support.h"
 
 namespace vok::test {
@@ -131,14 +131,14 @@ std::vector<int> FadeGains(int seconds, bool in) {
 
 // A Save.sav holding these switches, written before the run.
 void WriteSwitches(const GameDir& game, int musicOn, int voiceOn, int effectsOn) {
-  save::SystemData sd{};
+  state::SystemData sd{};
   sd.Windowed = 1;
   sd.TextDelay = 30;
   sd.MasterVolume = 16384;
   sd.MusicOn = musicOn;
   sd.VoiceOn = voiceOn;
   sd.EffectsOn = effectsOn;
-  std::vector<save::SceneState> slots(save::kSlotCount);
+  std::vector<state::SceneState> slots(state::kSlotCount);
   WriteFileText(game / "Save.sav",
                 save::BuildSaveImage(sd, slots.data(), 7, resources::Settings().saveKey));
 }

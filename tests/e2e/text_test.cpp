@@ -14,7 +14,7 @@
 #include "json_lite.h"
 #include "platform/fonts.h"
 #include "platform/image_io.h"
-#include "save/save_types.h"
+#include "state/store.h"
 
 namespace vok::test {
 namespace {
@@ -210,8 +210,8 @@ TEST(Text, RegisterDisplaysInCpAndCplArePixelExact) {
   ASSERT_EQ(graphics::CreateTextFonts(failed), 1);
   graphics::Canvas& screen = graphics::Canv().screen;
   ASSERT_EQ(graphics::SelectScaledFont(18, 400, graphics::kFaceHeiti, screen), 1);
-  save::Store().systemData.GlyphOutlineOk = graphics::ProbeGlyphOutline();
-  ASSERT_EQ(save::Store().systemData.GlyphOutlineOk, 1);
+  state::Store().systemData.GlyphOutlineOk = graphics::ProbeGlyphOutline();
+  ASSERT_EQ(state::Store().systemData.GlyphOutlineOk, 1);
   const platform::TextMetrics tm = platform::GetTextMetrics(*screen.font);
   std::vector<uint8_t> want = Pattern();
   auto draw = [&](int x, int y, const std::string& ch, uint32_t colour) {

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "core/report.h"
 #include "graphics/canvas.h"
 #include "platform/fonts.h"
 #include "platform/window.h"
-#include "save/save_types.h"
-#include "shell/report.h"
+#include "state/store.h"
 
 namespace vok::graphics {
 namespace {
@@ -105,26 +105,26 @@ constexpr char kSpace[] = "\xA1\xA1";  // the full-width space
 class GlyphText : public ::testing::Test {
  protected:
   void SetUp() override {
-    save::ResetStore();
+    state::ResetStore();
     AllocateCanvases();
-    shell::Reports().enabled = true;
-    shell::Reports().lines.clear();
+    core::Reports().enabled = true;
+    core::Reports().lines.clear();
     int failed = 0;
     ASSERT_EQ(CreateTextFonts(failed), 1);
     platform::TextMetrics tm = platform::GetTextMetrics(*Canv().screen.font);
     Live().fontHeight = tm.height;
     Live().fontDescent = tm.descent;
     Live().charStep = 20;
-    save::Store().systemData.GlyphOutlineOk = 1;
+    state::Store().systemData.GlyphOutlineOk = 1;
   }
   void TearDown() override {
     ReleaseTextFonts();
     ReleaseCanvases();
     platform::SetFontDirectoriesForTesting({});
-    shell::Reports().enabled = false;
+    core::Reports().enabled = false;
   }
-  save::SceneState& Live() { return save::Store().live; }
-  std::vector<std::string>& Reports() { return shell::Reports().lines; }
+  state::SceneState& Live() { return state::Store().live; }
+  std::vector<std::string>& Reports() { return core::Reports().lines; }
   static bool Same(const Canvas& a, const Canvas& b) {
     return a.width == b.width && a.height == b.height &&
            std::memcmp(a.pixels, b.pixels, a.Bytes()) == 0;
@@ -305,7 +305,7 @@ TEST_F(GlyphText, GlyphsAreBlendedIntoTheGivenPixels) {
 }
 
 TEST_F(GlyphText, PlainTextPathWhenGlyphOutlinesAreOff) {
-  save::Store().systemData.GlyphOutlineOk = 0;
+  state::Store().systemData.GlyphOutlineOk = 0;
   TestCanvas c(40, 36);
   c.canvas.font = platform::CreateFont({-16, 0, 400, false, 134, 1, "黑体"});
   TestCanvas expected(c);
@@ -326,7 +326,7 @@ TEST_F(GlyphText, PlainTextPathWhenGlyphOutlinesAreOff) {
   TestCanvas untouched(c);
   EXPECT_EQ(DrawGlyph(c.canvas, 5, 4, 6, 32, 0xFF, ""), 0);
   EXPECT_EQ(c.bytes, untouched.bytes);
-  save::Store().systemData.GlyphOutlineOk = 1;
+  state::Store().systemData.GlyphOutlineOk = 1;
   EXPECT_EQ(DrawGlyph(c.canvas, 5, 4, 6, 32, 0xFF, ""), 1);
   EXPECT_EQ(c.bytes, untouched.bytes);
 }
@@ -336,7 +336,7 @@ TEST_F(GlyphText, PlainTextPathWhenGlyphOutlinesAreOff) {
 void DrawReference(Canvas& c, int y, uint32_t colour,
                    std::vector<std::pair<int, std::string>> chars) {
   for (auto& [x, ch] : chars) {
-    DrawGlyph(c, x, y, save::Store().live.fontDescent, save::Store().live.fontHeight, colour, ch);
+    DrawGlyph(c, x, y, state::Store().live.fontDescent, state::Store().live.fontHeight, colour, ch);
   }
 }
 
@@ -513,7 +513,7 @@ TEST_F(GlyphText, WithATextDelayEachDigitCellGoesToTheWindowAtOnce) {
   Live().registers[5] = 42;
   for (int delay : {0, 30}) {
     SCOPED_TRACE(delay);
-    save::Store().systemData.TextDelay = delay;
+    state::Store().systemData.TextDelay = delay;
     std::memset(screen.pixels, 0, screen.Bytes());
     platform::BlitToWindow(black.data(), 1920, 480, 0, 0, 640, 480, 0, 0);
     EXPECT_EQ(DrawTextLine(Canv().work, 200, 100, kWhite, std::string(kHei) + "R5"), 1);

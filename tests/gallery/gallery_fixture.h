@@ -9,10 +9,10 @@
 #include <string>
 
 #include "platform/audio.h"
-#include "save/save_types.h"
 #include "scenes/scene_fixture.h"
 #include "script/text_commands.h"
 #include "sound/wave_stream.h"
+#include "state/store.h"
 
 namespace vok::test {
 
@@ -51,7 +51,7 @@ class ExtrasTest : public SceneTest {
     // its test fails instead of hanging.
     QuitAt(60000);
   }
-  save::SystemData& Sd() { return save::Store().systemData; }
+  state::SystemData& Sd() { return state::Store().systemData; }
 
   // A picture of one colour of its own, written as NAME.bmp.
   const Pixels& Flat(const std::string& name) {
@@ -89,10 +89,10 @@ class ExtrasTest : public SceneTest {
     At(ms, [b] { MoveCursor(b.cx(), b.cy()); });
   }
   static void RightAt(uint32_t ms) {
-    At(ms, [] { shell::Input().rightDown = 1; });
+    At(ms, [] { core::Input().rightDown = 1; });
   }
   static void QuitAt(uint32_t ms) {
-    At(ms, [] { shell::QuitRequested() = 1; });
+    At(ms, [] { core::QuitRequested() = 1; });
   }
   // The caller's background and transition canvases are back.
   void ExpectCallerCanvasesBack() {

@@ -46,7 +46,7 @@ class MusicRoomTest : public ExtrasTest {
     m.playing = c.name;
     m.state = c.state.load();
     m.loopStart = c.loopStart.load();
-    const save::SoundRecord& rec = save::Store().live.soundRecord;
+    const state::SoundRecord& rec = state::Store().live.soundRecord;
     m.recorded = rec.names[1];
     m.recordState = rec.states[1];
     m.recordLoopStart = rec.loopStarts[1];
@@ -92,7 +92,7 @@ TEST_F(MusicRoomTest, ATrackPlaysLoopingOnChannelOneWithItsButtonLit) {
   EXPECT_EQ(out.recorded, "BGM10.wav");
   EXPECT_EQ(out.recordState, 1);
   EXPECT_EQ(out.recordLoopStart, 2382000);
-  const save::SoundRecord& rec = save::Store().live.soundRecord;
+  const state::SoundRecord& rec = state::Store().live.soundRecord;
   EXPECT_EQ(rec.volumes[1], 25);
   EXPECT_EQ(rec.loops[1], 1);
   for (int k : {0, 2, 3}) EXPECT_EQ(sound::WaveGetState(k), sound::WAVE_STOP);
@@ -125,7 +125,7 @@ TEST_F(MusicRoomTest, StopSilencesEveryChannelButKeepsTheRecord) {
   sound::WaveSetDirectory("");
   WriteWav("v.wav");
   ASSERT_EQ(sound::WaveCommand("v.wav", 2, sound::WAVE_PLAY, 0, 50, 0, 1), 1);
-  std::strcpy(save::Store().live.soundRecord.names[1], "BGM07.wav");
+  std::strcpy(state::Store().live.soundRecord.names[1], "BGM07.wav");
   Music stopped;
   int voice = -1;
   ClickAt(10, kStopBox);
@@ -151,7 +151,7 @@ TEST_F(MusicRoomTest, EveryPressCostsAPauseOfTwoHundredMillisecondsOrOneWhileSki
     SCOPED_TRACE(k.skip);
     SetUp();
     Sd().MusicOn = 0;
-    shell::Input().skipActive = k.skip;
+    core::Input().skipActive = k.skip;
     ClickAt(1, kStopBox);
     At(450, [] { Click(kExitBox.cx(), kExitBox.cy()); });
     const uint32_t start = platform::TickCount();

@@ -15,7 +15,7 @@ class ItemMapCommandsTest : public SceneTest {
   void SetUp() override {
     SceneTest::SetUp();
     script::ResetTextCommands();
-    save::Store().systemData.TransitionStyle = 2;
+    state::Store().systemData.TransitionStyle = 2;
     Pixels map(640, 480);
     map.Rect(194, 288, 318, 64, {30, 0, 0});  // page 1, region 30: value 2
     WritePicture("map_01a", Pixels(640, 480, {1, 2, 3}));
@@ -26,7 +26,7 @@ class ItemMapCommandsTest : public SceneTest {
     Live().mapWord = 1;
   }
   void TearDown() override {
-    shell::QuitRequested() = 0;
+    core::QuitRequested() = 0;
     SceneTest::TearDown();
   }
   static void ClickAt(uint32_t ms, int x, int y) {
@@ -37,13 +37,13 @@ class ItemMapCommandsTest : public SceneTest {
 TEST_F(ItemMapCommandsTest, EmovHandsTheScreenTheRegisterNumber) {
   R(7) = 3;
   R(3) = 55;
-  shell::Input().autoSkip = 1;
+  core::Input().autoSkip = 1;
   ClickAt(10, 300, 300);
   EXPECT_EQ(RunScript("EMOV(R7)\nRIC(R8,=,1)"), 3);  // with the end marker
   EXPECT_EQ(R(7), 2);
   EXPECT_EQ(R(3), 55);
   EXPECT_EQ(R(8), 1);
-  EXPECT_EQ(shell::Input().autoSkip, 0);
+  EXPECT_EQ(core::Input().autoSkip, 0);
   ASSERT_EQ(Reports().size(), 1u);  // only the end of the script
   EXPECT_EQ(Reports()[0], "剧本结束");
 }
@@ -65,16 +65,16 @@ TEST_F(ItemMapCommandsTest, EmovEndsTheThreadWhenTheMapCannotOpen) {
 
 TEST_F(ItemMapCommandsTest, EfmRunsTheItemScreenWithItsFirstArgument) {
   R(5) = 1;  // allowFewer from a register
-  shell::Input().autoSkip = 1;
+  core::Input().autoSkip = 1;
   ClickAt(10, 320, 410);  // confirm, enabled with allowFewer
   ClickAt(30, 288, 253);  // yes
   EXPECT_EQ(RunScript("EFM(R5,0,0,0,0,0,0,0,0,0)\nRIC(R8,=,1)"), 3);
   EXPECT_EQ(R(8), 1);
   EXPECT_EQ(Live().itemCommandWords[0], 255);
-  EXPECT_EQ(shell::Input().autoSkip, 0);
+  EXPECT_EQ(core::Input().autoSkip, 0);
 
   // With allowFewer 0 and no items the screen can only be closed.
-  At(50, [] { shell::QuitRequested() = 1; });
+  At(50, [] { core::QuitRequested() = 1; });
   EXPECT_EQ(RunScript("EFM(0,0,0,0,0,0,0,0,0,0)\nRIC(R9,=,1)"), -1);
   EXPECT_EQ(R(9), 0);
 }

@@ -41,7 +41,7 @@ class ItemScreenTest : public SceneTest {
     for (int& w : Live().itemCommandWords) w = -7;
   }
   void TearDown() override {
-    shell::QuitRequested() = 0;
+    core::QuitRequested() = 0;
     SceneTest::TearDown();
   }
   void Own(std::initializer_list<int> items) {
@@ -57,7 +57,7 @@ class ItemScreenTest : public SceneTest {
     At(ms, [p] { MoveCursor(p.first, p.second); });
   }
   static void QuitAt(uint32_t ms) {
-    At(ms, [] { shell::QuitRequested() = 1; });
+    At(ms, [] { core::QuitRequested() = 1; });
   }
   bool ShowsDigit(const Pixels& shot, int x, int y, int d) {
     for (int j = 0; j < 18; ++j)
@@ -154,7 +154,7 @@ TEST_F(ItemScreenTest, TheSystemMenuAnswersEndOrContinueTheScreen) {
     SetUp();
     Own({1});
     menuAnswer = c.answer;
-    At(10, [] { shell::Input().rightDown = 1; });
+    At(10, [] { core::Input().rightDown = 1; });
     QuitAt(200);
     const uint32_t start = platform::TickCount();
     EXPECT_EQ(screens::ItemScreen(1), c.result);
@@ -252,7 +252,7 @@ TEST_F(PriceEditorTest, ClosingAnswers255AndNoMemoryAnswersZero) {
   Live().itemWords[1] = 5;
   QuitAt(10);
   EXPECT_EQ(screens::PriceEditor(1), 255);
-  shell::QuitRequested() = 0;
+  core::QuitRequested() = 0;
   platform::InjectAllocFailures(1, 1);
   EXPECT_EQ(screens::PriceEditor(1), 0);
   EXPECT_EQ(Live().itemWords[1], 5);

@@ -22,7 +22,7 @@ class MapScreenTest : public SceneTest {
     chip2_ = Pixels::Pattern(12);
     WritePicture("chip_01", chip1_);
     WritePicture("chip_02", chip2_);
-    save::Store().systemData.TransitionStyle = 2;
+    state::Store().systemData.TransitionStyle = 2;
     for (int page = 1; page <= 5; ++page) WritePage(page, {});
     Live().mapWord = 1;
   }
@@ -47,10 +47,10 @@ class MapScreenTest : public SceneTest {
     At(ms, [x, y] { Click(x, y); });
   }
   static void QuitAt(uint32_t ms) {
-    At(ms, [] { shell::QuitRequested() = 1; });
+    At(ms, [] { core::QuitRequested() = 1; });
   }
   void TearDown() override {
-    shell::QuitRequested() = 0;
+    core::QuitRequested() = 0;
     SceneTest::TearDown();
   }
   void Slot(int s, int present, int location, int page) {
@@ -83,7 +83,7 @@ TEST_F(MapScreenTest, TheRingWritesAValueOfItsOwnOnEachPage) {
   for (int page = 1; page <= 4; ++page) {
     SCOPED_TRACE(page);
     SetUp();
-    save::Store().systemData.TransitionStyle = 2;
+    state::Store().systemData.TransitionStyle = 2;
     WritePage(page, {{128, {96, 192, 32, 192}}, {128, {128, 352, 288, 32}}});
     Live().mapWord = page;
     Pixels shot;
@@ -118,7 +118,7 @@ TEST_F(MapScreenTest, CountersShowRegistersTwelveAndFour) {
 }
 
 TEST_F(MapScreenTest, FiguresAnimateAndDoublesAmongTheFirstFiveAreHidden) {
-  save::Store().systemData.MapMode = 1;
+  state::Store().systemData.MapMode = 1;
   Slot(1, 1, 0, 1);  // location 0 at (386, 0)
   Slot(3, 1, 0, 1);  // the same place: hidden
   Slot(5, 1, 1, 1);  // location 1 at (365, 111)
@@ -141,7 +141,7 @@ TEST_F(MapScreenTest, FiguresAnimateAndDoublesAmongTheFirstFiveAreHidden) {
 }
 
 TEST_F(MapScreenTest, WithMapModeZeroEveryFigureLooksAlike) {
-  save::Store().systemData.MapMode = 0;
+  state::Store().systemData.MapMode = 0;
   Slot(0, 1, 0, 1);
   Slot(4, 1, 1, 1);
   Pixels shot;
@@ -156,12 +156,12 @@ TEST_F(MapScreenTest, PagingIsKeptForTheNextVisitAndRightPressesDoNothing) {
   WritePage(3, {{170, {448, 128, 64, 96}}});
   Live().mapWord = 2;
   ClickAt(10, 520, 400);  // next page
-  At(30, [] { shell::Input().rightDown = 1; });
+  At(30, [] { core::Input().rightDown = 1; });
   ClickAt(50, 460, 140);
   EXPECT_EQ(screens::MapScreen(5), 1);
   EXPECT_EQ(Live().mapWord, 3);
   EXPECT_EQ(R(5), 19);
-  EXPECT_EQ(shell::Input().rightDown, 0);  // dropped on the way out
+  EXPECT_EQ(core::Input().rightDown, 0);  // dropped on the way out
 }
 
 TEST_F(MapScreenTest, PagesOutsideOneToFiveEndTheScreen) {
@@ -192,7 +192,7 @@ TEST_F(MapScreenTest, PressesOutsideAnyPlaceAreDropped) {
 }
 
 TEST_F(MapScreenTest, ThePageCrossFadesInWithOneMillisecondSteps) {
-  save::Store().systemData.TransitionStyle = 0;
+  state::Store().systemData.TransitionStyle = 0;
   Pixels during, after;
   ShotAt(6, during);
   ShotAt(40, after);

@@ -70,7 +70,7 @@ class Minigames : public SceneTest {
   }
   // The centre of a square on the window.
   static void ClickSquare(int x, int y) { Click(SquareX(x) + 15, SquareY(y) + 15); }
-  static void Quit() { shell::QuitRequested() = 1; }
+  static void Quit() { core::QuitRequested() = 1; }
   // Sleeps until the clock modulo m reads r.
   static void ClockTo(uint32_t m, uint32_t r) {
     while (platform::TickCount() % m != r) platform::SleepMs(1);
@@ -179,14 +179,14 @@ TEST_F(Minigames, PressesThatChooseNoSquare) {
   // On the line between (1,3) and (2,3): inside neither.
   At(20, [] { Click(SquareX(2), SquareY(3) + 15); });
   At(100, [] {
-    EXPECT_EQ(shell::Input().leftDown, 1);  // no square took it
-    ClickSquare(3, 3);                      // occupied
+    EXPECT_EQ(core::Input().leftDown, 1);  // no square took it
+    ClickSquare(3, 3);                     // occupied
   });
   At(200, [] {
-    EXPECT_EQ(shell::Input().leftDown, 0);  // consumed
-    ClickSquare(0, 0);                      // empty, turns nothing
+    EXPECT_EQ(core::Input().leftDown, 0);  // consumed
+    ClickSquare(0, 0);                     // empty, turns nothing
   });
-  At(300, [] { EXPECT_EQ(shell::Input().leftDown, 0); });
+  At(300, [] { EXPECT_EQ(core::Input().leftDown, 0); });
   At(400, [] { Quit(); });
   EXPECT_EQ(screens::ReversiGame(0, 1), 255);
   EXPECT_EQ(BoardText(),
@@ -225,7 +225,7 @@ TEST_F(Minigames, TheHiddenSquareClaimsItsEightNeighbours) {
   Square(2, 0) = 2;
   Minigame().hiddenX = 0;
   Minigame().hiddenY = 0;
-  shell::Input().skipActive = 1;
+  core::Input().skipActive = 1;
   const uint32_t fast = platform::TickCount();
   EXPECT_EQ(screens::PlayMove(0, 0, 2, 1, true), 1);
   EXPECT_EQ(platform::TickCount() - fast, 5u + 3u * 5u);
@@ -261,9 +261,9 @@ TEST_F(Minigames, ClosingDuringAnimations) {
 
 TEST_F(Minigames, ARightPressOpensTheSettingsScreen) {
   // Without a settings screen the press is consumed and the game goes on.
-  At(20, [] { shell::Input().rightDown = 1; });
+  At(20, [] { core::Input().rightDown = 1; });
   At(100, [] {
-    EXPECT_EQ(shell::Input().rightDown, 0);
+    EXPECT_EQ(core::Input().rightDown, 0);
     Quit();
   });
   EXPECT_EQ(screens::ReversiGame(0, 1), 255);
@@ -274,7 +274,7 @@ TEST_F(Minigames, ARightPressOpensTheSettingsScreen) {
   for (const Case& c : {Case{255, 255}, Case{0, 254}}) {
     SetUp();
     UseSettings(c.answer);
-    At(20, [] { shell::Input().rightDown = 1; });
+    At(20, [] { core::Input().rightDown = 1; });
     At(5000, [] { Quit(); });
     const uint32_t start = platform::TickCount();
     EXPECT_EQ(screens::ReversiGame(0, 1), c.result) << c.answer;
@@ -286,7 +286,7 @@ TEST_F(Minigames, ARightPressOpensTheSettingsScreen) {
   SetUp();
   UseSettings(1);
   ClockTo(22, 0);
-  At(20, [] { shell::Input().rightDown = 1; });
+  At(20, [] { core::Input().rightDown = 1; });
   At(40, [] { ClickSquare(2, 3); });
   At(1000, [] { Quit(); });
   EXPECT_EQ(screens::ReversiGame(0, 1), 255);
@@ -305,7 +305,7 @@ class Comments : public Minigames {
     Live().cursorY = 400;
     Live().textLeft = 100;
     Live().lineStep = 30;
-    save::Store().systemData.TextDelay = 10;
+    state::Store().systemData.TextDelay = 10;
     background.Into(C().work);
     background.Into(C().screen);
     graphics::Present(graphics::kWindowDC, C().screen);
@@ -406,7 +406,7 @@ TEST_F(Comments, WhatIsNotSaid) {
 
 TEST_F(Comments, FastForwardAndTheSettingsScreenInTheWait) {
   ClockTo(2, 0);
-  shell::Input().skipActive = 1;
+  core::Input().skipActive = 1;
   uint32_t start = platform::TickCount();
   EXPECT_EQ(screens::ShowComment(6, 0), 1);
   EXPECT_EQ(platform::TickCount() - start, 0u);
@@ -420,7 +420,7 @@ TEST_F(Comments, FastForwardAndTheSettingsScreenInTheWait) {
     SetUp();
     UseSettings(c.answer);
     ClockTo(2, 0);
-    At(250, [] { shell::Input().rightDown = 1; });
+    At(250, [] { core::Input().rightDown = 1; });
     At(300, [] { Press(1, 1); });
     start = platform::TickCount();
     EXPECT_EQ(screens::ShowComment(6, 0), c.result) << c.answer;
@@ -431,7 +431,7 @@ TEST_F(Comments, FastForwardAndTheSettingsScreenInTheWait) {
   SetUp();
   UseSettings(0);
   ClockTo(2, 0);
-  At(20, [] { shell::Input().rightDown = 1; });
+  At(20, [] { core::Input().rightDown = 1; });
   At(300, [] { Press(1, 1); });
   EXPECT_EQ(screens::ShowComment(6, 0), 1);
   EXPECT_EQ(settingsCalls, 0);
@@ -439,7 +439,7 @@ TEST_F(Comments, FastForwardAndTheSettingsScreenInTheWait) {
 
 TEST_F(Comments, TheClickWaitIconBlinksAtTheEndOfTheLine) {
   ClockTo(2, 0);
-  save::WaitIcon& icon = Live().waitIcon;
+  state::WaitIcon& icon = Live().waitIcon;
   icon = {600, 900, 10, 10, 2, 100};
   graphics::Canvas& sheet = C().sheet;
   for (int f = 0; f < 2; ++f)
@@ -503,13 +503,13 @@ TEST_F(Zoth, ConstantArgumentsAreReadAsRegisterNumbers) {
   R(0) = 1;  // "5" without its first byte names R0: the player moves first
   R(2) = 0;
   R(3) = 77;
-  shell::Input().autoSkip = 1;
+  core::Input().autoSkip = 1;
   At(100, [] { Quit(); });
   script::Flow flow;
   Statement("ZOTH(5,R2,R3)", &flow);
   EXPECT_EQ(flow, script::Flow::Next);
   EXPECT_EQ(R(3), 77);  // 255 leaves the result register alone
-  EXPECT_EQ(shell::Input().autoSkip, 0);
+  EXPECT_EQ(core::Input().autoSkip, 0);
   ASSERT_EQ(Reports().size(), 1u);
   EXPECT_EQ(Reports()[0],
             "ZOTH()命令の第一引数が定数になっています\nレジスタナンバーに変換します。");
@@ -540,7 +540,7 @@ TEST_F(Zoth, ClosingEndsTheThreadExceptAtTheEndOfAPass) {
     R(3) = 77;
     if (c.settings >= 0) {
       UseSettings(c.settings);
-      At(20, [] { shell::Input().rightDown = 1; });
+      At(20, [] { core::Input().rightDown = 1; });
     } else {
       At(20, [] { ClickSquare(2, 3); });
     }

@@ -68,8 +68,8 @@ class RestoreTest : public SceneTest {
     sheet.Set(0, 39, {1, 2, 3});  // the bottom-left pixel: the key
     WritePicture("sheet", sheet);
   }
-  static save::SceneState SceneRecord() {
-    save::SceneState s{};
+  static state::SceneState SceneRecord() {
+    state::SceneState s{};
     Name(s.sheetName, "sheet");
     Name(s.backgroundName, "bg");
     Name(s.layerName[0], "bg");
@@ -84,7 +84,7 @@ class RestoreTest : public SceneTest {
     s.fontSize = 24;
     s.fontWeight = 4;
     Name(s.faceName, graphics::kFaceHeiti);
-    s.FontScale = save::Store().live.FontScale;
+    s.FontScale = state::Store().live.FontScale;
     s.textLeft = 40;
     s.textTop = 300;
     s.cursorX = 333;
@@ -112,7 +112,7 @@ class RestoreTest : public SceneTest {
     for (uint8_t& b : p.bytes) b = uint8_t((b * 192) >> 8);
     return p;
   }
-  static bool SameRecord(const save::SceneState& a, const save::SceneState& b) {
+  static bool SameRecord(const state::SceneState& a, const state::SceneState& b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
   }
 };

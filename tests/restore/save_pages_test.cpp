@@ -1,6 +1,6 @@
 // The save and load pages: what they show, the details of the slot under
 // the cursor, saving and loading after the confirmation.
-#include "save/save_pages.h"
+#include "screens/save_pages.h"
 
 #include "platform/text.h"
 #include "resources/builtin.h"
@@ -10,7 +10,7 @@
 namespace vok::test {
 namespace {
 
-using save::Store;
+using state::Store;
 
 constexpr Bgr kOrnament{10, 20, 30}, kSaveTitle{11, 21, 31}, kLoadTitle{12, 22, 32};
 constexpr Bgr kPanel{13, 23, 33}, kBox{40, 40, 40}, kChosen{14, 24, 34};
@@ -58,9 +58,9 @@ class SavePages : public RestoreTest {
       }
     return n;
   }
-  static void RightPress() { shell::Input().rightDown = 1; }
+  static void RightPress() { core::Input().rightDown = 1; }
   static void ClickSlot(int s) {
-    const save::SlotBox b = save::SlotBoxOf(s);
+    const screens::SlotBox b = screens::SlotBoxOf(s);
     Click(b.x + 150, b.y + 30);
   }
   static void ClickYes() { Click(288, 253); }
@@ -69,21 +69,21 @@ class SavePages : public RestoreTest {
 };
 
 TEST(SlotTexts, FullWidthDigitsWithoutLeadingZeros) {
-  const save::SaveTime t{2003, 3, 1, 3, 9, 5, 7, 250};
-  EXPECT_EQ(save::SlotDateText(t), Cp936("３月３日"));
-  EXPECT_EQ(save::SlotTimeText(t), Cp936("９时５分７秒"));
-  const save::SaveTime u{2003, 12, 1, 31, 23, 0, 59, 0};
-  EXPECT_EQ(save::SlotDateText(u), Cp936("１２月３１日"));
-  EXPECT_EQ(save::SlotTimeText(u), Cp936("２３时０分５９秒"));
-  EXPECT_EQ(save::FullWidthNumber(64), Cp936("６４"));
+  const state::SaveTime t{2003, 3, 1, 3, 9, 5, 7, 250};
+  EXPECT_EQ(screens::SlotDateText(t), Cp936("３月３日"));
+  EXPECT_EQ(screens::SlotTimeText(t), Cp936("９时５分７秒"));
+  const state::SaveTime u{2003, 12, 1, 31, 23, 0, 59, 0};
+  EXPECT_EQ(screens::SlotDateText(u), Cp936("１２月３１日"));
+  EXPECT_EQ(screens::SlotTimeText(u), Cp936("２３时０分５９秒"));
+  EXPECT_EQ(screens::FullWidthNumber(64), Cp936("６４"));
 }
 
 TEST(SlotTexts, BoxesInTwoColumns) {
   const int xs[] = {125, 125, 125, 125, 125, 321, 321, 321, 321, 321};
   const int ys[] = {121, 189, 257, 325, 393, 121, 189, 257, 325, 393};
   for (int s = 1; s <= 10; ++s) {
-    EXPECT_EQ(save::SlotBoxOf(s).x, xs[s - 1]) << s;
-    EXPECT_EQ(save::SlotBoxOf(s).y, ys[s - 1]) << s;
+    EXPECT_EQ(screens::SlotBoxOf(s).x, xs[s - 1]) << s;
+    EXPECT_EQ(screens::SlotBoxOf(s).y, ys[s - 1]) << s;
   }
 }
 
@@ -98,13 +98,13 @@ TEST_F(SavePages, PageShowsItsPiecesAndEverySlotsState) {
     ShotAt(5, shot);
     int32_t heightWhileOpen = 0;
     At(6, [&stepWhileOpen, &heightWhileOpen] {
-      stepWhileOpen = save::Store().live.charStep;
-      heightWhileOpen = save::Store().live.fontHeight;
+      stepWhileOpen = state::Store().live.charStep;
+      heightWhileOpen = state::Store().live.fontHeight;
     });
     // Slot 2's box as it should read, drawn in the page font on a scratch
     // canvas: "３月３日" from (x + 9, y + 10), "９时５分７秒" from (x + 9, y + 35).
     At(7, [&box2] {
-      const save::SlotBox b = save::SlotBoxOf(2);
+      const screens::SlotBox b = screens::SlotBoxOf(2);
       Pixels page(640, 480, kBox);
       page.Into(C().overlay);
       graphics::DrawTextLine(C().overlay, b.x + 9, b.y + 10, graphics::kWhite, Cp936("３月３日"));
@@ -113,13 +113,13 @@ TEST_F(SavePages, PageShowsItsPiecesAndEverySlotsState) {
       box2 = Pixels(C().overlay);
     });
     At(10, RightPress);
-    EXPECT_EQ(load ? save::LoadPage(save::kTitlePageCharStep) : save::SavePage(),
-              save::kPageClosed);
+    EXPECT_EQ(load ? screens::LoadPage(screens::kTitlePageCharStep) : screens::SavePage(),
+              screens::kPageClosed);
     EXPECT_EQ(stepWhileOpen, load ? 16 : 14);
     EXPECT_EQ(Live().charStep, 24);  // put back
     // The page font while open, the message font of the record afterwards.
     auto em = [](int size) {
-      const int points = static_cast<int>(size / save::Store().live.FontScale);
+      const int points = static_cast<int>(size / state::Store().live.FontScale);
       return platform::MulDiv(points, platform::kDotsPerInch, 72);
     };
     EXPECT_EQ(heightWhileOpen, em(13));
@@ -137,13 +137,13 @@ TEST_F(SavePages, PageShowsItsPiecesAndEverySlotsState) {
     EXPECT_EQ(shot.Get(510, 50), kOrnament);
     EXPECT_EQ(shot.Get(300, 30), load ? kLoadTitle : kSaveTitle);
     EXPECT_EQ(shot.Get(500, 100), kPanel);
-    const save::SlotBox b2 = save::SlotBoxOf(2);
+    const screens::SlotBox b2 = screens::SlotBoxOf(2);
     int differing = 0;
     for (int y = b2.y; y < b2.y + 63; ++y)
       for (int x = b2.x + 1; x < b2.x + 194; ++x) differing += !(shot.Get(x, y) == box2.Get(x, y));
     EXPECT_EQ(differing, 0);
     for (int s = 1; s <= 10; ++s) {
-      const save::SlotBox b = save::SlotBoxOf(s);
+      const screens::SlotBox b = screens::SlotBoxOf(s);
       EXPECT_EQ(shot.Get(b.x + 190, b.y + 5), kBox) << s;
       const bool used = s == 2 || s == 7;
       // Two lines from y + 10 and y + 35, or one from y + 20.
@@ -161,14 +161,14 @@ TEST_F(SavePages, DetailsOfTheSlotStrictlyUnderTheCursor) {
     bool filled;
     int tens11, units11, tens1, units1;  // -1: the panel shows through
   };
-  const save::SlotBox b = save::SlotBoxOf(3);
+  const screens::SlotBox b = screens::SlotBoxOf(3);
   for (Case c : {Case{7, 12, b.x + 1, b.y + 1, true, -1, 7, 1, 2},
                  Case{12, 0, b.x + 193, b.y + 63, true, 1, 2, -1, 0},
                  Case{7, 12, b.x, b.y + 30, false, -1, -1, -1, -1},
                  Case{7, 12, b.x + 100, b.y + 64, false, -1, -1, -1, -1},
                  Case{-5, 150, b.x + 100, b.y + 30, true, -1, 0, 9, 9}}) {
     SetUp();
-    save::SceneState& slot = Store().slots[3];
+    state::SceneState& slot = Store().slots[3];
     slot.registers[11] = c.r11;
     slot.registers[1] = c.r1;
     Name(slot.caption, Cp936("第三章"));
@@ -176,7 +176,7 @@ TEST_F(SavePages, DetailsOfTheSlotStrictlyUnderTheCursor) {
     At(2, [c] { MoveCursor(c.x, c.y); });
     ShotAt(5, shot);
     At(10, RightPress);
-    EXPECT_EQ(save::SavePage(), save::kPageClosed);
+    EXPECT_EQ(screens::SavePage(), screens::kPageClosed);
     auto cell = [](int d) { return d < 0 ? kPanel : Digit(d); };
     EXPECT_EQ(shot.Get(135, 70), cell(c.tens11)) << c.x << "," << c.y;
     EXPECT_EQ(shot.Get(148, 70), cell(c.units11)) << c.x << "," << c.y;
@@ -195,9 +195,9 @@ class SavingPage : public SavePages {
     R(1) = 42;
     save::TakeCheckpoint();
   }
-  static save::SceneState OnDisk(int s) {
-    save::SystemData sd;
-    static save::SceneState slots[save::kSlotCount];
+  static state::SceneState OnDisk(int s) {
+    state::SystemData sd;
+    static state::SceneState slots[state::kSlotCount];
     std::string image = ReadAll("Save.sav");
     EXPECT_TRUE(save::ParseSaveImage(image, resources::Settings().saveKey, sd, slots));
     return slots[s];
@@ -211,8 +211,8 @@ TEST_F(SavingPage, YesSavesIntoTheClickedSlotAndTheBoxShowsIt) {
   At(30, ClickYes);
   ShotAt(40, after);
   At(50, RightPress);
-  EXPECT_EQ(save::SavePage(), save::kPageClosed);
-  const save::SlotBox b = save::SlotBoxOf(4);
+  EXPECT_EQ(screens::SavePage(), screens::kPageClosed);
+  const screens::SlotBox b = screens::SlotBoxOf(4);
   // The panel shows over the darkened page with the chosen box; afterwards
   // the box is the normal one again, with the new save's two lines.
   EXPECT_EQ(during.Get(300, 230), kPanelPiece);
@@ -220,7 +220,7 @@ TEST_F(SavingPage, YesSavesIntoTheClickedSlotAndTheBoxShowsIt) {
   EXPECT_EQ(after.Get(b.x + 190, b.y + 5), kBox);
   EXPECT_EQ(Pixels::Window().Get(b.x + 190, b.y + 5), kBox);
   EXPECT_GT(Bright(after, b.x + 9, b.y + 40, 150, 20), 0);
-  const save::SceneState& slot = Store().slots[4];
+  const state::SceneState& slot = Store().slots[4];
   EXPECT_EQ(slot.inUse, 1);
   EXPECT_EQ(slot.registers[1], 42);
   EXPECT_EQ(slot.saveTime.year, 2000);
@@ -233,14 +233,14 @@ TEST_F(SavingPage, YesSavesIntoTheClickedSlotAndTheBoxShowsIt) {
 TEST_F(SavingPage, NoKeepsTheSlotAndThePageOpen) {
   Store().slots[5].inUse = 1;
   Store().slots[5].registers[1] = 7;
-  const save::SceneState before = Store().slots[5];
+  const state::SceneState before = Store().slots[5];
   At(10, [] { ClickSlot(5); });
   At(20, ClickNo);
   // The page still answers: a second save, into slot 6.
   At(30, [] { ClickSlot(6); });
   At(40, ClickYes);
   At(50, RightPress);
-  EXPECT_EQ(save::SavePage(), save::kPageClosed);
+  EXPECT_EQ(screens::SavePage(), screens::kPageClosed);
   EXPECT_TRUE(SameRecord(Store().slots[5], before));
   EXPECT_EQ(Store().slots[6].registers[1], 42);
   EXPECT_EQ(OnDisk(5).registers[1], 7);
@@ -253,14 +253,14 @@ TEST_F(SavingPage, AnOccupiedSlotIsOverwrittenAfterOneConfirmation) {
   At(10, [] { ClickSlot(8); });
   At(20, ClickYes);
   At(30, RightPress);
-  EXPECT_EQ(save::SavePage(), save::kPageClosed);
+  EXPECT_EQ(screens::SavePage(), screens::kPageClosed);
   EXPECT_EQ(Store().slots[8].registers[1], 42);
 }
 
 TEST_F(SavePages, LoadPageIgnoresEmptySlotsAndRestoresAChosenOne) {
   Store().systemData.TransitionStyle = 2;
   WriteScenePictures();
-  save::SceneState record = SceneRecord();
+  state::SceneState record = SceneRecord();
   record.registers[20] = 20;
   Store().slots[6] = record;
   Pixels afterEmptyClick;
@@ -268,7 +268,7 @@ TEST_F(SavePages, LoadPageIgnoresEmptySlotsAndRestoresAChosenOne) {
   ShotAt(15, afterEmptyClick);
   At(20, [] { ClickSlot(6); });
   At(30, ClickYes);
-  EXPECT_EQ(save::LoadPage(), save::kPageLoaded);
+  EXPECT_EQ(screens::LoadPage(), screens::kPageLoaded);
   EXPECT_NE(afterEmptyClick.Get(300, 240), kPanelPiece);
   EXPECT_EQ(afterEmptyClick.Get(500, 100), kPanel);
   EXPECT_EQ(R(20), 20);
@@ -282,9 +282,9 @@ TEST_F(SavePages, ClosingProgramEndsEitherPageWithoutSavingOrLoading) {
   Store().slots[1].inUse = 1;
   for (bool load : {false, true}) {
     At(10, [] { ClickSlot(1); });
-    At(20, [] { shell::QuitRequested() = 1; });
-    EXPECT_EQ(load ? save::LoadPage() : save::SavePage(), save::kPageQuit);
-    shell::QuitRequested() = 0;
+    At(20, [] { core::QuitRequested() = 1; });
+    EXPECT_EQ(load ? screens::LoadPage() : screens::SavePage(), screens::kPageQuit);
+    core::QuitRequested() = 0;
     EXPECT_EQ(Store().slots[1].registers[1], 0);
     EXPECT_EQ(Live().registers[1], 0);
   }

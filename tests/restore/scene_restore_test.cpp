@@ -1,6 +1,6 @@
 // RestoreScene: the record back into the live scene, the picture rebuilt
 // from what it names, its sounds restarted, the transitions, the checkpoint.
-#include "save/scene_restore.h"
+#include "script/scene_restore.h"
 
 #include "graphics/transitions.h"
 #include "restore_fixture.h"
@@ -9,7 +9,7 @@
 namespace vok::test {
 namespace {
 
-using save::Store;
+using state::Store;
 
 class SceneRestore : public RestoreTest {
  protected:
@@ -21,10 +21,10 @@ class SceneRestore : public RestoreTest {
 };
 
 TEST_F(SceneRestore, RebuildsThePictureAndCopiesTheRecordEverywhere) {
-  const save::SceneState record = SceneRecord();
+  const state::SceneState record = SceneRecord();
   Store().slots[3] = record;
   Pixels::Pattern(77).Into(C().screen);
-  ASSERT_EQ(save::RestoreScene(3), 1);
+  ASSERT_EQ(script::RestoreScene(3), 1);
 
   EXPECT_EQ(Reports(), std::vector<std::string>{});
   const Pixels expected = ExpectedScene();
@@ -38,7 +38,7 @@ TEST_F(SceneRestore, RebuildsThePictureAndCopiesTheRecordEverywhere) {
 
   // The live record is the slot's, with the text cursor at the text origin;
   // slots 0 and 11 describe the restored state.
-  save::SceneState withCursor = record;
+  state::SceneState withCursor = record;
   withCursor.cursorX = 40;
   withCursor.cursorY = 300;
   EXPECT_TRUE(SameRecord(Live(), withCursor));
@@ -48,13 +48,13 @@ TEST_F(SceneRestore, RebuildsThePictureAndCopiesTheRecordEverywhere) {
 }
 
 TEST_F(SceneRestore, SlotZeroMeansTheResumeSlot) {
-  save::SceneState resume = SceneRecord();
+  state::SceneState resume = SceneRecord();
   resume.registers[7] = 77;
   Store().slots[11] = resume;
-  save::SceneState other = SceneRecord();
+  state::SceneState other = SceneRecord();
   other.registers[7] = 5;
   Store().slots[0] = other;
-  ASSERT_EQ(save::RestoreScene(0), 1);
+  ASSERT_EQ(script::RestoreScene(0), 1);
   EXPECT_EQ(R(7), 77);
   EXPECT_EQ(Store().slots[0].registers[7], 77);
   EXPECT_EQ(Store().slots[11].registers[7], 77);
@@ -67,11 +67,11 @@ TEST_F(SceneRestore, LayersAndFrameOnlyWhereTheRecordHasThem) {
     bool layer, frame;
   };
   for (Case c : {Case{1, 1, false, true}, Case{2, 0, true, false}, Case{0, 2, false, false}}) {
-    save::SceneState record = SceneRecord();
+    state::SceneState record = SceneRecord();
     record.layerCount = c.layerCount;
     record.windowShown = c.windowShown;
     Store().slots[5] = record;
-    ASSERT_EQ(save::RestoreScene(5), 1);
+    ASSERT_EQ(script::RestoreScene(5), 1);
     const Pixels expected = ExpectedScene(1, c.frame, c.layer);
     EXPECT_EQ(Pixels::Window(), expected)
         << c.layerCount << " " << c.windowShown << Pixels::Window().FirstDifference(expected);
@@ -79,7 +79,7 @@ TEST_F(SceneRestore, LayersAndFrameOnlyWhereTheRecordHasThem) {
 }
 
 TEST_F(SceneRestore, ADamagedRecordNeverReadsPastItsFields) {
-  save::SceneState record = SceneRecord();
+  state::SceneState record = SceneRecord();
   record.layerCount = 100000;
   std::memset(record.layerName, 'A', sizeof record.layerName);
   std::memset(record.layerMask, 'M', sizeof record.layerMask);
@@ -88,7 +88,7 @@ TEST_F(SceneRestore, ADamagedRecordNeverReadsPastItsFields) {
   std::memset(record.soundRecord.names, 'W', sizeof record.soundRecord.names);
   Store().systemData.MusicOn = 1;
   Store().slots[2] = record;
-  EXPECT_EQ(save::RestoreScene(2), 1);
+  EXPECT_EQ(script::RestoreScene(2), 1);
   // The sheet name is its twenty bytes; the layers stop at the fifth field.
   bool sheetReported = false;
   for (const std::string& r : Reports()) {
@@ -103,20 +103,20 @@ TEST_F(SceneRestore, ADamagedRecordNeverReadsPastItsFields) {
       ++layerPictures;
   }
   EXPECT_EQ(layerPictures, 4);  // layers 1 to 4
-  EXPECT_EQ(save::RestoreScene(-1), 0);
-  EXPECT_EQ(save::RestoreScene(20), 0);
+  EXPECT_EQ(script::RestoreScene(-1), 0);
+  EXPECT_EQ(script::RestoreScene(20), 0);
 }
 
 TEST_F(SceneRestore, ARecordOfRandomBytesIsRestoredWithoutHarm) {
   std::mt19937 random(7);
   Store().systemData.MusicOn = 1;
   for (int round = 0; round < 12; ++round) {
-    save::SceneState& slot = Store().slots[1 + round % 10];
+    state::SceneState& slot = Store().slots[1 + round % 10];
     auto* bytes = reinterpret_cast<uint8_t*>(&slot);
     for (size_t i = 0; i < sizeof slot; ++i) bytes[i] = uint8_t(random());
     if (round % 3 == 0) slot.layerCount = int32_t(random() % 7) - 1;
     Store().systemData.TransitionStyle = round % 4;
-    EXPECT_EQ(save::RestoreScene(1 + round % 10), 1) << round;
+    EXPECT_EQ(script::RestoreScene(1 + round % 10), 1) << round;
     EXPECT_TRUE(SameRecord(Store().slots[11], Live())) << round;
   }
 }
@@ -131,8 +131,8 @@ TEST_F(SceneRestore, RecordedSoundsFadeInOnlyWithMusicOn) {
     Store().systemData.EffectsOn = 0;
     // Something else plays before the restore; it stops.
     ASSERT_EQ(sound::WaveCommand("B99.wav", 3, sound::WAVE_PLAY, 0, 100, 0, 0), 1);
-    save::SceneState record = SceneRecord();
-    save::SoundRecord& rec = record.soundRecord;
+    state::SceneState record = SceneRecord();
+    state::SoundRecord& rec = record.soundRecord;
     Name(rec.names[0], "B01.wav");
     rec.volumes[0] = 80;
     rec.loops[0] = 1;  // any nonzero word loops here
@@ -141,7 +141,7 @@ TEST_F(SceneRestore, RecordedSoundsFadeInOnlyWithMusicOn) {
     Name(rec.names[1], "v001.wav");
     rec.volumes[1] = 60;
     Store().slots[4] = record;
-    ASSERT_EQ(save::RestoreScene(4), 1);
+    ASSERT_EQ(script::RestoreScene(4), 1);
     const sound::WaveChannel* ch = sound::Wave().channels;
     EXPECT_EQ(ch[3].active.load(), 0);
     if (musicOn == 1) {
@@ -163,11 +163,11 @@ TEST_F(SceneRestore, RecordedSoundsFadeInOnlyWithMusicOn) {
 
 TEST_F(SceneRestore, MessageFontsUseTheRecordedFontScale) {
   for (double scale : {1.0, 2.0}) {
-    save::SceneState record = SceneRecord();
+    state::SceneState record = SceneRecord();
     record.FontScale = scale;
     record.fontSize = 40;
     Store().slots[6] = record;
-    ASSERT_EQ(save::RestoreScene(6), 1);
+    ASSERT_EQ(script::RestoreScene(6), 1);
     const int points = static_cast<int>(40 / scale);
     const int em = platform::MulDiv(points, platform::kDotsPerInch, 72);
     ASSERT_TRUE(C().screen.font && C().work.font);
@@ -180,7 +180,7 @@ TEST_F(SceneRestore, MessageFontsUseTheRecordedFontScale) {
 TEST_F(SceneRestore, CutReplacesThePictureAtOnce) {
   Store().slots[1] = SceneRecord();
   const uint32_t start = platform::TickCount();
-  ASSERT_EQ(save::RestoreScene(1), 1);
+  ASSERT_EQ(script::RestoreScene(1), 1);
   EXPECT_EQ(platform::TickCount() - start, kRebuildMs);
 }
 
@@ -193,7 +193,7 @@ TEST_F(SceneRestore, CellDissolveCopiesTwoPixelsPerCellAndStep) {
   ShotAt(kRebuildMs + 20, afterFirst);
   ShotAt(kRebuildMs + 52 + 20, afterSecond);
   const uint32_t start = platform::TickCount();
-  ASSERT_EQ(save::RestoreScene(1), 1);
+  ASSERT_EQ(script::RestoreScene(1), 1);
   EXPECT_EQ(platform::TickCount() - start, kRebuildMs + 8 * 52);
   const Pixels fresh = ExpectedScene();
   // (column, line) of each position of a 4x4 cell, two positions a step.
@@ -224,7 +224,7 @@ TEST_F(SceneRestore, MosaicCoarsensTheOldPictureAndSharpensTheNew) {
   ShotAt(kRebuildMs + 7 * 51 + 20, coarsest);
   ShotAt(kRebuildMs + 8 * 51 + 20, newCoarsest);
   const uint32_t start = platform::TickCount();
-  ASSERT_EQ(save::RestoreScene(1), 1);
+  ASSERT_EQ(script::RestoreScene(1), 1);
   EXPECT_EQ(platform::TickCount() - start, kRebuildMs + 8 * 51 + 8 * 52);
   auto mosaic = [](const Pixels& src, int level) {
     Pixels in = src, out;
@@ -240,19 +240,19 @@ TEST_F(SceneRestore, MosaicCoarsensTheOldPictureAndSharpensTheNew) {
 
 TEST_F(SceneRestore, ClosingDuringTheTransitionSkipsTheCheckpoint) {
   Store().systemData.TransitionStyle = 1;
-  const save::SceneState record = SceneRecord();
+  const state::SceneState record = SceneRecord();
   Store().slots[7] = record;
-  save::SceneState previous = SceneRecord();
+  state::SceneState previous = SceneRecord();
   previous.registers[9] = 99;
   Store().slots[11] = previous;
-  At(kRebuildMs + 70, [] { shell::QuitRequested() = 1; });
-  EXPECT_EQ(save::RestoreScene(7), 0);
+  At(kRebuildMs + 70, [] { core::QuitRequested() = 1; });
+  EXPECT_EQ(script::RestoreScene(7), 0);
   EXPECT_EQ(Store().slots[0].registers[9], 0);
   EXPECT_EQ(R(9), 0);
   EXPECT_EQ(Live().position, record.position);
   EXPECT_EQ(Store().slots[11].registers[9], 99);  // no checkpoint
   EXPECT_NE(Pixels::Window(), ExpectedScene());
-  shell::QuitRequested() = 0;
+  core::QuitRequested() = 0;
 }
 
 }  // namespace

@@ -76,20 +76,20 @@ TEST_F(YesNoPanel, PressesOutsideTheButtonsStayLatchedUntilTheEnd) {
   // On the edge of the yes rectangle and outside the panel: not inside.
   int latched = -1;
   At(10, [] { Click(271, 250); });
-  At(20, [&latched] { latched = shell::Input().leftDown; });
-  At(30, [] { shell::Input().rightDown = 1; });
+  At(20, [&latched] { latched = core::Input().leftDown; });
+  At(30, [] { core::Input().rightDown = 1; });
   At(40, [] { MoveCursor(kYesX, kYesY); });
   At(50, [] { Press(kYesX, kYesY); });
   EXPECT_EQ(screens::ConfirmYesNo(), 0);
   EXPECT_EQ(latched, 1);
-  EXPECT_EQ(shell::Input().leftDown, 0);
-  EXPECT_EQ(shell::Input().rightDown, 0);
+  EXPECT_EQ(core::Input().leftDown, 0);
+  EXPECT_EQ(core::Input().rightDown, 0);
 }
 
 TEST_F(YesNoPanel, ClosingProgramEndsThePanelWith255) {
-  At(25, [] { shell::QuitRequested() = 1; });
+  At(25, [] { core::QuitRequested() = 1; });
   EXPECT_EQ(screens::ConfirmYesNo(), 255);
-  shell::QuitRequested() = 0;
+  core::QuitRequested() = 0;
   ExpectCanvasesAsBefore();
 }
 

@@ -10,8 +10,8 @@ namespace vok::test {
 namespace {
 
 using save::kSaveFileSize;
-using save::SceneState;
-using save::SystemData;
+using state::SceneState;
+using state::SystemData;
 
 // --- the scrambler and the file image ----------------------------------------
 
@@ -44,7 +44,7 @@ class SaveImage : public SaveTest {};
 
 TEST_F(SaveImage, LayoutHeaderBlocksAndSeed) {
   auto data = std::make_unique<SystemData>();
-  auto slots = std::make_unique<SceneState[]>(save::kSlotCount);
+  auto slots = std::make_unique<SceneState[]>(state::kSlotCount);
   FillPattern(*data, slots.get(), 3);
   std::string image = save::BuildSaveImage(*data, slots.get(), 200, Key());
   ASSERT_EQ(image.size(), 264749u);
@@ -68,12 +68,12 @@ TEST_F(SaveImage, LayoutHeaderBlocksAndSeed) {
 
 TEST_F(SaveImage, RoundTripAndWrongKeyOrSize) {
   auto data = std::make_unique<SystemData>();
-  auto slots = std::make_unique<SceneState[]>(save::kSlotCount);
+  auto slots = std::make_unique<SceneState[]>(state::kSlotCount);
   FillPattern(*data, slots.get(), 9);
   for (int seed : {0, 127, 128, 200, 254}) {
     std::string image = save::BuildSaveImage(*data, slots.get(), static_cast<uint8_t>(seed), Key());
     auto d2 = std::make_unique<SystemData>();
-    auto s2 = std::make_unique<SceneState[]>(save::kSlotCount);
+    auto s2 = std::make_unique<SceneState[]>(state::kSlotCount);
     ASSERT_TRUE(save::ParseSaveImage(image, Key(), *d2, s2.get()));
     EXPECT_EQ(std::memcmp(d2.get(), data.get(), sizeof(SystemData)), 0) << seed;
     EXPECT_EQ(std::memcmp(s2.get(), slots.get(), save::kSlotAreaSize), 0) << seed;
@@ -85,7 +85,7 @@ TEST_F(SaveImage, RoundTripAndWrongKeyOrSize) {
   }
   std::string image = save::BuildSaveImage(*data, slots.get(), 5, Key());
   auto d3 = std::make_unique<SystemData>();
-  auto s3 = std::make_unique<SceneState[]>(save::kSlotCount);
+  auto s3 = std::make_unique<SceneState[]>(state::kSlotCount);
   EXPECT_FALSE(save::ParseSaveImage(image.substr(1), Key(), *d3, s3.get()));
   EXPECT_FALSE(save::ParseSaveImage(image + "x", Key(), *d3, s3.get()));
   EXPECT_EQ(d3->Windowed, 0);  // untouched
@@ -108,7 +108,7 @@ TEST_F(LoadSave, MissingFileIsCreatedWithDefaultsAfterTheMessageBox) {
   std::string file = ReadFile("Save.sav");
   ASSERT_EQ(file.size(), kSaveFileSize);
   auto d = std::make_unique<SystemData>();
-  auto slots = std::make_unique<SceneState[]>(save::kSlotCount);
+  auto slots = std::make_unique<SceneState[]>(state::kSlotCount);
   ASSERT_TRUE(save::ParseSaveImage(file, Key(), *d, slots.get()));
   SystemData expected{};
   expected.Windowed = 1;
@@ -118,7 +118,7 @@ TEST_F(LoadSave, MissingFileIsCreatedWithDefaultsAfterTheMessageBox) {
   expected.MusicOn = expected.VoiceOn = expected.EffectsOn = 1;
   EXPECT_EQ(std::memcmp(d.get(), &expected, sizeof expected), 0);
   EXPECT_EQ(std::memcmp(&S().systemData, &expected, sizeof expected), 0);
-  for (int n = 0; n < save::kSlotCount; ++n) EXPECT_EQ(slots[n].inUse, 0);
+  for (int n = 0; n < state::kSlotCount; ++n) EXPECT_EQ(slots[n].inUse, 0);
   EXPECT_EQ(S().live.FontScale, 1.5);  // the live record is not the file's
   EXPECT_FALSE(fs::exists("Save.sav.tmp"));
 }
@@ -147,7 +147,7 @@ TEST_F(LoadSave, FileThatCannotBeCreatedShowsTheErrorBox) {
 
 TEST_F(LoadSave, ExistingFileIsReadWhateverItsHeaderSays) {
   auto d = std::make_unique<SystemData>();
-  auto slots = std::make_unique<SceneState[]>(save::kSlotCount);
+  auto slots = std::make_unique<SceneState[]>(state::kSlotCount);
   FillPattern(*d, slots.get(), 1);
   std::string image = save::BuildSaveImage(*d, slots.get(), 200, Key());
   image.replace(0, 8, "NOT A VO");
@@ -164,14 +164,14 @@ TEST_F(LoadSave, ExistingFileIsReadWhateverItsHeaderSays) {
 
 TEST_F(LoadSave, FileOfTheWrongSizeIsReportedAndKept) {
   auto d = std::make_unique<SystemData>();
-  auto slots = std::make_unique<SceneState[]>(save::kSlotCount);
+  auto slots = std::make_unique<SceneState[]>(state::kSlotCount);
   FillPattern(*d, slots.get(), 2);
   std::string good = save::BuildSaveImage(*d, slots.get(), 10, Key());
   for (const std::string& bytes : {good.substr(0, 1000), good.substr(0, kSaveFileSize - 1),
                                    good + std::string(1, '\0'), good + good}) {
     WriteFile("Save.sav", bytes);
     Reports().clear();
-    save::ResetStore();
+    state::ResetStore();
     EXPECT_EQ(save::LoadSaveFile(), 0) << bytes.size();
     EXPECT_EQ(Reports(), std::vector<std::string>{"存档文件已损坏"});
     EXPECT_EQ(ReadFile("Save.sav"), bytes);
@@ -202,7 +202,7 @@ TEST_F(LoadSave, FileThatCannotBeReadIsReportedAndKept) {
 
 TEST_F(LoadSave, NoScratchMemoryWhileLoading) {
   auto d = std::make_unique<SystemData>();
-  auto slots = std::make_unique<SceneState[]>(save::kSlotCount);
+  auto slots = std::make_unique<SceneState[]>(state::kSlotCount);
   FillPattern(*d, slots.get(), 4);
   WriteFile("Save.sav", save::BuildSaveImage(*d, slots.get(), 10, Key()));
   platform::InjectAllocFailures(0, 1);
@@ -218,7 +218,7 @@ class WriteSave : public SaveTest {
   // A valid Save.sav holding a pattern; returns its bytes.
   std::string Existing() {
     auto d = std::make_unique<SystemData>();
-    auto slots = std::make_unique<SceneState[]>(save::kSlotCount);
+    auto slots = std::make_unique<SceneState[]>(state::kSlotCount);
     FillPattern(*d, slots.get(), 5);
     std::string image = save::BuildSaveImage(*d, slots.get(), 42, Key());
     WriteFile("Save.sav", image);
@@ -228,7 +228,7 @@ class WriteSave : public SaveTest {
   void NewData() { FillPattern(S().systemData, S().slots, 11); }
   void ExpectFileHoldsMemory() {
     auto d = std::make_unique<SystemData>();
-    auto slots = std::make_unique<SceneState[]>(save::kSlotCount);
+    auto slots = std::make_unique<SceneState[]>(state::kSlotCount);
     ASSERT_TRUE(save::ParseSaveImage(ReadFile("Save.sav"), Key(), *d, slots.get()));
     EXPECT_EQ(std::memcmp(d.get(), &S().systemData, sizeof(SystemData)), 0);
     EXPECT_EQ(std::memcmp(slots.get(), S().slots, save::kSlotAreaSize), 0);
@@ -326,7 +326,7 @@ TEST_F(WriteSave, ACrashBeforeTheRenameLeavesTheOldFileWhole) {
   EXPECT_EQ(fs::file_size("Save.sav.tmp"), kSaveFileSize);
 
   // The next start reads the old file; the next write replaces the leftover.
-  save::ResetStore();
+  state::ResetStore();
   EXPECT_EQ(save::LoadSaveFile(), 1);
   NewData();
   EXPECT_EQ(save::WriteSaveFile(), 1);
@@ -349,7 +349,7 @@ class Slots : public SaveTest {};
 
 TEST_F(Slots, CheckpointCopiesTheLiveRecordToSlotsZeroAndEleven) {
   FillPattern(S().systemData, S().slots, 1);
-  save::SceneState before5 = S().slots[5];
+  state::SceneState before5 = S().slots[5];
   S().live.position = 1234;
   S().live.registers[7] = -5;
   S().live.inUse = 0;
@@ -372,7 +372,7 @@ TEST_F(Slots, SaveToSlotFourStampsAndCopiesTheCheckpoint) {
     EXPECT_EQ(S().slots[n].inUse, 1);
     EXPECT_EQ(S().slots[n].position, 99);
   }
-  const save::SaveTime& t = S().slots[4].saveTime;
+  const state::SaveTime& t = S().slots[4].saveTime;
   EXPECT_EQ(t.year, now.year);
   EXPECT_EQ(t.month, now.month);
   EXPECT_EQ(t.day, now.day);
@@ -381,7 +381,7 @@ TEST_F(Slots, SaveToSlotFourStampsAndCopiesTheCheckpoint) {
   EXPECT_EQ(S().slots[3].inUse, 0);
   // The file holds it.
   auto d = std::make_unique<SystemData>();
-  auto slots = std::make_unique<SceneState[]>(save::kSlotCount);
+  auto slots = std::make_unique<SceneState[]>(state::kSlotCount);
   ASSERT_TRUE(save::ParseSaveImage(ReadFile("Save.sav"), Key(), *d, slots.get()));
   EXPECT_EQ(std::memcmp(&slots[4], &S().slots[4], sizeof(SceneState)), 0);
 

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "core/report.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/window.h"
 #include "resources/builtin.h"
 #include "save/save_file.h"
-#include "save/save_types.h"
-#include "shell/report.h"
+#include "state/store.h"
 
 namespace vok::test {
 
@@ -45,16 +45,16 @@ class SaveTest : public ::testing::Test {
     fs::create_directories(dir_);
     previous_ = fs::current_path();
     fs::current_path(dir_);
-    save::ResetStore();
+    state::ResetStore();
     save::TestHooks() = {};
     platform::InjectAllocFailures(0, 0);
-    shell::Reports().enabled = true;
-    shell::Reports().lines.clear();
+    core::Reports().enabled = true;
+    core::Reports().lines.clear();
   }
   void TearDown() override {
     save::TestHooks() = {};
     platform::InjectAllocFailures(0, 0);
-    shell::Reports().enabled = false;
+    core::Reports().enabled = false;
     fs::current_path(previous_);
   }
 
@@ -68,17 +68,17 @@ class SaveTest : public ::testing::Test {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
-  static std::vector<std::string>& Reports() { return shell::Reports().lines; }
-  static save::SaveStore& S() { return save::Store(); }
+  static std::vector<std::string>& Reports() { return core::Reports().lines; }
+  static state::SaveStore& S() { return state::Store(); }
   static std::string_view Key() { return resources::Settings().saveKey; }
 
   // Something in every block, so that a misplaced byte shows.
-  static void FillPattern(save::SystemData& d, save::SceneState* slots, uint32_t salt) {
+  static void FillPattern(state::SystemData& d, state::SceneState* slots, uint32_t salt) {
     auto* p = reinterpret_cast<uint8_t*>(&d);
     for (size_t i = 0; i < sizeof d; ++i) p[i] = static_cast<uint8_t>(i * 7 + salt);
-    for (int n = 0; n < save::kSlotCount; ++n) {
+    for (int n = 0; n < state::kSlotCount; ++n) {
       auto* q = reinterpret_cast<uint8_t*>(&slots[n]);
-      for (size_t i = 0; i < sizeof(save::SceneState); ++i) {
+      for (size_t i = 0; i < sizeof(state::SceneState); ++i) {
         q[i] = static_cast<uint8_t>(i * 13 + n * 31 + salt);
       }
     }

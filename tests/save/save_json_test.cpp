@@ -13,8 +13,8 @@
 namespace vok::test {
 namespace {
 
-using save::SceneState;
-using save::SystemData;
+using state::SceneState;
+using state::SystemData;
 
 const char kLabel932[] = "\x8f\x89\x8a\xfa\x90\xdd\x92\xe8";  // 初期設定
 const char kCaption936[] = "\xc4\xe3\xba\xc3";                // 你好
@@ -39,7 +39,7 @@ void FillRecord(SceneState& s) {
 
 TEST(SaveJson, StateWithEveryFieldNamedAndDecoded) {
   auto data = std::make_unique<SystemData>();
-  auto slots = std::make_unique<SceneState[]>(save::kSlotCount);
+  auto slots = std::make_unique<SceneState[]>(state::kSlotCount);
   SceneState live{};
   FillRecord(live);
   data->TextDelay = 30;
@@ -84,7 +84,7 @@ TEST(SaveJson, StateWithEveryFieldNamedAndDecoded) {
 
 TEST(SaveJson, DamagedNumbersStayValidJson) {
   auto data = std::make_unique<SystemData>();
-  auto slots = std::make_unique<SceneState[]>(save::kSlotCount);
+  auto slots = std::make_unique<SceneState[]>(state::kSlotCount);
   slots[3].FontScale = std::numeric_limits<double>::quiet_NaN();
   slots[4].FontScale = std::numeric_limits<double>::infinity();
   std::memcpy(slots[5].caption, "\x81\x01\xff", 4);  // not text
@@ -117,7 +117,7 @@ class SaveDump : public SaveTest {
 
 TEST_F(SaveDump, TextAndJsonOfAFile) {
   auto data = std::make_unique<SystemData>();
-  auto slots = std::make_unique<SceneState[]>(save::kSlotCount);
+  auto slots = std::make_unique<SceneState[]>(state::kSlotCount);
   data->Windowed = 1;
   data->TextDelay = 45;
   data->CgFlagTable[3] = data->CgFlagTable[4] = 1;

@@ -29,7 +29,7 @@ class ChoiceCommands : public SceneTest {
       return menuAnswer;
     };
   }
-  static void RightPress() { shell::Input().rightDown = 1; }
+  static void RightPress() { core::Input().rightDown = 1; }
   static inline int menuCalls = 0;
   static inline int menuAnswer = 1;
 };
@@ -39,8 +39,8 @@ TEST_F(ChoiceCommands, MwEndsOnAClickOrFastForwardAndOpensTheMenuOnARightPress) 
   At(10, [] { RightPress(); });
   At(20, [] { Press(1, 1); });
   EXPECT_EQ(Statement("MW()"), 20u);
-  EXPECT_EQ(shell::Input().rightDown, 0);
-  EXPECT_EQ(shell::Input().leftDown, 0);
+  EXPECT_EQ(core::Input().rightDown, 0);
+  EXPECT_EQ(core::Input().leftDown, 0);
 
   struct Case {
     int answer;
@@ -60,7 +60,7 @@ TEST_F(ChoiceCommands, MwEndsOnAClickOrFastForwardAndOpensTheMenuOnARightPress) 
   }
 
   SetUp();
-  At(15, [] { shell::Input().skipActive = 1; });
+  At(15, [] { core::Input().skipActive = 1; });
   EXPECT_EQ(Statement("MW()"), 15u);
 }
 
@@ -97,12 +97,12 @@ TEST_F(ChoiceCommands, MgpStoresTheCursorPlusOneHeldToTheWindowEdges) {
 TEST_F(ChoiceCommands, MspMovesTheCursorToNumbersOrRegisters) {
   R(5) = 77;
   RunScript("MSP(123,R5)");
-  shell::Point p;
-  shell::GetCursorClient(p);
+  core::Point p;
+  core::GetCursorClient(p);
   EXPECT_EQ(p.x, 123);
   EXPECT_EQ(p.y, 77);
   RunScript("MSP(-4,2147483647)");
-  shell::GetCursorClient(p);
+  core::GetCursorClient(p);
   EXPECT_EQ(p.x, -4);
   EXPECT_GT(p.y, 480);
 }
@@ -131,7 +131,7 @@ TEST_F(ChoiceCommands, MiStoresTheHitMapValueUnderTheCursorWhenThePressIsTaken) 
   // register named by the text after its first byte is cleared.
   SetUp();
   WritePicture("hits", map);
-  shell::Input().skipActive = 1;
+  core::Input().skipActive = 1;
   R(7) = 5;
   R(17) = 5;
   At(30, [] { Click(120, 120); });
@@ -168,7 +168,7 @@ TEST_F(ChoiceCommands, McJumpsOnlyForAPressStrictlyInsideAndLeavesOthersLatched)
     RunScript("MC(100,200,50,30,L)\nRIC(R1,=,1)\n&L&\nRIC(R2,=,1)");
     EXPECT_EQ(R(1), c.jumps ? 0 : 1) << c.x << ", " << c.y;
     EXPECT_EQ(R(2), 1);
-    EXPECT_EQ(shell::Input().leftDown, c.jumps ? 0 : 1) << c.x << ", " << c.y;
+    EXPECT_EQ(core::Input().leftDown, c.jumps ? 0 : 1) << c.x << ", " << c.y;
   }
   // No press: nothing happens. A rectangle reaching past 32 bits stays valid.
   SetUp();
@@ -182,12 +182,12 @@ TEST_F(ChoiceCommands, McJumpsOnlyForAPressStrictlyInsideAndLeavesOthersLatched)
 
 TEST_F(ChoiceCommands, SegsLaysOutButtonsZeroToThree) {
   RunScript("SEGS(2,10,20,30,40,50,60,70,80,90)");
-  const save::SceneState& s = Live();
+  const state::SceneState& s = Live();
   EXPECT_EQ((std::vector<int>{s.choiceX[2], s.choiceY[2], s.choiceSheetX[2], s.choiceSheetY[2],
                               s.choiceWidth, s.choiceHeight, s.choiceShade, s.choiceTextX[2],
                               s.choiceTextY[2]}),
             (std::vector<int>{10, 20, 30, 40, 50, 60, 70, 80, 90}));
-  const save::SceneState before = Live();
+  const state::SceneState before = Live();
   for (const char* bad : {"SEGS(4,1,1,1,1,1,1,1,1,1)", "SEGS(-1,1,1,1,1,1,1,1,1,1)"}) {
     Reports().clear();
     RunScript(bad);
@@ -209,7 +209,7 @@ class Sep : public ChoiceCommands {
     old = Pixels::Pattern(21);
     old.Into(C().screen);
     graphics::Present(graphics::kWindowDC, C().screen);
-    save::WindowPiece& piece = Live().windowPiece;
+    state::WindowPiece& piece = Live().windowPiece;
     piece.keyRed = 255;
     piece.keyGreen = 0;
     piece.keyBlue = 255;
@@ -305,13 +305,13 @@ TEST_F(Sep, AClickDuringTheBlinkingEndsItAtOnce) {
 }
 
 TEST_F(Sep, FastForwardDoesNotSkipTheChoiceButCutsTheBlinking) {
-  shell::Input().autoSkip = 1;
-  shell::Input().skipActive = 1;
+  core::Input().autoSkip = 1;
+  core::Input().skipActive = 1;
   At(80, [] { Click(150, ButtonY(1) + 15); });
   R(5) = -1;
   EXPECT_EQ(Statement(kTwoButtons), 80u + 1u);  // the 100 ms pause shrinks to 1
   EXPECT_EQ(R(5), 1);
-  EXPECT_EQ(shell::Input().autoSkip, 0);
+  EXPECT_EQ(core::Input().autoSkip, 0);
 }
 
 TEST_F(Sep, FourButtonsAndAPressOutsideThemStaysLatched) {
@@ -334,7 +334,7 @@ TEST_F(Sep, FourButtonsAndAPressOutsideThemStaysLatched) {
   R(5) = -1;
   EXPECT_EQ(Statement("SEP(4,a,b,c,d,R5)"), 20u);
   EXPECT_EQ(R(5), -1);
-  EXPECT_EQ(shell::Input().leftDown, 1);
+  EXPECT_EQ(core::Input().leftDown, 1);
 }
 
 TEST_F(Sep, TheMenuCountsAndTheRegisterNotation) {
@@ -369,7 +369,7 @@ TEST_F(Sep, TheMenuCountsAndTheRegisterNotation) {
   // More than four buttons: reported, four shown.
   SetUp();
   At(10, [] { Click(150, ButtonY(3) + 15); });
-  At(11, [] { shell::Input().skipActive = 1; });
+  At(11, [] { core::Input().skipActive = 1; });
   R(5) = -1;
   Statement("SEP(9,a,b,c,d,R5)");
   EXPECT_EQ(R(5), 3);

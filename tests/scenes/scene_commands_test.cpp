@@ -42,7 +42,7 @@ TEST_F(SceneCommands, GsAndGmBuildTheBackgroundAndRecordTheLayers) {
     EXPECT_EQ(got.Get(520, y), (Bgr{9, 9, 9}));  // opaque
     EXPECT_EQ(got.Get(20, y), bg.Get(20, y));    // transparent
   }
-  const save::SceneState& s = Live();
+  const state::SceneState& s = Live();
   EXPECT_STREQ(s.backgroundName, "bg");
   EXPECT_STREQ(s.layerName[0], "bg");
   EXPECT_STREQ(s.layerName[1], "c1");
@@ -69,7 +69,7 @@ TEST_F(SceneCommands, AFifthCharacterIsRefusedSoThatTheRestoreCanRebuildTheScene
   RunScript("GS(bg)\nGM(c,c_m,0,10)\nGM(c,c_m,10,10)\nGM(c,c_m,20,10)\nGM(c,c_m,30,10)");
   EXPECT_EQ(Live().layerCount, 5);
   const Pixels before(C().background);
-  save::SceneState record = Live();
+  state::SceneState record = Live();
   Reports().clear();
   RunScript("GM(c,c_m,40,10)");
   EXPECT_EQ(Reports(),
@@ -187,7 +187,7 @@ struct Stage {
 TEST_F(SceneCommands, CrossFadeShowsSixteenFramesElevenMillisecondsApart) {
   for (int mmx : {0, 1}) {
     SetUp();
-    save::Store().systemData.MmxEnabled = mmx;
+    state::Store().systemData.MmxEnabled = mmx;
     Stage st(*this);
     std::vector<Pixels> shots(16);
     for (int k = 0; k < 16; ++k) ShotAt(11 * k + 1, shots[k]);
@@ -355,8 +355,8 @@ TEST_F(SceneCommands, CutsUnknownTypesAndTheTransitionStyle) {
   };
   for (const Case& c : cases) {
     SetUp();
-    save::Store().systemData.TransitionStyle = c.style;
-    shell::Input().skipActive = c.skip;
+    state::Store().systemData.TransitionStyle = c.style;
+    core::Input().skipActive = c.skip;
     Stage st(*this);
     Pixels first;
     ShotAt(1, first);
@@ -375,7 +375,7 @@ TEST_F(SceneCommands, CutsUnknownTypesAndTheTransitionStyle) {
 
 TEST_F(SceneCommands, ClosingDuringATransitionEndsTheThreadWithoutTheCut) {
   Stage st(*this);
-  At(30, [] { shell::QuitRequested() = 1; });
+  At(30, [] { core::QuitRequested() = 1; });
   script::Flow flow = script::Flow::Next;
   Statement("GE(1,,0)", &flow);
   EXPECT_EQ(flow, script::Flow::EndThread);
@@ -384,7 +384,7 @@ TEST_F(SceneCommands, ClosingDuringATransitionEndsTheThreadWithoutTheCut) {
 
 TEST_F(SceneCommands, GwsAndGwpPlaceTheFrameOnTheDarkenedScene) {
   RunScript("GWS(10,20,4,3,50,60,128,255,0,255)");
-  const save::WindowPiece& p = Live().windowPiece;
+  const state::WindowPiece& p = Live().windowPiece;
   EXPECT_EQ((std::vector<int>{p.sheetX, p.sheetY, p.width, p.height, p.x, p.y, p.shade, p.keyRed,
                               p.keyGreen, p.keyBlue}),
             (std::vector<int>{10, 20, 4, 3, 50, 60, 128, 255, 0, 255}));

@@ -142,7 +142,7 @@ class SceneTest : public ScriptTest {
     graphics::Canvases& c = graphics::Canv();
     std::fill(c.storage.get(), c.storage.get() + 640 * 480 * 3 * 6 + 1280 * 1200 * 3, 0);
     graphics::Present(graphics::kWindowDC, c.screen);
-    save::Store().systemData.MmxEnabled = 1;
+    state::Store().systemData.MmxEnabled = 1;
     MoveCursor(-50, -50);
   }
   void TearDown() override {
@@ -164,7 +164,7 @@ class SceneTest : public ScriptTest {
     Live().fontHeight = tm.height;
     Live().fontDescent = tm.descent;
     Live().charStep = 24;
-    save::Store().systemData.GlyphOutlineOk = 1;
+    state::Store().systemData.GlyphOutlineOk = 1;
   }
 
   // A new script text from position 0, ended by the end marker.
@@ -207,7 +207,7 @@ class SceneTest : public ScriptTest {
   }
   // A left press latched at (x, y) of the client area.
   static void Press(int x, int y) {
-    shell::InputState& in = shell::Input();
+    core::InputState& in = core::Input();
     in.leftDownX = x;
     in.leftDownY = y;
     in.leftDown = 1;

@@ -11,7 +11,7 @@ namespace {
 
 class FrameworkTest : public SceneTest {
  protected:
-  save::SystemData& Sd() { return save::Store().systemData; }
+  state::SystemData& Sd() { return state::Store().systemData; }
   // Three distinct pictures in screen, work and background.
   void ThreePictures() {
     a_ = Pixels::Pattern(1);
@@ -51,7 +51,7 @@ TEST_F(FrameworkTest, FastForwardDoesNotShortenTheReveal) {
     SetUp();
     ThreePictures();
     Sd().TransitionStyle = style;
-    shell::Input().skipActive = 1;
+    core::Input().skipActive = 1;
     const uint32_t start = platform::TickCount();
     EXPECT_EQ(screens::RevealBackground(), 1);
     EXPECT_GE(platform::TickCount() - start, style == 0 ? 16u * 21 : 8u * 51);
@@ -106,7 +106,7 @@ TEST_F(FrameworkTest, QuitDuringRevealStopsWithoutTheFinalCopies) {
     SetUp();
     ThreePictures();
     Sd().TransitionStyle = style;
-    At(45, [] { shell::QuitRequested() = 1; });
+    At(45, [] { core::QuitRequested() = 1; });
     const uint32_t start = platform::TickCount();
     EXPECT_EQ(screens::RevealBackground(), 0);
     EXPECT_LT(platform::TickCount() - start, 50u);
@@ -151,15 +151,15 @@ TEST_F(FrameworkTest, EnteringAndLeavingGiveTheCallerItsCanvasesBack) {
   Pixels::Pattern(11).Into(C().background);
   Pixels::Pattern(12).Into(C().transition);
   Press(5, 5);
-  shell::Input().rightDown = 1;
+  core::Input().rightDown = 1;
   EXPECT_EQ(screens::LeaveScreen(backups, 0), 1);
   EXPECT_EQ(backups.blocks[0], nullptr);
   EXPECT_EQ(Pixels(C().background), c_);
   EXPECT_EQ(Pixels(C().transition), t);
   EXPECT_EQ(Pixels(C().screen), c_);  // the caller's background revealed
   EXPECT_EQ(Pixels::Window(), c_);
-  EXPECT_EQ(shell::Input().leftDown, 0);
-  EXPECT_EQ(shell::Input().rightDown, 0);
+  EXPECT_EQ(core::Input().leftDown, 0);
+  EXPECT_EQ(core::Input().rightDown, 0);
 }
 
 TEST_F(FrameworkTest, LeavingWhileClosingRestoresWithoutTheReveal) {

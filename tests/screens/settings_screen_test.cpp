@@ -43,13 +43,13 @@ class SettingsScreenTest : public SceneTest {
     sound::WaveShutdown();
     SceneTest::TearDown();
   }
-  save::SystemData& Sd() { return save::Store().systemData; }
+  state::SystemData& Sd() { return state::Store().systemData; }
   // The screen pixel (x, y) shows sheet pixel (sx, sy).
   bool ShowsSheet(const Pixels& shot, int x, int y, int sx, int sy) {
     return shot.Get(x, y) == sheet_.Get(sx, sy);
   }
   static void RightAt(uint32_t ms) {
-    At(ms, [] { shell::Input().rightDown = 1; });
+    At(ms, [] { core::Input().rightDown = 1; });
   }
   static void ClickAt(uint32_t ms, int x, int y) {
     At(ms, [x, y] { Click(x, y); });
@@ -58,7 +58,7 @@ class SettingsScreenTest : public SceneTest {
   static void DragAt(uint32_t ms, int x, int y, int x2) {
     ClickAt(ms, x, y);
     At(ms + 10, [x2, y] { MoveCursor(x2, y); });
-    At(ms + 20, [] { shell::Input().leftUp = 1; });
+    At(ms + 20, [] { core::Input().leftUp = 1; });
   }
   bool UserPosted() {
     platform::Message m;
@@ -240,7 +240,7 @@ TEST_F(SettingsScreenTest, MusicSwitchRestartsAndStopsTheRecordedChannels) {
         << std::string(4096, '\x01');
   }
   fs::copy_file("wave/v1.wav", "wave/e3.wav");
-  save::SoundRecord& rec = Live().soundRecord;
+  state::SoundRecord& rec = Live().soundRecord;
   std::strcpy(rec.names[1], "v1.wav");
   std::strcpy(rec.names[3], "e3.wav");
   rec.loops[1] = 7;
@@ -308,7 +308,7 @@ TEST_F(SettingsScreenTest, ReturnToStartJumpsStopsSoundAndAnswers255) {
 }
 
 TEST_F(SettingsScreenTest, QuitAndNoMemoryAnswerZero) {
-  At(10, [] { shell::QuitRequested() = 1; });
+  At(10, [] { core::QuitRequested() = 1; });
   uint32_t start = platform::TickCount();
   EXPECT_EQ(SettingsScreen(0), 0);
   EXPECT_LE(platform::TickCount() - start, 12u);
@@ -316,14 +316,14 @@ TEST_F(SettingsScreenTest, QuitAndNoMemoryAnswerZero) {
   // Quit during a drag.
   SetUp();
   ClickAt(10, 400, 138);
-  At(20, [] { shell::QuitRequested() = 1; });
+  At(20, [] { core::QuitRequested() = 1; });
   EXPECT_EQ(SettingsScreen(0), 0);
 
   // Quit during the closing dissolve.
   SetUp();
   Sd().TransitionStyle = 1;
   RightAt(10);
-  At(30, [] { shell::QuitRequested() = 1; });
+  At(30, [] { core::QuitRequested() = 1; });
   EXPECT_EQ(SettingsScreen(0), 0);
 
   SetUp();

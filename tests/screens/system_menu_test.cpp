@@ -36,7 +36,7 @@ class SystemMenuTest : public SceneTest {
     Sd().TransitionStyle = 2;
     saves = loads = 0;
   }
-  save::SystemData& Sd() { return save::Store().systemData; }
+  state::SystemData& Sd() { return state::Store().systemData; }
   bool ShowsSheet(const Pixels& shot, int x, int y, int sx, int sy) {
     return shot.Get(x, y) == sheet_.Get(sx, sy);
   }
@@ -50,7 +50,7 @@ class SystemMenuTest : public SceneTest {
     return ShowsSheet(shot, x + 6, y + 9, 516 + 15 * d + 6, 704 + 9);
   }
   static void RightAt(uint32_t ms) {
-    At(ms, [] { shell::Input().rightDown = 1; });
+    At(ms, [] { core::Input().rightDown = 1; });
   }
   static void ClickAt(uint32_t ms, int x, int y) {
     At(ms, [x, y] { Click(x, y); });
@@ -198,7 +198,7 @@ TEST_F(SystemMenuTest, ItemNamesAreWrittenInTheItemFontAndTheMessageFontComesBac
   Live().fontSize = 24;
   Live().fontWeight = 8;
   std::memcpy(Live().faceName, graphics::kFaceHeiti, sizeof graphics::kFaceHeiti);
-  const save::SceneState before = Live();
+  const state::SceneState before = Live();
   Live().itemOwned[0] = 1;
   // "刀" in code page 936.
   screens::MenuSteps().itemName = [](int i) { return i == 0 ? "\xB5\xB6" : nullptr; };
@@ -234,7 +234,7 @@ TEST_F(SystemMenuTest, ViewShowsTheSceneUntilAPress) {
 TEST_F(SystemMenuTest, SkipSetsAutoSkipAndCloses) {
   ClickAt(5, 500, 420);
   EXPECT_EQ(SystemMenu(), 1);
-  EXPECT_EQ(shell::Input().autoSkip, 1);
+  EXPECT_EQ(core::Input().autoSkip, 1);
   ExpectCanvasesBack();
 }
 
@@ -308,7 +308,7 @@ TEST_F(SystemMenuTest, ReturnToTitleJumpsToTheStartLabel) {
   ClickAt(5, 300, 455);
   EXPECT_EQ(SystemMenu(), 255);
   EXPECT_EQ(Live().position, 3);
-  EXPECT_EQ(shell::Input().confirmAnswer, 1);
+  EXPECT_EQ(core::Input().confirmAnswer, 1);
   ExpectCanvasesBack();
 
   // No such label: reported, the story stays where it was, 255 all the same.
@@ -326,7 +326,7 @@ TEST_F(SystemMenuTest, QuitAndNoMemory) {
   for (int style : {0, 2}) {
     SetUp();
     Sd().TransitionStyle = style;
-    At(40, [] { shell::QuitRequested() = 1; });
+    At(40, [] { core::QuitRequested() = 1; });
     EXPECT_EQ(SystemMenu(), 0);
     ExpectCanvasesBack();
   }
@@ -344,7 +344,7 @@ TEST_F(SystemMenuTest, InstalledAsTheRightButtonMenuOfTheTextWaits) {
   screens::InstallSystemMenu();
   ClickAt(5, 500, 420);  // skip
   EXPECT_EQ(script::OpenSystemMenu(), 1);
-  EXPECT_EQ(shell::Input().autoSkip, 1);
+  EXPECT_EQ(core::Input().autoSkip, 1);
 }
 
 }  // namespace

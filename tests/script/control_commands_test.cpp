@@ -165,9 +165,9 @@ TEST_F(ControlCommands, StwCostsItsStatementEndEvenForZero) {
 }
 
 TEST_F(ControlCommands, FastForwardShrinksPausesToOneMillisecond) {
-  shell::Input().skipActive = 1;
+  core::Input().skipActive = 1;
   Load("TS(0)\nSTW(5000)\nNGW(5000)\nTG(0,R1)\n%");
-  shell::Input().skipActive = 1;
+  core::Input().skipActive = 1;
   Run();
   EXPECT_EQ(R(1), 5);
 }

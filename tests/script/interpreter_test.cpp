@@ -174,7 +174,7 @@ TEST_F(Interpreter, OverlongArgumentIsCutAndReported) {
 
 TEST_F(Interpreter, QuitEndsTheThreadAtTheNextWait) {
   Load("STW(10)\nRIC(R1,=,1)\n%");
-  shell::QuitRequested() = 1;
+  core::QuitRequested() = 1;
   EXPECT_EQ(Run(), -1);
   EXPECT_EQ(R(1), 0);
 }

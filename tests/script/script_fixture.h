@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "core/input.h"
+#include "core/report.h"
 #include "platform/clock.h"
-#include "save/save_types.h"
 #include "script/interpreter.h"
 #include "script/script_store.h"
-#include "shell/input.h"
-#include "shell/report.h"
+#include "state/store.h"
 
 namespace vok::test {
 
@@ -26,13 +26,13 @@ class ScriptTest : public ::testing::Test {
   }
   void SetUp() override {
     script::ResetScriptData();
-    save::ResetStore();
-    shell::ResetInput();
+    state::ResetStore();
+    core::ResetInput();
     script::Runtime().ended = false;
-    shell::Reports().enabled = true;
-    shell::Reports().lines.clear();
+    core::Reports().enabled = true;
+    core::Reports().lines.clear();
   }
-  void TearDown() override { shell::Reports().enabled = false; }
+  void TearDown() override { core::Reports().enabled = false; }
 
   // Loads the text (CR LF line ends written as \n here) and labels found by
   // their marks "&name&".
@@ -73,9 +73,9 @@ class ScriptTest : public ::testing::Test {
     return n;
   }
 
-  int32_t& R(int n) { return save::Store().live.registers[n]; }
-  save::SceneState& Live() { return save::Store().live; }
-  std::vector<std::string>& Reports() { return shell::Reports().lines; }
+  int32_t& R(int n) { return state::Store().live.registers[n]; }
+  state::SceneState& Live() { return state::Store().live; }
+  std::vector<std::string>& Reports() { return core::Reports().lines; }
 };
 
 }  // namespace vok::test

@@ -11,16 +11,16 @@ class SoundCommands : public ScriptTest {
  protected:
   void SetUp() override {
     ScriptTest::SetUp();
-    save::SystemData& sd = save::Store().systemData;
+    state::SystemData& sd = state::Store().systemData;
     sd.MusicOn = 1;
     sd.VoiceOn = 1;
     sd.EffectsOn = 1;
   }
-  save::SoundRecord& Rec() { return Live().soundRecord; }
+  state::SoundRecord& Rec() { return Live().soundRecord; }
 };
 
 TEST_F(SoundCommands, SwitchedOffVoiceStillSleepsAndRecords) {
-  save::Store().systemData.VoiceOn = 0;
+  state::Store().systemData.VoiceOn = 0;
   Load("TS(0)\nPW(1,v001.wav,1,0,80,2)\nTG(0,R1)\n%");
   Run();
   EXPECT_EQ(R(1), 202);  // TS's statement end, 200 ms, PW's statement end
@@ -32,7 +32,7 @@ TEST_F(SoundCommands, SwitchedOffVoiceStillSleepsAndRecords) {
 }
 
 TEST_F(SoundCommands, OneShotSoundsNeverKeepAName) {
-  save::Store().systemData.EffectsOn = 0;
+  state::Store().systemData.EffectsOn = 0;
   std::strcpy(Rec().names[2], "Bold.wav");
   Load("PW(2,SE01.wav,1,0,100,0)\n%");
   Run();
@@ -49,7 +49,7 @@ TEST_F(SoundCommands, RecordTableByCommand) {
   for (Case c : {Case{1, 1, true}, Case{4, 1, true}, Case{2, 2, true}, Case{3, 3, false},
                  Case{5, 3, false}, Case{9, 7, true}}) {
     SetUp();
-    save::Store().systemData.MusicOn = 0;
+    state::Store().systemData.MusicOn = 0;
     Rec().states[0] = 7;
     std::strcpy(Rec().names[0], "B01.wav");
     Load("PWB(0,B01.wav," + std::to_string(c.command) + ",3,90,2,4410)\n%");
@@ -61,8 +61,8 @@ TEST_F(SoundCommands, RecordTableByCommand) {
 }
 
 TEST_F(SoundCommands, FastForwardDropsFadesAndReportsUnknownCommands) {
-  shell::Input().skipActive = 1;
-  save::Store().systemData.MusicOn = 0;
+  core::Input().skipActive = 1;
+  state::Store().systemData.MusicOn = 0;
   Load("PWB(3,B01.wav,7,0,100,0,0)\nPWB(3,B01.wav,5,3,100,2,0)\n%");
   Run();
   EXPECT_EQ(Reports(), (std::vector<std::string>{"Ｗａｖｅ播放处理异常", "剧本结束"}));
@@ -79,7 +79,7 @@ TEST_F(SoundCommands, FailuresOfThePlayerAreReported) {
 }
 
 TEST_F(SoundCommands, ElapsedNeedsARegisterAndChannelsStayInTheirRecord) {
-  save::Store().systemData.MusicOn = 0;
+  state::Store().systemData.MusicOn = 0;
   Load("PT(0,5)\nPT(0,R7)\nPWB(4,B01.wav,1,0,100,2,0)\n%");
   R(7) = 99;
   Run();

@@ -8,9 +8,9 @@
 #include <memory>
 #include <sstream>
 
+#include "core/report.h"
 #include "platform/files.h"
 #include "resources/builtin.h"
-#include "shell/report.h"
 
 namespace vok::test {
 namespace {
@@ -36,12 +36,12 @@ class ScriptFile : public ::testing::Test {
     fs::create_directories(dir_);
     previous_ = fs::current_path();
     fs::current_path(dir_);
-    shell::Reports().enabled = true;
-    shell::Reports().lines.clear();
+    core::Reports().enabled = true;
+    core::Reports().lines.clear();
     store_ = std::make_unique<script::ScriptStore>();
   }
   void TearDown() override {
-    shell::Reports().enabled = false;
+    core::Reports().enabled = false;
     fs::current_path(previous_);
   }
   static void Write(const std::string& name, const std::string& bytes) {
@@ -67,7 +67,7 @@ TEST_F(ScriptFile, LoadsTheTableAndDescramblesTheWholeTextArea) {
 
   std::memset(store_.get(), 0x55, sizeof(script::ScriptStore));        // a load starts from zero
   ASSERT_EQ(script::LoadScriptFile("SCRIPT.CHS", *store_, Key()), 1);  // any letter case
-  EXPECT_TRUE(shell::Reports().lines.empty());
+  EXPECT_TRUE(core::Reports().lines.empty());
   EXPECT_STREQ(store_->labels[0].name, "a");
   EXPECT_EQ(store_->labels[1].position, 5);
   EXPECT_EQ(store_->labels[2].name[0], '\0');
@@ -109,8 +109,8 @@ TEST_F(ScriptFile, MissingOrLockedFileIsReported) {
   auto holder = platform::OpenFile("script.chs", platform::OpenMode::ReadExisting);
   ASSERT_TRUE(holder);
   EXPECT_EQ(script::LoadScriptFile("script.chs", *store_, Key()), 0);
-  EXPECT_EQ(shell::Reports().lines, (std::vector<std::string>{"无法打开剧本文件\n请重新安装",
-                                                              "无法打开剧本文件\n请重新安装"}));
+  EXPECT_EQ(core::Reports().lines, (std::vector<std::string>{"无法打开剧本文件\n请重新安装",
+                                                             "无法打开剧本文件\n请重新安装"}));
 }
 
 TEST_F(ScriptFile, FindLabelSearchesInFileOrderUpToTheFirstEmptyName) {

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "core/input.h"
 #include "graphics/canvas.h"
 #include "platform/clock.h"
 #include "platform/window.h"
-#include "save/save_types.h"
-#include "shell/input.h"
 #include "shell/main_window.h"
 #include "shell/probe.h"
 #include "shell/window_proc.h"
+#include "state/store.h"
 
 namespace vok::test {
 namespace {
@@ -29,7 +29,7 @@ class Shell : public ::testing::Test {
     (void)once;
   }
   void SetUp() override {
-    shell::ResetInput();
+    core::ResetInput();
     Drain();
   }
   // Runs every queued message through the window procedure.
@@ -51,7 +51,7 @@ class Shell : public ::testing::Test {
     m.ptY = r.top + frameY + clientY;
     return m;
   }
-  static shell::InputState& In() { return shell::Input(); }
+  static core::InputState& In() { return core::Input(); }
 };
 
 TEST_F(Shell, WindowIsCentredTenPixelsAboveTheMiddleWithA640x480Client) {
@@ -79,8 +79,8 @@ TEST_F(Shell, PressesLatchClientCoordinatesAndEndAutoSkip) {
   EXPECT_EQ(In().autoSkip, 0);
   EXPECT_EQ(In().rightDown, 1);
   EXPECT_EQ(In().rightDownX, 7);
-  EXPECT_EQ(shell::RightPressed(), 1);
-  EXPECT_EQ(shell::RightPressed(), 0);
+  EXPECT_EQ(core::RightPressed(), 1);
+  EXPECT_EQ(core::RightPressed(), 0);
 }
 
 TEST_F(Shell, EnterActsAsTheLeftButtonWithoutTouchingAutoSkip) {
@@ -112,46 +112,46 @@ TEST_F(Shell, RectangleQueriesAreStrictOnEverySide) {
     In().leftDown = 1;
     In().leftDownX = c.x;
     In().leftDownY = c.y;
-    EXPECT_EQ(shell::LeftPressedIn(100, 200, 150, 230), c.expected) << c.x << "," << c.y;
+    EXPECT_EQ(core::LeftPressedIn(100, 200, 150, 230), c.expected) << c.x << "," << c.y;
     // A press outside stays latched for the next query.
     EXPECT_EQ(In().leftDown, c.expected ? 0 : 1);
-    EXPECT_EQ(shell::LeftPressed(), c.expected ? 0 : 1);
+    EXPECT_EQ(core::LeftPressed(), c.expected ? 0 : 1);
   }
 }
 
 TEST_F(Shell, ReleaseQueriesDropThePressToo) {
   In().leftDown = 1;
   In().leftUp = 1;
-  EXPECT_EQ(shell::LeftReleased(), 1);
+  EXPECT_EQ(core::LeftReleased(), 1);
   EXPECT_EQ(In().leftDown, 0);
-  EXPECT_EQ(shell::LeftReleased(), 0);
+  EXPECT_EQ(core::LeftReleased(), 0);
   In().leftDown = 1;
   In().leftUp = 1;
-  EXPECT_EQ(shell::LeftPressed(), 1);
+  EXPECT_EQ(core::LeftPressed(), 1);
   EXPECT_EQ(In().leftUp, 0);
 }
 
 TEST_F(Shell, PauseEndsOnceQuitIsRequested) {
   uint32_t t0 = platform::TickCount();
-  EXPECT_EQ(shell::PauseMs(40), 1);
+  EXPECT_EQ(core::PauseMs(40), 1);
   EXPECT_EQ(platform::TickCount() - t0, 40u);
   In().skipActive = 1;
   t0 = platform::TickCount();
-  EXPECT_EQ(shell::PauseMs(40), 1);
+  EXPECT_EQ(core::PauseMs(40), 1);
   EXPECT_EQ(platform::TickCount() - t0, 1u);
-  shell::QuitRequested() = 1;
-  EXPECT_EQ(shell::PauseMs(40), 0);
-  shell::QuitRequested() = 0;
+  core::QuitRequested() = 1;
+  EXPECT_EQ(core::PauseMs(40), 0);
+  core::QuitRequested() = 0;
 }
 
 TEST_F(Shell, DisplayModeToggleGoesFullScreenAndBack) {
-  shell::Windowed().store(1);
+  state::Windowed().store(1);
   Message toggle;
   toggle.id = MsgId::User;
   shell::MainWindowProc(toggle);
   Drain();  // the display change that the switch posted
   EXPECT_EQ(platform::ScreenWidth(), 640);
-  EXPECT_EQ(shell::Windowed().load(), 0);
+  EXPECT_EQ(state::Windowed().load(), 0);
   EXPECT_EQ(platform::GetWindowStyle(), platform::WindowStyle::Popup);
   platform::Rect r = platform::GetWindowRect();
   EXPECT_EQ(r.left, 0);
@@ -162,7 +162,7 @@ TEST_F(Shell, DisplayModeToggleGoesFullScreenAndBack) {
   shell::MainWindowProc(toggle);
   Drain();
   EXPECT_EQ(platform::ScreenWidth(), 1024);
-  EXPECT_EQ(shell::Windowed().load(), 1);
+  EXPECT_EQ(state::Windowed().load(), 1);
   EXPECT_EQ(platform::GetWindowStyle(), platform::WindowStyle::Captioned);
   r = platform::GetWindowRect();
   EXPECT_EQ(r.right - r.left, 646);
@@ -176,12 +176,12 @@ TEST_F(Shell, DisplayModeToggleGoesFullScreenAndBack) {
 }
 
 TEST_F(Shell, DisplayChangesAreIgnoredWhileClosing) {
-  shell::Windowed().store(1);
+  state::Windowed().store(1);
   In().closing = 1;
   Message change;
   change.id = MsgId::DisplayChange;
   shell::MainWindowProc(change);
-  EXPECT_EQ(shell::Windowed().load(), 1);
+  EXPECT_EQ(state::Windowed().load(), 1);
 }
 
 TEST(Probe, ReportsMemoryAndAVirtualClockOnTheSimulatedClock) {

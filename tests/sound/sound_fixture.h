@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "core/report.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/memory.h"
-#include "save/save_types.h"
-#include "shell/report.h"
 #include "sound/wave_stream.h"
+#include "state/store.h"
 
 namespace vok::test {
 
@@ -91,9 +91,9 @@ class SoundTest : public ::testing::Test {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     platform::SetCurrentDir(dir_.string());
-    save::ResetStore();
-    shell::Reports().enabled = true;
-    shell::Reports().lines.clear();
+    state::ResetStore();
+    core::Reports().enabled = true;
+    core::Reports().lines.clear();
     sound::WaveSetDirectory("wave/");
     fs::create_directories(dir_ / "wave");
   }
@@ -102,7 +102,7 @@ class SoundTest : public ::testing::Test {
     sound::WaveShutdown();
     platform::CloseAudioBackend();
     platform::InjectAllocFailures(0, 0);
-    shell::Reports().enabled = false;
+    core::Reports().enabled = false;
   }
 
   // The player without a device: WaveInit answers 0 but every buffer is
@@ -127,8 +127,8 @@ class SoundTest : public ::testing::Test {
 
   sound::WaveChannel& Channel(int k) { return sound::Wave().channels[k]; }
   std::string ChannelName(int k) { return Channel(k).name; }
-  int32_t R996() { return save::Store().live.registers[996]; }
-  std::vector<std::string>& Reports() { return shell::Reports().lines; }
+  int32_t R996() { return state::Store().live.registers[996]; }
+  std::vector<std::string>& Reports() { return core::Reports().lines; }
 
   fs::path dir_;
 };

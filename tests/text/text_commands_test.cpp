@@ -39,7 +39,7 @@ TEST_F(TextTest, CsSelectsTheFontOnBothCanvasesAndStoresItsMetrics) {
   EXPECT_EQ(Live().lineStep, 30);
   EXPECT_EQ(platform::GetFontSpec(*Work().font).height,
             platform::GetFontSpec(*Screen().font).height);
-  EXPECT_EQ(save::Store().systemData.GlyphOutlineOk, 1);
+  EXPECT_EQ(state::Store().systemData.GlyphOutlineOk, 1);
   EXPECT_EQ(Reports(), std::vector<std::string>(4, "剧本结束"));
 }
 
@@ -47,7 +47,7 @@ TEST_F(TextTest, CsProbesTheGlyphRendererAndKeepsTheFontWhenANewOneFails) {
   // An em of 64 pixels: the probe glyph no longer fits the glyph buffer.
   LoadText("CS(64,70,1,48,8)\n%");
   Run();
-  EXPECT_EQ(save::Store().systemData.GlyphOutlineOk, 0);
+  EXPECT_EQ(state::Store().systemData.GlyphOutlineOk, 0);
   EXPECT_EQ(Live().fontHeight, 64);
   EXPECT_EQ(platform::GetFontSpec(*Screen().font).weight, 800);
   // A size beyond any font: the 48-size font stays, and so do its metrics;
@@ -58,7 +58,7 @@ TEST_F(TextTest, CsProbesTheGlyphRendererAndKeepsTheFontWhenANewOneFails) {
   EXPECT_EQ(Live().fontSize, 100000);
   EXPECT_EQ(Live().charStep, 5);
   EXPECT_EQ(platform::GetTextMetrics(*Screen().font).height, 64);
-  EXPECT_EQ(save::Store().systemData.GlyphOutlineOk, 0);
+  EXPECT_EQ(state::Store().systemData.GlyphOutlineOk, 0);
 }
 
 TEST_F(TextTest, CpsAndCwasOnlySetState) {
@@ -68,7 +68,7 @@ TEST_F(TextTest, CpsAndCwasOnlySetState) {
   EXPECT_EQ(Live().cursorX, -12);
   EXPECT_EQ(Live().textTop, 345);
   EXPECT_EQ(Live().cursorY, 345);
-  const save::WaitIcon& icon = Live().waitIcon;
+  const state::WaitIcon& icon = Live().waitIcon;
   EXPECT_EQ((std::vector<int32_t>{icon.sheetX, icon.sheetY, icon.width, icon.height, icon.frames,
                                   icon.intervalMs}),
             (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
@@ -194,7 +194,7 @@ std::vector<uint8_t> Cell(const std::vector<uint8_t>& band, int k, int h) {
 }
 
 TEST_F(TextTest, TextDelay30TypesTenCharactersInAbout300Ms) {
-  save::Store().systemData.TextDelay = 30;
+  state::Store().systemData.TextDelay = 30;
   LoadText("CPS(16,200)\nCP(" + TenHanzi() + ")\n%");
   // CP starts 1 ms in (after CPS); character k is drawn at 1 + 30 k.
   std::vector<uint8_t> early, late;
@@ -228,18 +228,18 @@ TEST_F(TextTest, TextDelay30TypesTenCharactersInAbout300Ms) {
 }
 
 TEST_F(TextTest, AClickDuringTypingShowsTheRestAtOnceAndDoesNotEndTheClickWait) {
-  save::Store().systemData.TextDelay = 30;
+  state::Store().systemData.TextDelay = 30;
   LoadText("CPS(16,200)\nCP(" + TenHanzi() + ")\nCW(1)\nRIC(R9,=,1)\n%");
   bool waiting = false;
   std::vector<uint8_t> atClick;
   const uint64_t end = RunThreaded({
-      {80, [] { shell::Input().leftDown = 1; }},  // after the third character
+      {80, [] { core::Input().leftDown = 1; }},  // after the third character
       {92,
        [&] {
          waiting = R(9) == 0;
          atClick = WindowRect(16, 200, 320, Live().fontHeight);
        }},
-      {600, [] { shell::Input().leftDown = 1; }},
+      {600, [] { core::Input().leftDown = 1; }},
   });
   // The click at 80 ms: the rest is typed at the pause that ends at 91 ms.
   EXPECT_TRUE(waiting);
@@ -255,9 +255,9 @@ TEST_F(TextTest, AClickDuringTypingShowsTheRestAtOnceAndDoesNotEndTheClickWait) 
 }
 
 TEST_F(TextTest, FastForwardSkipsTheTextPausesAndTheClickWait) {
-  save::Store().systemData.TextDelay = 30;
-  save::Store().live.waitIcon = {0, 0, 16, 16, 2, 0};
-  shell::Input().skipActive = 1;
+  state::Store().systemData.TextDelay = 30;
+  state::Store().live.waitIcon = {0, 0, 16, 16, 2, 0};
+  core::Input().skipActive = 1;
   LoadText("CPS(16,200)\nCP(" + TenHanzi() + ")\nCW(1)\nCW(2)\n%");
   const uint64_t end = RunThreaded({});
   EXPECT_EQ(end, 5u);  // one statement end for each command and the end marker
@@ -266,9 +266,9 @@ TEST_F(TextTest, FastForwardSkipsTheTextPausesAndTheClickWait) {
 }
 
 TEST_F(TextTest, QuitDuringAPauseEndsTheThread) {
-  save::Store().systemData.TextDelay = 30;
+  state::Store().systemData.TextDelay = 30;
   LoadText("CPS(16,200)\nCP(" + TenHanzi() + ")\nRIC(R9,=,1)\n%");
-  const uint64_t end = RunThreaded({{45, [] { shell::QuitRequested() = 1; }}});
+  const uint64_t end = RunThreaded({{45, [] { core::QuitRequested() = 1; }}});
   EXPECT_EQ(end, 61u);  // the pause after the second character
   EXPECT_EQ(Live().cursorX, 16 + 64);
   EXPECT_EQ(R(9), 0);
@@ -277,7 +277,7 @@ TEST_F(TextTest, QuitDuringAPauseEndsTheThread) {
 // --- CPL ---------------------------------------------------------------------------
 
 TEST_F(TextTest, CplDrawsOneLineAtOnceAndCopiesItsByteWidth) {
-  save::Store().systemData.TextDelay = 30;
+  state::Store().systemData.TextDelay = 30;
   Live().cursorX = 5;
   Live().cursorY = 6;
   const std::string text = Hanzi(1) + Hanzi(2);
@@ -320,11 +320,11 @@ TEST_F(TextTest, NewPageClearsTheTextPutsTheCursorAtTheOriginAndCheckpointsTwice
   RunThreaded({
       {100,
        [&] {
-         checkpointX = save::Store().slots[0].cursorX;
-         resumeX = save::Store().slots[11].cursorX;
+         checkpointX = state::Store().slots[0].cursorX;
+         resumeX = state::Store().slots[11].cursorX;
          textShown = !WindowIs(Work());
        }},
-      {200, [] { shell::Input().leftDown = 1; }},
+      {200, [] { core::Input().leftDown = 1; }},
   });
   // The first checkpoint: the page as it was when the wait began.
   EXPECT_EQ(checkpointX, 104);
@@ -335,27 +335,27 @@ TEST_F(TextTest, NewPageClearsTheTextPutsTheCursorAtTheOriginAndCheckpointsTwice
   EXPECT_TRUE(ScreenEquals(std::vector<uint8_t>(Work().pixels, Work().pixels + Work().Bytes())));
   EXPECT_TRUE(WindowIs(Work()));
   // The second: the cleared page.
-  EXPECT_EQ(save::Store().slots[0].cursorX, 40);
-  EXPECT_EQ(save::Store().slots[11].cursorX, 40);
-  EXPECT_EQ(save::Store().slots[11].cursorY, 50);
+  EXPECT_EQ(state::Store().slots[0].cursorX, 40);
+  EXPECT_EQ(state::Store().slots[11].cursorX, 40);
+  EXPECT_EQ(state::Store().slots[11].cursorY, 50);
 }
 
 TEST_F(TextTest, ClickWaitOneKeepsTheTextAndTheCursor) {
   LoadText("CPS(40,50)\nCP(" + Hanzi(0) + Hanzi(1) + ")\nCW(1)\n%");
-  RunThreaded({{30, [] { shell::Input().leftDown = 1; }}});
+  RunThreaded({{30, [] { core::Input().leftDown = 1; }}});
   EXPECT_EQ(Live().cursorX, 104);
   EXPECT_EQ(Live().cursorY, 50);
   EXPECT_FALSE(WindowIs(Work()));
   EXPECT_TRUE(WindowIs(Screen()));
-  EXPECT_EQ(save::Store().slots[0].cursorX, 104);
+  EXPECT_EQ(state::Store().slots[0].cursorX, 104);
 }
 
 TEST_F(TextTest, NoSecondCheckpointDuringAReplay) {
   script::ReplayActive() = 1;
   LoadText("CPS(40,50)\nCP(" + Hanzi(0) + ")\nCW(2)\n%");
-  RunThreaded({{30, [] { shell::Input().leftDown = 1; }}});
+  RunThreaded({{30, [] { core::Input().leftDown = 1; }}});
   EXPECT_EQ(Live().cursorX, 40);
-  EXPECT_EQ(save::Store().slots[0].cursorX, 72);
+  EXPECT_EQ(state::Store().slots[0].cursorX, 72);
 }
 
 // The icon's frames in the sheet: frame k is one colour with the key colour
@@ -403,7 +403,7 @@ TEST_F(IconTest, TheIconAppearsAfterItsIntervalCyclesItsFramesAndGoesAway) {
                {205, look},
                {350, look},
                {450, look},
-               {460, [] { shell::Input().leftDown = 1; }}});
+               {460, [] { core::Input().leftDown = 1; }}});
   const std::vector<uint8_t> none = WorkRect(300, 300, kW, kH);
   ASSERT_EQ(seen.size(), 6u);
   EXPECT_EQ(seen[0], none);
@@ -421,7 +421,7 @@ TEST_F(IconTest, AClickBeforeTheIntervalShowsNoIcon) {
   LoadText("CPS(300,300)\nCWAS(100,200,12,10,3,100)\nCW(1)\n%");
   std::vector<uint8_t> seen;
   const uint64_t end = RunThreaded({{90, [&] { seen = WindowRect(300, 300, kW, kH); }},
-                                    {95, [] { shell::Input().leftDown = 1; }}});
+                                    {95, [] { core::Input().leftDown = 1; }}});
   EXPECT_LE(end, 98u);
   EXPECT_EQ(seen, WorkRect(300, 300, kW, kH));
   EXPECT_TRUE(WindowIs(Work()));
@@ -435,7 +435,7 @@ TEST_F(IconTest, NoFramesDrawNoIcon) {
     LoadText(std::string("CPS(300,300)\n") + icon + "CW(1)\n%");
     std::vector<uint8_t> seen;
     RunThreaded({{200, [&] { seen = WindowRect(300, 300, kW, kH); }},
-                 {210, [] { shell::Input().leftDown = 1; }}});
+                 {210, [] { core::Input().leftDown = 1; }}});
     EXPECT_EQ(seen, WorkRect(300, 300, kW, kH));
     EXPECT_TRUE(WindowIs(Work()));
     TearDown();
@@ -453,10 +453,10 @@ int Menu() {
 }
 
 TEST_F(TextTest, RightPressInTextWithoutAMenuIsConsumedAndIgnored) {
-  shell::Input().rightDown = 1;
+  core::Input().rightDown = 1;
   LoadText("CPS(0,0)\nCP(" + Hanzi(0) + Hanzi(1) + ")\n%");
   Run();
-  EXPECT_EQ(shell::Input().rightDown.load(), 0);
+  EXPECT_EQ(core::Input().rightDown.load(), 0);
   EXPECT_EQ(Live().cursorX, 64);
 }
 
@@ -472,7 +472,7 @@ TEST_F(TextTest, SystemMenuAnswersInText) {
     gMenuAnswer = c.answer;
     gMenuCalls = 0;
     LoadText("CPS(0,0)\nCP(" + Hanzi(0) + Hanzi(1) + ")\n%");
-    shell::Input().rightDown = 1;
+    core::Input().rightDown = 1;
     EXPECT_EQ(Run(), c.runResult);
     EXPECT_EQ(gMenuCalls, 1);
     EXPECT_EQ(Live().cursorX, c.cursorX);
@@ -495,12 +495,12 @@ TEST_F(TextTest, SystemMenuAnswersInTheClickWait) {
     gMenuCalls = 0;
     LoadText("CPS(40,50)\nCP(" + Hanzi(0) + ")\nCW(2)\nRIC(R9,=,1)\n%");
     const uint64_t end = RunThreaded(
-        {{50, [] { shell::Input().rightDown = 1; }}, {300, [] { shell::Input().leftDown = 1; }}});
+        {{50, [] { core::Input().rightDown = 1; }}, {300, [] { core::Input().leftDown = 1; }}});
     EXPECT_EQ(gMenuCalls, 1);
     EXPECT_EQ(R(9), answer == 0 ? 0 : 1);
     EXPECT_EQ(end > 300, answer == 1);
     EXPECT_EQ(Live().cursorX, answer == 0 ? 72 : 40);
-    EXPECT_EQ(save::Store().slots[0].cursorX, answer == 1 ? 40 : 72);
+    EXPECT_EQ(state::Store().slots[0].cursorX, answer == 1 ? 40 : 72);
     TearDown();
   }
   SetUp();

@@ -46,7 +46,7 @@ class TextTest : public ScriptTest {
     graphics::AllocateCanvases();
     int failed = 0;
     ASSERT_EQ(graphics::CreateTextFonts(failed), 1);
-    save::Store().systemData.GlyphOutlineOk = 1;
+    state::Store().systemData.GlyphOutlineOk = 1;
     // Metrics as CS would leave them for the window's font.
     const platform::TextMetrics tm = platform::GetTextMetrics(*Screen().font);
     Live().fontHeight = tm.height;
@@ -122,9 +122,9 @@ class TextTest : public ScriptTest {
       s.action();
     }
     while (!done && platform::ElapsedMs() - start < limitMs) platform::SleepMs(1);
-    if (!done) shell::QuitRequested() = 1;
+    if (!done) core::QuitRequested() = 1;
     platform::JoinThread(thread);
-    shell::QuitRequested() = 0;
+    core::QuitRequested() = 0;
     return endedAt;
   }
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "core/input.h"
 #include "platform/clock.h"
 #include "platform/window.h"
-#include "shell/input.h"
 
 namespace vok::test {
 namespace {
@@ -80,18 +80,18 @@ TEST(ThreadsWindow, MessagesSentFromTheScriptThreadRunOnTheMainThread) {
 
 TEST(ThreadsInput, LatchesSetByOneThreadAndConsumedByTheOther) {
   platform::InitClock(false);
-  shell::ResetInput();
+  core::ResetInput();
   constexpr int kPresses = 200;
   std::atomic<int> consumed{0};
   platform::ThreadHandle t = platform::StartThread(platform::ThreadRole::Script, [&] {
     while (consumed < kPresses) {
-      if (shell::LeftPressed()) ++consumed;
+      if (core::LeftPressed()) ++consumed;
     }
   });
   for (int i = 0; i < kPresses; ++i) {
-    shell::Input().leftDownX = i;
-    shell::Input().leftDown = 1;
-    while (shell::Input().leftDown == 1) {
+    core::Input().leftDownX = i;
+    core::Input().leftDown = 1;
+    while (core::Input().leftDown == 1) {
     }
   }
   platform::JoinThread(t);

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "core/report.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/files.h"
-#include "save/save_types.h"
-#include "shell/report.h"
 #include "sound/wave_stream.h"
+#include "state/store.h"
 
 namespace vok::test {
 namespace {
@@ -58,7 +58,7 @@ class ThreadsSound : public ::testing::Test {
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "wave");
     platform::SetCurrentDir(dir_.string());
-    save::ResetStore();
+    state::ResetStore();
     sound::WaveSetDirectory("wave/");
     auto write = [&](const fs::path& p, const std::string& bytes) {
       std::ofstream(p, std::ios::binary) << bytes;

@@ -32,7 +32,7 @@ class TitleCommands : public ScriptTest {
     Load(text);
     Run();
   }
-  save::SystemData& Sd() { return save::Store().systemData; }
+  state::SystemData& Sd() { return state::Store().systemData; }
   std::string Constant(const std::string& command, const std::string& which) {
     return command + "()命令の" + which +
            "引数が定数になっています\nレジスタナンバーに変換します。";
@@ -53,7 +53,7 @@ TEST_F(TitleCommands, UnlockFlagsAccumulate) {
 }
 
 TEST_F(TitleCommands, IndexesOutsideTheirTablesWriteNothing) {
-  const save::SaveStore before = save::Store();
+  const state::SaveStore before = state::Store();
   struct Case {
     const char* statement;
     const char* report;
@@ -193,21 +193,21 @@ class TitleCall : public TitleTest {};
 
 TEST_F(TitleCall, GoesOnAfterANewGameAndAtTheRestoredPositionAfterALoad) {
   const std::string text = "ZTIT()\nRIC(R5,=,7)\n%\nRIC(R6,=,9)\n";
-  shell::Input().autoSkip = 1;
+  core::Input().autoSkip = 1;
   R(30) = 3;
   ClickAt(10, kNewGame);
   Load(text);
   Run();
-  EXPECT_EQ(shell::Input().autoSkip, 0);
+  EXPECT_EQ(core::Input().autoSkip, 0);
   EXPECT_EQ(R(30), 0);
   EXPECT_EQ(R(5), 7);
   EXPECT_EQ(R(6), 0);
 
   SetUp();
   WriteScenePictures();
-  save::SceneState record = SceneRecord();
+  state::SceneState record = SceneRecord();
   record.position = static_cast<int32_t>(text.find("RIC(R6") + 3);  // after three CRs
-  save::Store().slots[save::kResumeSlot] = record;
+  state::Store().slots[state::kResumeSlot] = record;
   ClickAt(10, kContinue);
   Load(text);
   Run();
@@ -217,10 +217,10 @@ TEST_F(TitleCall, GoesOnAfterANewGameAndAtTheRestoredPositionAfterALoad) {
 }
 
 TEST_F(TitleCall, EndsTheThreadWhenTheTitleEnds) {
-  At(20, [] { shell::QuitRequested() = 1; });
+  At(20, [] { core::QuitRequested() = 1; });
   Load("ZTIT()\nRIC(R5,=,7)\n%");
   EXPECT_EQ(script::ExecuteStatement(), script::Flow::EndThread);
-  shell::QuitRequested() = 0;
+  core::QuitRequested() = 0;
   EXPECT_EQ(R(5), 0);
 }
 

@@ -49,7 +49,7 @@ class TitleTest : public RestoreTest {
     before_.Into(C().screen);
     graphics::Present(graphics::kWindowDC, C().screen);
     Pixels::Pattern(6, 1280, 960).Into(C().sheet);
-    save::Store().systemData.TransitionStyle = 2;
+    state::Store().systemData.TransitionStyle = 2;
   }
   void TearDown() override {
     screens::TitleHooks() = {};
@@ -71,7 +71,7 @@ class TitleTest : public RestoreTest {
     At(ms, [b] { MoveCursor(b.cx(), b.cy()); });
   }
   static void RightAt(uint32_t ms) {
-    At(ms, [] { shell::Input().rightDown = 1; });
+    At(ms, [] { core::Input().rightDown = 1; });
   }
   static int32_t& ReturnToExtras() { return returnToExtras; }
   // The labels of a script text (marks "&name&"), position 0.

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/memory.h"
-#include "save/save_pages.h"
+#include "screens/save_pages.h"
 #include "title_fixture.h"
 
 namespace vok::test {
@@ -15,11 +15,11 @@ namespace {
 using screens::TitleScreen;
 
 TEST_F(TitleTest, NewGameClearsEveryRegisterAndNothingElse) {
-  for (int i = 0; i < save::kRegisterCount; ++i) R(i) = i + 1;
+  for (int i = 0; i < state::kRegisterCount; ++i) R(i) = i + 1;
   Live().position = 77;
   Name(Live().caption, "cap");
   Live().itemOwned[3] = 1;
-  save::SceneState expected = Live();
+  state::SceneState expected = Live();
   std::memset(expected.registers, 0, sizeof expected.registers);
   Pixels hover;
   MoveAt(10, kNewGame);
@@ -35,7 +35,7 @@ TEST_F(TitleTest, NewGameClearsEveryRegisterAndNothingElse) {
   EXPECT_EQ(Pixels(C().background), main_);
   EXPECT_EQ(Pixels(C().work), main_);
   EXPECT_EQ(Pixels::Window(), Pixels(C().screen));
-  EXPECT_EQ(shell::LeftPressed(), 0);
+  EXPECT_EQ(core::LeftPressed(), 0);
 }
 
 TEST_F(TitleTest, ThePressTakesTheChoiceUnderTheCursorAtThePass) {
@@ -76,8 +76,8 @@ TEST_F(TitleTest, AnUnlistedRegionIsLitAndDoesNothing) {
 
 TEST_F(TitleTest, ContinueNeedsTheResumeSlot) {
   WriteScenePictures();
-  save::Store().slots[save::kResumeSlot] = SceneRecord();
-  save::Store().slots[save::kResumeSlot].inUse = 0;
+  state::Store().slots[state::kResumeSlot] = SceneRecord();
+  state::Store().slots[state::kResumeSlot].inUse = 0;
   Pixels unlit;
   MoveAt(10, kContinue);
   ShotAt(15, unlit);
@@ -89,7 +89,7 @@ TEST_F(TitleTest, ContinueNeedsTheResumeSlot) {
 
   SetUp();
   WriteScenePictures();
-  save::Store().slots[save::kResumeSlot] = SceneRecord();
+  state::Store().slots[state::kResumeSlot] = SceneRecord();
   Pixels lit;
   MoveAt(10, kContinue);
   ShotAt(15, lit);
@@ -104,8 +104,8 @@ TEST_F(TitleTest, ContinueNeedsTheResumeSlot) {
 TEST_F(TitleTest, LoadPageOverTheTitle) {
   // A right press on the load page starts the title over; a load ends it.
   WriteScenePictures();
-  save::Store().slots[4] = SceneRecord();
-  const save::SlotBox box = save::SlotBoxOf(4);
+  state::Store().slots[4] = SceneRecord();
+  const screens::SlotBox box = screens::SlotBoxOf(4);
   Pixels page, again;
   ClickAt(10, kLoad);
   ShotAt(20, page);
@@ -124,9 +124,9 @@ TEST_F(TitleTest, LoadPageOverTheTitle) {
   // The program closing on the load page ends the title.
   SetUp();
   ClickAt(10, kLoad);
-  At(20, [] { shell::QuitRequested() = 1; });
+  At(20, [] { core::QuitRequested() = 1; });
   EXPECT_EQ(TitleScreen(), screens::kTitleQuit);
-  shell::QuitRequested() = 0;
+  core::QuitRequested() = 0;
 }
 
 TEST_F(TitleTest, ExtrasPageCallsTheScreensAndComesBack) {
@@ -199,7 +199,7 @@ TEST_F(TitleTest, SceneReplayChoiceMovesTheStoryToItsLabel) {
 TEST_F(TitleTest, BackFromTheReplayOpensOnTheExtrasPage) {
   screens::TitleHooks().returnToExtras = &ReturnToExtras;
   ReturnToExtras() = 1;
-  save::Store().systemData.TransitionStyle = 0;  // 16 cross-fade steps
+  state::Store().systemData.TransitionStyle = 0;  // 16 cross-fade steps
   std::vector<Pixels> shots(6);
   for (int k = 0; k < 6; ++k) ShotAt(k == 5 ? 390 : 5 + 75 * k, shots[k]);
   MoveAt(1, kNewGame);  // where the main page has new game
@@ -237,9 +237,9 @@ TEST_F(TitleTest, RightPressOpensTheSettingsScreen) {
   SetUp();
   ClickAt(10, kExtras);
   RightAt(20);
-  At(30, [] { shell::QuitRequested() = 1; });
+  At(30, [] { core::QuitRequested() = 1; });
   EXPECT_EQ(TitleScreen(), screens::kTitleQuit);
-  shell::QuitRequested() = 0;
+  core::QuitRequested() = 0;
 }
 
 TEST_F(TitleTest, EndsWithoutMemoryOrWhenTheProgramCloses) {
@@ -251,9 +251,9 @@ TEST_F(TitleTest, EndsWithoutMemoryOrWhenTheProgramCloses) {
   EXPECT_EQ(Pixels(C().screen), before_);  // nothing was drawn
 
   SetUp();
-  At(30, [] { shell::QuitRequested() = 1; });
+  At(30, [] { core::QuitRequested() = 1; });
   EXPECT_EQ(TitleScreen(), screens::kTitleQuit);
-  shell::QuitRequested() = 0;
+  core::QuitRequested() = 0;
   EXPECT_TRUE(Reports().empty());
 }
 

@@ -1,13 +1,18 @@
-#include "shell/input.h"
+#include "core/input.h"
 
 #include "platform/clock.h"
 #include "platform/window.h"
 
-namespace vok::shell {
+namespace vok::core {
 
 InputState& Input() {
   static InputState state;
   return state;
+}
+
+std::atomic<int32_t>& DisplayKeyChoice() {
+  static std::atomic<int32_t> choice{-1};
+  return choice;
 }
 
 std::atomic<int32_t>& QuitRequested() {
@@ -92,4 +97,4 @@ void ResetInput() {
   QuitRequested() = 0;
 }
 
-}  // namespace vok::shell
+}  // namespace vok::core

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cstdint>
 
-namespace vok::shell {
+namespace vok::core {
 
 struct InputState {
   std::atomic<int32_t> leftDown{0}, leftDownX{0}, leftDownY{0};
@@ -18,6 +18,12 @@ struct InputState {
   std::atomic<int32_t> confirmAnswer{0};
 };
 InputState& Input();
+
+// The choice the display-mode key (F11, Alt+Enter) made, as if the
+// settings screen's other display button had been pressed: 1 window,
+// 0 full screen, -1 none. Set by the window procedure; an open settings
+// screen takes it (exchange with -1) to show it.
+std::atomic<int32_t>& DisplayKeyChoice();
 
 // 0 until the window is being destroyed, then 1 for good.
 std::atomic<int32_t>& QuitRequested();
@@ -45,4 +51,4 @@ int RequestQuit();
 // Test hook: every word back to 0.
 void ResetInput();
 
-}  // namespace vok::shell
+}  // namespace vok::core

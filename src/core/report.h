@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vok::shell {
+namespace vok::core {
 
 // Shows the text (UTF-8) in a modal message box owned by the main window
 // and returns when it is dismissed; always also writes one line
@@ -23,4 +23,4 @@ ReportLog& Reports();
 std::string LabelText(std::string_view bytes);
 std::string ScriptText(std::string_view bytes);
 
-}  // namespace vok::shell
+}  // namespace vok::core

@@ -1,21 +1,21 @@
-#include "save/scene_restore.h"
+#include "script/scene_restore.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string_view>
 
 #include "archive/image.h"
+#include "core/input.h"
 #include "graphics/glyph_text.h"
 #include "graphics/primitives.h"
 #include "graphics/transitions.h"
 #include "platform/clock.h"
 #include "platform/fonts.h"
 #include "save/save_file.h"
-#include "save/save_types.h"
-#include "shell/input.h"
 #include "sound/wave_stream.h"
+#include "state/store.h"
 
-namespace vok::save {
+namespace vok::script {
 
 using graphics::Canv;
 using graphics::Canvas;
@@ -38,7 +38,7 @@ std::string_view Field(const char (&field)[N]) {
 // the program is closing.
 int PaceStep(uint32_t start) {
   do {
-    if (shell::PauseMs(1) == 0) return 0;
+    if (core::PauseMs(1) == 0) return 0;
   } while (platform::TickCount() - start <= kStepMs);
   return 1;
 }
@@ -58,7 +58,7 @@ int MosaicOutAndIn() {
     graphics::Mosaic(c.transition, c.work, level);
     Present(kWindowDC, c.transition);
     if (PaceStep(start) == 0) return 0;
-    if (shell::PauseMs(1) == 0) return 0;
+    if (core::PauseMs(1) == 0) return 0;
   }
   return 1;
 }
@@ -70,19 +70,19 @@ int CellDissolve() {
     CellDissolveStep(c.screen, c.work, step);
     Present(kWindowDC, c.screen);
     if (PaceStep(start) == 0) return 0;
-    if (shell::PauseMs(1) == 0) return 0;
+    if (core::PauseMs(1) == 0) return 0;
   }
   return 1;
 }
 
-void RestartSounds(const SceneState& live) {
-  const SoundRecord& sounds = live.soundRecord;
+void RestartSounds(const state::SceneState& live) {
+  const state::SoundRecord& sounds = live.soundRecord;
   for (int k = 0; k < sound::kWaveChannelCount; ++k) {
     // The recorded name may fill its whole field; the player gets it
     // terminated.
     char name[sizeof sounds.names[0] + 1] = {};
     std::memcpy(name, sounds.names[k], sizeof sounds.names[k]);
-    if (name[0] == 0 || Store().systemData.MusicOn != 1) continue;
+    if (name[0] == 0 || state::Store().systemData.MusicOn != 1) continue;
     // The loop word goes as recorded: any nonzero value loops here.
     sound::WaveCommand(name, k, sound::WAVE_FADE_IN, 5, sounds.volumes[k], sounds.loopStarts[k],
                        sounds.loops[k]);
@@ -92,18 +92,19 @@ void RestartSounds(const SceneState& live) {
 }  // namespace
 
 int RestoreScene(int n) {
-  if (n < 0 || n >= kSlotCount) return 0;
+  if (n < 0 || n >= state::kSlotCount) return 0;
   for (int k = 0; k < sound::kWaveChannelCount; ++k) {
     sound::WaveCommand(nullptr, k, sound::WAVE_STOP, 0, 0, 0, 0);
   }
 
-  SaveStore& store = Store();
-  const int source = n == 0 ? kResumeSlot : n;
-  if (source != kCheckpointSlot) {
-    std::memcpy(&store.slots[kCheckpointSlot], &store.slots[source], sizeof(SceneState));
+  state::SaveStore& store = state::Store();
+  const int source = n == 0 ? state::kResumeSlot : n;
+  if (source != state::kCheckpointSlot) {
+    std::memcpy(&store.slots[state::kCheckpointSlot], &store.slots[source],
+                sizeof(state::SceneState));
   }
-  std::memcpy(&store.live, &store.slots[kCheckpointSlot], sizeof(SceneState));
-  const SceneState& live = store.live;
+  std::memcpy(&store.live, &store.slots[state::kCheckpointSlot], sizeof(state::SceneState));
+  const state::SceneState& live = store.live;
 
   graphics::Canvases& c = Canv();
   archive::LoadImageToCanvas(Field(live.sheetName), c.sheet);
@@ -117,7 +118,7 @@ int RestoreScene(int n) {
   }
   Present(c.work, c.background);
   if (live.windowShown == 1) {
-    const WindowPiece& w = live.windowPiece;
+    const state::WindowPiece& w = live.windowPiece;
     graphics::CopySheetRectShaded(c.work, w.x, w.y, w.width, w.height, c.sheet, w.sheetX, w.sheetY,
                                   w.shade, w.keyRed, w.keyGreen, w.keyBlue);
   }
@@ -141,8 +142,8 @@ int RestoreScene(int n) {
   if (shown == 0) return 0;
   Present(c.screen, c.work);
   Present(kWindowDC, c.screen);
-  TakeCheckpoint();
+  save::TakeCheckpoint();
   return 1;
 }
 
-}  // namespace vok::save
+}  // namespace vok::script

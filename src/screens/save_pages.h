@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
-#include "save/save_types.h"
+#include "state/store.h"
 
-namespace vok::save {
+namespace vok::screens {
 
 // What a page ends with.
 inline constexpr int kPageQuit = 0;      // the program is closing
@@ -36,9 +36,9 @@ SlotBox SlotBoxOf(int s);
 
 // The two lines of an occupied slot box in code page 936: "%s月%s日" and
 // "%s时%s分%s秒" with full-width digits and no leading zeros.
-std::string SlotDateText(const SaveTime& t);
-std::string SlotTimeText(const SaveTime& t);
+std::string SlotDateText(const state::SaveTime& t);
+std::string SlotTimeText(const state::SaveTime& t);
 // A number in full-width digits (0xA3, 0xB0 + digit each), no leading zeros.
 std::string FullWidthNumber(unsigned n);
 
-}  // namespace vok::save
+}  // namespace vok::screens

@@ -1,20 +1,20 @@
-#include "save/save_pages.h"
+#include "screens/save_pages.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string_view>
 
+#include "core/input.h"
 #include "graphics/canvas.h"
 #include "graphics/glyph_text.h"
 #include "graphics/primitives.h"
 #include "platform/clock.h"
 #include "platform/fonts.h"
 #include "save/save_file.h"
-#include "save/scene_restore.h"
 #include "screens/yes_no_panel.h"
-#include "shell/input.h"
+#include "script/scene_restore.h"
 
-namespace vok::save {
+namespace vok::screens {
 
 using graphics::Canv;
 using graphics::Canvas;
@@ -69,7 +69,7 @@ void DrawText(Canvas& dst, int x, int y, std::string_view text) {
 void DrawSlotBox(Canvas& dst, int s, const Piece& look) {
   const SlotBox box = SlotBoxOf(s);
   DrawPiece(dst, box.x, box.y, look);
-  const SceneState& slot = Store().slots[s];
+  const state::SceneState& slot = state::Store().slots[s];
   if (slot.inUse == 1) {
     DrawText(dst, box.x + 9, box.y + 10, SlotDateText(slot.saveTime));
     DrawText(dst, box.x + 9, box.y + 35, SlotTimeText(slot.saveTime));
@@ -81,7 +81,7 @@ void DrawSlotBox(Canvas& dst, int s, const Piece& look) {
 // The details of slot s on the screen canvas: registers 11 and 1, caption.
 void DrawDetails(int s) {
   Canvas& screen = Canv().screen;
-  const SceneState& slot = Store().slots[s];
+  const state::SceneState& slot = state::Store().slots[s];
   DrawTwoDigits(screen, 130, 143, 65, slot.registers[11]);
   DrawTwoDigits(screen, 180, 193, 65, slot.registers[1]);
   DrawText(screen, 235, 91,
@@ -89,7 +89,7 @@ void DrawDetails(int s) {
 }
 
 void ReadFontMetrics() {
-  SceneState& live = Store().live;
+  state::SceneState& live = state::Store().live;
   if (const Canvas& screen = Canv().screen; screen.font) {
     const platform::TextMetrics tm = platform::GetTextMetrics(*screen.font);
     live.fontHeight = tm.height;
@@ -106,7 +106,7 @@ int32_t OpenPage(Kind kind, int32_t charStep) {
   graphics::SelectScaledFont(13, 400, graphics::kFaceHeiti, c.work);
   graphics::SelectScaledFont(13, 400, graphics::kFaceHeiti, c.screen);
   ReadFontMetrics();
-  SceneState& live = Store().live;
+  state::SceneState& live = state::Store().live;
   const int32_t kept = live.charStep;
   live.charStep = charStep;
 
@@ -124,7 +124,7 @@ int32_t OpenPage(Kind kind, int32_t charStep) {
 // The message font of the record back, with its metrics and charStep.
 void ClosePage(int32_t keptCharStep) {
   graphics::Canvases& c = Canv();
-  SceneState& live = Store().live;
+  state::SceneState& live = state::Store().live;
   const int weight = static_cast<int>(static_cast<uint32_t>(live.fontWeight) * 100u);
   const std::string_view face(live.faceName, strnlen(live.faceName, sizeof live.faceName));
   graphics::SelectScaledFont(live.fontSize, weight, face, c.work);
@@ -141,32 +141,32 @@ int RunPage(Kind kind, int32_t charStep) {
     for (int s = 1; s <= kPlayerSlots; ++s) {
       const SlotBox box = SlotBoxOf(s);
       const int x2 = box.x + kBoxWidth, y2 = box.y + kBoxHeight;
-      if (shell::CursorIn(box.x, box.y, x2, y2) != 1) continue;
+      if (core::CursorIn(box.x, box.y, x2, y2) != 1) continue;
       DrawDetails(s);
-      if (shell::LeftPressedIn(box.x, box.y, x2, y2) != 1) continue;
+      if (core::LeftPressedIn(box.x, box.y, x2, y2) != 1) continue;
       // An empty slot cannot be loaded: the click does nothing.
-      if (kind == Kind::Load && Store().slots[s].inUse != 1) continue;
+      if (kind == Kind::Load && state::Store().slots[s].inUse != 1) continue;
       DrawSlotBox(c.screen, s, kBoxChosen);
       Present(kWindowDC, c.screen);
       if (screens::ConfirmYesNo() != screens::kAnswerYes) continue;
       if (kind == Kind::Save) {
-        SaveToSlot(s);
+        save::SaveToSlot(s);
         // Whatever the write gave, the box shows what slot s now holds.
         DrawSlotBox(c.work, s, kBox);
       } else {
         // The restored record brings its own fonts and charStep.
-        RestoreScene(s);
+        script::RestoreScene(s);
         return kPageLoaded;
       }
     }
     Present(kWindowDC, c.screen);
-    if (shell::RightPressed() == 1) {
+    if (core::RightPressed() == 1) {
       ClosePage(kept);
       return kPageClosed;
     }
-    shell::SkipActive();
+    core::SkipActive();
     platform::SleepMs(1);
-    if (shell::QuitRequested() == 1) return kPageQuit;
+    if (core::QuitRequested() == 1) return kPageQuit;
   }
 }
 
@@ -187,11 +187,11 @@ std::string FullWidthNumber(unsigned n) {
   return out;
 }
 
-std::string SlotDateText(const SaveTime& t) {
+std::string SlotDateText(const state::SaveTime& t) {
   return FullWidthNumber(t.month) + kMonth + FullWidthNumber(t.day) + kDay;
 }
 
-std::string SlotTimeText(const SaveTime& t) {
+std::string SlotTimeText(const state::SaveTime& t) {
   return FullWidthNumber(t.hour) + kHour + FullWidthNumber(t.minute) + kMinute +
          FullWidthNumber(t.second) + kSecond;
 }
@@ -200,4 +200,4 @@ int SavePage() { return RunPage(Kind::Save, kMenuPageCharStep); }
 
 int LoadPage(int32_t charStep) { return RunPage(Kind::Load, charStep); }
 
-}  // namespace vok::save
+}  // namespace vok::screens

@@ -1,4 +1,4 @@
-#include "shell/report.h"
+#include "core/report.h"
 
 #include <cstdio>
 #include <mutex>
@@ -7,7 +7,7 @@
 #include "platform/text.h"
 #include "resources/builtin.h"
 
-namespace vok::shell {
+namespace vok::core {
 
 ReportLog& Reports() {
   static ReportLog log;
@@ -42,4 +42,4 @@ std::string ScriptText(std::string_view bytes) {
   return platform::ToUtf8(platform::CodePage::Cp936, bytes);
 }
 
-}  // namespace vok::shell
+}  // namespace vok::core

@@ -1,11 +1,12 @@
-// The records of the save file: SystemData and SceneState. Both are byte
-// images of the file's blocks, so their sizes and offsets are pinned.
+// The live records of the game: SystemData (the settings and progress
+// flags) and SceneState (the running scene). Both are byte images of the
+// save file's blocks, so their sizes and offsets are pinned.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
-namespace vok::save {
+namespace vok::state {
 
 constexpr int kRegisterCount = 1001;
 constexpr int kSlotCount = 20;
@@ -161,26 +162,4 @@ static_assert(offsetof(SceneState, mapWord) == 12496);
 static_assert(offsetof(SceneState, saveTime) == 12584);
 static_assert(offsetof(SceneState, inUse) == 12600);
 
-// The save file.
-constexpr size_t kSaveHeaderSize = 128;
-constexpr size_t kSlotAreaSize = sizeof(SceneState) * kSlotCount;  // 252,160
-constexpr size_t kSaveFileSize = kSaveHeaderSize + sizeof(SystemData) + kSlotAreaSize + 1;
-static_assert(kSlotAreaSize == 252160);
-static_assert(kSaveFileSize == 264749);
-
-// Everything the save subsystem keeps for the run: the settings block, the
-// live scene record and the twenty slots.
-struct SaveStore {
-  SystemData systemData;
-  SceneState live;
-  SceneState slots[kSlotCount];
-};
-SaveStore& Store();
-// Test hook: everything back to zero.
-void ResetStore();
-
-// Register access that stays inside the register file: a number outside
-// 0..1000 is reported once per command by the caller and maps to nothing.
-inline bool RegisterInRange(long long n) { return n >= 0 && n < kRegisterCount; }
-
-}  // namespace vok::save
+}  // namespace vok::state

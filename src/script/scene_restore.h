@@ -8,7 +8,7 @@
 #include "graphics/canvas.h"
 #include "graphics/transitions.h"
 
-namespace vok::save {
+namespace vok::script {
 
 // One step of the cell dissolve (graphics/transitions.h).
 using graphics::CellDissolveStep;
@@ -21,4 +21,4 @@ using graphics::CellDissolveStep;
 // doing anything for a number outside the slot area.
 int RestoreScene(int n);
 
-}  // namespace vok::save
+}  // namespace vok::script

@@ -1,0 +1,18 @@
+#include "state/store.h"
+
+#include <cstring>
+
+namespace vok::state {
+
+SaveStore& Store() {
+  static SaveStore* store = new SaveStore{};  // lives to the process end
+  return *store;
+}
+
+void ResetStore() { std::memset(&Store(), 0, sizeof(SaveStore)); }
+
+std::atomic_ref<int32_t> Windowed() {
+  return std::atomic_ref<int32_t>(Store().systemData.Windowed);
+}
+
+}  // namespace vok::state

@@ -1,0 +1,29 @@
+// The live game state for the run: the settings block, the live scene
+// record and the twenty slots, one struct created at start-up.
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+#include "state/records.h"
+
+namespace vok::state {
+
+// Everything the game keeps for the run: the settings block, the live
+// scene record and the twenty slots (the save file's image).
+struct SaveStore {
+  SystemData systemData;
+  SceneState live;
+  SceneState slots[kSlotCount];
+};
+SaveStore& Store();
+// Test hook: everything back to zero.
+void ResetStore();
+
+// The Windowed word of SystemData: 1 captioned window, 0 full screen.
+std::atomic_ref<int32_t> Windowed();
+
+// Register access that stays inside the register file: a number outside
+// 0..1000 is reported once per command by the caller and maps to nothing.
+inline bool RegisterInRange(long long n) { return n >= 0 && n < kRegisterCount; }
+
+}  // namespace vok::state
