@@ -148,8 +148,8 @@ bool ParseEvents(const std::string& path, std::deque<ScriptedEvent>& out, std::s
     } else if (ev.verb == "key" || ev.verb == "ctrl" || ev.verb == "answer") {
       std::string arg;
       ss >> arg;
-      static const char* ok[] = {"key enter", "key escape", "ctrl down",
-                                 "ctrl up",   "answer yes", "answer no"};
+      static const char* ok[] = {"key enter", "key escape", "key f11",    "key f12",
+                                 "ctrl down", "ctrl up",    "answer yes", "answer no"};
       std::string both = ev.verb + " " + arg;
       if (std::none_of(std::begin(ok), std::end(ok), [&](const char* v) { return both == v; })) {
         error = path + ":" + std::to_string(lineNo) + ": unknown event '" + both + "'";
@@ -209,6 +209,8 @@ void DeliverEvent(const ScriptedEvent& ev) {
     up.verb = key == kKeyEnter ? "keyup enter" : "keyup escape";
     InsertEvent(up);
   }
+  if (v == "key f11") Push({Msg(MsgId::KeyDown, kKeyDisplayMode)});
+  if (v == "key f12") Push({Msg(MsgId::KeyDown, kKeyScreenshot)});
   if (v == "keyup enter") Push({Msg(MsgId::KeyUp, kKeyEnter)});
   if (v == "keyup escape") Push({Msg(MsgId::KeyUp, kKeyEscape)});
   if (v == "ctrl down") l.ctrl = true;
