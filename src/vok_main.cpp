@@ -3,20 +3,24 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "archive/image.h"
 #include "archive/pack.h"
+#include "core/report.h"
 #include "graphics/canvas.h"
 #include "graphics/glyph_text.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
+#include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/player_config.h"
 #include "platform/process.h"
 #include "platform/window.h"
 #include "resources/items.h"
+#include "resources/message_texts.h"
 #include "save/save_file.h"
 #include "save/save_json.h"
 #include "screens/cg_gallery.h"
@@ -39,8 +43,11 @@ namespace {
 
 const char kUsage[] =
     "usage: vok [OPTIONS] [GAME_DIR]\n"
-    "Plays the game whose RUMO.INI lies in GAME_DIR (default: the current directory),\n"
-    "or in the user's configuration directory; without one, the bundled demo game.\n"
+    "Plays the game whose RUMO.INI lies in GAME_DIR, or in the user's configuration\n"
+    "directory. Without GAME_DIR: the game of the current directory, else the bundled\n"
+    "demo game. Relative paths are taken from the directory vok was started in.\n"
+    "Exit code: 1 after a normal end, 0 when start-up fails after showing why,\n"
+    "2 for a command-line or environment error.\n"
     "\n"
     "  --headless             no window and no sound device\n"
     "  --simulated-time       run on a virtual clock (exactly repeatable runs)\n"
@@ -55,7 +62,10 @@ const char kUsage[] =
     "                         the size kept from the last run, else the largest that\n"
     "                         fits 80 % of the desktop\n"
     "  --filter nearest|linear  whole pixels (default) or smooth scaling\n"
+    "  --messages en|own      message boxes and dialogs in English, or in the game's own\n"
+    "                         text (the default; standard error always has both)\n"
     "  --help                 this text\n"
+    "  --version              the version\n"
     "\n"
     "Keys: F11 or Alt+Enter switch between window and full screen; F12 or Print\n"
     "write the picture to ~/Pictures/vok/; Escape asks whether to quit.\n";
@@ -67,6 +77,7 @@ struct Options {
   std::string gameDir;
   std::string recordAudio;
   std::string dumpState;
+  std::string messages;  // "" when not given: the player's config decides
   vok::platform::AutomationOptions automation;
   vok::platform::DisplayOptions display;
   bool filterGiven = false;
@@ -97,6 +108,9 @@ int ParseOptions(int argc, char** argv, Options& o) {
     unsigned long long n = 0;
     if (a == "--help" || a == "-h") {
       std::fputs(kUsage, stdout);
+      std::exit(0);
+    } else if (a == "--version") {
+      std::printf("vok %s\n", VOK_VERSION);
       std::exit(0);
     } else if (a == "--headless") {
       o.headless = true;
@@ -143,6 +157,12 @@ int ParseOptions(int argc, char** argv, Options& o) {
       }
       o.display.linear = std::string(v) == "linear";
       o.filterGiven = true;
+    } else if (a == "--messages") {
+      vok::resources::MessageLanguage lang;
+      if (!value(v) || !vok::resources::ParseMessageLanguage(v, lang) || v[0] == 0) {
+        return Fail("--messages needs en or own");
+      }
+      o.messages = v;
     } else if (!a.empty() && a[0] == '-') {
       return Fail("unknown option " + a);
     } else if (o.gameDir.empty()) {
@@ -197,16 +217,83 @@ bool WriteStateDump(const std::string& path) {
   return vok::platform::WriteWholeFile(path, json);
 }
 
-// The demo game built beside the program (build/demo-game), built first
-// with voktool when it is not there yet. "" when neither works.
+// The bundled demo game: installed beside the program (PREFIX/share/vok/demo
+// for PREFIX/bin/vok), else built on demand with the voktool beside vok
+// into the player's cache directory. "" when neither is there.
 std::string BundledDemo() {
-  std::string dir = std::string(VOK_BUILD_DIR) + "/demo-game";
-  std::string ini = vok::shell::FindSettingsFile(dir);
+  const std::string exeDir = vok::platform::ExecutableDir();
+  std::string ini = vok::platform::ResolveExisting(exeDir + "/../share/vok/demo/RUMO.INI");
   if (!ini.empty()) return ini;
-  std::string voktool = vok::platform::ExecutableDir() + "/../tools/voktool";
-  std::fprintf(stderr, "vok: no RUMO.INI here; building the demo game in %s\n", dir.c_str());
+  const std::string cache = vok::platform::PlayerCacheDir();
+  if (cache.empty()) return "";
+  const std::string dir = cache + "/demo";
+  ini = vok::platform::ResolveExisting(dir + "/RUMO.INI");
+  if (!ini.empty()) return ini;
+  std::string voktool;
+  for (const char* candidate : {"/voktool", "/../tools/voktool"}) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(exeDir + candidate, ec)) {
+      voktool = exeDir + candidate;
+      break;
+    }
+  }
+  if (voktool.empty() || !vok::platform::MakePlayerDirs(cache)) return "";
+  std::fprintf(stderr, "vok: no game given; building the demo game in %s\n", dir.c_str());
   if (vok::platform::RunProcess({voktool, "demo", "build", dir}) != 0) return "";
-  return vok::shell::FindSettingsFile(dir);
+  return vok::platform::ResolveExisting(dir + "/RUMO.INI");
+}
+
+// The game's settings file: that of GAME_DIR (or, failing it, the user's
+// configuration directory); without GAME_DIR, that of the current directory
+// or the configuration directory, else the demo's. "" after saying why.
+std::string FindGame(const std::string& gameDir) {
+  std::error_code ec;
+  if (!gameDir.empty() && !std::filesystem::is_directory(gameDir, ec)) {
+    std::fprintf(stderr, "vok: %s: not a directory\n", gameDir.c_str());
+    return "";
+  }
+  std::string ini = vok::shell::FindSettingsFile(gameDir);
+  if (ini.empty() && gameDir.empty()) ini = BundledDemo();
+  if (ini.empty()) {
+    std::fprintf(stderr, "vok: no RUMO.INI in %s or in %s\n",
+                 gameDir.empty() ? "the current directory" : gameDir.c_str(),
+                 vok::platform::UserConfigDir().c_str());
+    if (gameDir.empty()) std::fprintf(stderr, "vok: and the bundled demo game is not there\n");
+  }
+  return ini;
+}
+
+// The program changes into the game's data directory: a relative path of
+// an option is made absolute first, from where vok was started.
+void AbsolutePaths(Options& o) {
+  auto fix = [](std::string& p) {
+    if (p.empty() || p[0] == '/') return;
+    std::error_code ec;
+    std::filesystem::path a = std::filesystem::absolute(p, ec);
+    if (!ec) p = a.lexically_normal().string();
+  };
+  fix(o.gameDir);
+  fix(o.recordAudio);
+  fix(o.dumpState);
+  fix(o.automation.eventsFile);
+  for (auto& shot : o.automation.snapshots) fix(shot.path);
+}
+
+// The message table, and which text the boxes show: the option, else the
+// player's config, else the game's own.
+int SetUpMessages(const Options& o) {
+  std::string name = o.messages;
+  if (name.empty()) name = vok::platform::PlayerConfigValue("messages");
+  vok::resources::MessageLanguage lang = vok::resources::MessageLanguage::Own;
+  if (!vok::resources::ParseMessageLanguage(name, lang)) {
+    std::fprintf(stderr, "vok: %s: messages=%s is not en or own\n",
+                 vok::platform::PlayerConfigPath().c_str(), name.c_str());
+    return 2;
+  }
+  vok::platform::SetMessageGloss(
+      [](std::string_view text) { return vok::resources::EnglishText(text); },
+      lang == vok::resources::MessageLanguage::English);
+  return 0;
 }
 
 Options gOptions;
@@ -221,6 +308,7 @@ Options gOptions;
     std::fprintf(stderr, "vok: cannot write %s\n", gOptions.dumpState.c_str());
   }
   vok::platform::CloseAudioBackend();
+  vok::core::FlushReports();
   std::fflush(stdout);
   std::fflush(stderr);
   // The script and audio threads may still be asleep; nothing waits for
@@ -244,6 +332,10 @@ int main(int argc, char** argv) {
   if (int rc = ParseOptions(argc, argv, o)) return rc;
   // Before any thread starts, so that none of them is interrupted.
   vok::platform::WatchQuitSignals([] { Finish(1); });
+  if (int rc = SetUpMessages(o)) return rc;
+  AbsolutePaths(o);
+  std::string ini = FindGame(o.gameDir);
+  if (ini.empty()) return 2;
   vok::platform::InitClock(o.simulated, o.clockStart);
   ReadPlayerDisplaySettings(o);
   vok::platform::SetDisplayOptions(o.display);
@@ -252,13 +344,6 @@ int main(int argc, char** argv) {
     const std::string& err = vok::platform::AutomationError();
     std::fprintf(stderr, "vok: %s\n",
                  err.empty() ? "cannot open a window (no display?); try --headless" : err.c_str());
-    return 2;
-  }
-  std::string ini = vok::shell::FindSettingsFile(o.gameDir);
-  if (ini.empty()) ini = BundledDemo();
-  if (ini.empty()) {
-    std::fprintf(stderr, "vok: no RUMO.INI in %s or in the configuration directory\n",
-                 o.gameDir.empty() ? "the current directory" : o.gameDir.c_str());
     return 2;
   }
   vok::shell::ReadGameSettings(ini);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -59,21 +60,28 @@ char32_t NextChar(const std::string& text, size_t& i) {
   return ch;
 }
 
-// text X Y EM R G B WORDS...: the words in the program's text face, the
-// top of the em at y, blended by the glyphs' grey levels.
-bool DrawText(Picture& p, std::istringstream& in) {
-  int x, y, em, r, g, b;
-  if (!(in >> x >> y >> em >> r >> g >> b) || em < 4 || em > 200) return false;
-  std::string text;
-  std::getline(in >> std::ws, text);
-  if (text.empty()) return false;
+// The words in the program's text face, em pixels high, the top of the em
+// at y, blended by the glyphs' grey levels; x is the left end of the line,
+// or its middle when centred.
+bool DrawWords(Picture& p, int x, int y, int em, int weight, const int rgb[3], bool centred,
+               const std::string& text) {
+  if (em < 4 || em > 200 || text.empty()) return false;
   platform::FontSpec spec;
   spec.height = -em;
-  spec.weight = 400;
+  spec.weight = weight;
   spec.faceUtf8 = "黑体";
   platform::FontHandle font = platform::CreateFont(spec);
   if (!font) return false;
   const int ascent = platform::GetTextMetrics(*font).ascent;
+  if (centred) {
+    int width = 0;
+    for (size_t i = 0; i < text.size();) {
+      platform::GlyphMetrics gm;
+      platform::GetGlyphGray8(*font, NextChar(text, i), gm, nullptr, 0);
+      width += gm.cellIncX;
+    }
+    x -= width / 2;
+  }
   std::vector<uint8_t> bits;
   for (size_t i = 0; i < text.size();) {
     char32_t ch = NextChar(text, i);
@@ -91,9 +99,9 @@ bool DrawText(Picture& p, std::istringstream& in) {
           const int py = y + ascent - gm.originY + static_cast<int>(row);
           if (px < 0 || py < 0 || px >= p.width || py >= p.height) continue;
           uint8_t* q = &p.bgr[(static_cast<size_t>(p.height - 1 - py) * p.width + px) * 3];
-          q[0] = static_cast<uint8_t>((b * level + q[0] * (64 - level)) / 64);
-          q[1] = static_cast<uint8_t>((g * level + q[1] * (64 - level)) / 64);
-          q[2] = static_cast<uint8_t>((r * level + q[2] * (64 - level)) / 64);
+          q[0] = static_cast<uint8_t>((rgb[2] * level + q[0] * (64 - level)) / 64);
+          q[1] = static_cast<uint8_t>((rgb[1] * level + q[1] * (64 - level)) / 64);
+          q[2] = static_cast<uint8_t>((rgb[0] * level + q[2] * (64 - level)) / 64);
         }
       }
     }
@@ -102,10 +110,34 @@ bool DrawText(Picture& p, std::istringstream& in) {
   return true;
 }
 
+// How far the centre of pixel (x, y) lies outside the rectangle (x0, y0,
+// w, h) whose corners are rounded with radius r; 0 inside.
+double OutsideRounded(int x, int y, int x0, int y0, int w, int h, int r) {
+  r = std::clamp(r, 0, std::min(w, h) / 2);
+  const double cx = x + 0.5, cy = y + 0.5;
+  const double left = x0 + r, right = x0 + w - r, top = y0 + r, bottom = y0 + h - r;
+  const double dx = std::max({left - cx, 0.0, cx - right});
+  const double dy = std::max({top - cy, 0.0, cy - bottom});
+  return std::max(0.0, std::sqrt(dx * dx + dy * dy) - r);
+}
+
+// Colour c1 at t = 0 to c2 at t = 255.
+void Mix(const int* c1, const int* c2, int t, int out[3]) {
+  for (int k = 0; k < 3; ++k) out[k] = (c1[k] * (255 - t) + c2[k] * t) / 255;
+}
+
 bool Draw(Picture& p, const std::string& op, std::istringstream& in) {
-  if (op == "text") return DrawText(p, in);
+  const bool centred = op == "ctext" || op == "boldctext";
+  if (op == "text" || centred || op == "boldtext") {
+    int x, y, em, rgb[3];
+    if (!(in >> x >> y >> em >> rgb[0] >> rgb[1] >> rgb[2])) return false;
+    std::string text;
+    std::getline(in >> std::ws, text);
+    return DrawWords(p, x, y, em, op.rfind("bold", 0) == 0 ? 700 : 400, rgb, centred, text);
+  }
   std::vector<int> a;
   for (int v; in >> v;) a.push_back(v);
+  if (!in.eof()) return false;  // a word where a number belongs
   auto need = [&](size_t n) { return a.size() == n; };
   if (op == "fill" && need(3)) {
     for (int y = 0; y < p.height; ++y)
@@ -113,13 +145,66 @@ bool Draw(Picture& p, const std::string& op, std::istringstream& in) {
   } else if (op == "rect" && need(7)) {
     for (int y = a[1]; y < a[1] + a[3]; ++y)
       for (int x = a[0]; x < a[0] + a[2]; ++x) p.Put(x, y, a[4], a[5], a[6]);
-  } else if (op == "vgradient" && need(10)) {
+  } else if ((op == "vgradient" && need(10)) || (op == "hgradient" && need(10))) {
+    const bool across = op == "hgradient";
+    const int span = across ? a[2] : a[3];
+    for (int y = a[1]; y < a[1] + a[3]; ++y)
+      for (int x = a[0]; x < a[0] + a[2]; ++x) {
+        const int along = across ? x - a[0] : y - a[1];
+        int c[3];
+        Mix(&a[4], &a[7], span > 1 ? along * 255 / (span - 1) : 0, c);
+        p.Put(x, y, c[0], c[1], c[2]);
+      }
+  } else if ((op == "round" && need(8)) || (op == "panel" && need(11))) {
+    // A rectangle with rounded corners, plain or in a top-to-bottom
+    // gradient. No smoothing at the rim: on a keyed sheet every pixel is
+    // either the piece or the key.
+    const int* top = &a[5];
+    const int* bottom = op == "panel" ? &a[8] : &a[5];
     for (int y = a[1]; y < a[1] + a[3]; ++y) {
-      int t = a[3] > 1 ? (y - a[1]) * 255 / (a[3] - 1) : 0;
       int c[3];
-      for (int k = 0; k < 3; ++k) c[k] = (a[4 + k] * (255 - t) + a[7 + k] * t) / 255;
-      for (int x = a[0]; x < a[0] + a[2]; ++x) p.Put(x, y, c[0], c[1], c[2]);
+      Mix(top, bottom, a[3] > 1 ? (y - a[1]) * 255 / (a[3] - 1) : 0, c);
+      for (int x = a[0]; x < a[0] + a[2]; ++x)
+        if (OutsideRounded(x, y, a[0], a[1], a[2], a[3], a[4]) == 0) p.Put(x, y, c[0], c[1], c[2]);
     }
+  } else if (op == "border" && need(9)) {
+    // The rim of a rounded rectangle, THICK pixels wide.
+    const int t = a[5];
+    for (int y = a[1]; y < a[1] + a[3]; ++y)
+      for (int x = a[0]; x < a[0] + a[2]; ++x) {
+        if (OutsideRounded(x, y, a[0], a[1], a[2], a[3], a[4]) > 0) continue;
+        const bool hollow = a[2] > 2 * t && a[3] > 2 * t;
+        if (!hollow || OutsideRounded(x, y, a[0] + t, a[1] + t, a[2] - 2 * t, a[3] - 2 * t,
+                                      std::max(0, a[4] - t)) > 0) {
+          p.Put(x, y, a[6], a[7], a[8]);
+        }
+      }
+  } else if (op == "shade" && need(7)) {
+    // A soft shadow: the picture under a rounded rectangle darkened by
+    // PERCENT, fading out over SOFT pixels around it.
+    const int soft = std::max(a[5], 0);
+    for (int y = a[1] - soft; y < a[1] + a[3] + soft; ++y)
+      for (int x = a[0] - soft; x < a[0] + a[2] + soft; ++x) {
+        if (x < 0 || y < 0 || x >= p.width || y >= p.height) continue;
+        const double out = OutsideRounded(x, y, a[0], a[1], a[2], a[3], a[4]);
+        const double weight = soft > 0 ? std::max(0.0, 1.0 - out / soft) : (out == 0 ? 1.0 : 0.0);
+        const int keep = 100 - static_cast<int>(std::lround(std::clamp(a[6], 0, 100) * weight));
+        uint8_t* q = &p.bgr[(static_cast<size_t>(p.height - 1 - y) * p.width + x) * 3];
+        for (int k = 0; k < 3; ++k) q[k] = static_cast<uint8_t>(q[k] * keep / 100);
+      }
+  } else if (op == "arrow" && need(8)) {
+    // A triangle filling the box, its point up (UP 1) or down (UP 0).
+    for (int y = a[1]; y < a[1] + a[3]; ++y) {
+      const int row = a[4] != 0 ? y - a[1] : a[1] + a[3] - 1 - y;
+      const int span = a[3] > 0 ? (row + 1) * a[2] / a[3] : 0;
+      const int left = a[0] + (a[2] - span) / 2;
+      for (int x = left; x < left + span; ++x) p.Put(x, y, a[5], a[6], a[7]);
+    }
+  } else if (op == "disc" && need(6)) {
+    for (int y = a[1] - a[2]; y <= a[1] + a[2]; ++y)
+      for (int x = a[0] - a[2]; x <= a[0] + a[2]; ++x)
+        if ((x - a[0]) * (x - a[0]) + (y - a[1]) * (y - a[1]) <= a[2] * a[2])
+          p.Put(x, y, a[3], a[4], a[5]);
   } else if (op == "checker" && need(11)) {
     int size = a[4] > 0 ? a[4] : 1;
     for (int y = a[1]; y < a[1] + a[3]; ++y)
@@ -128,11 +213,6 @@ bool Draw(Picture& p, const std::string& op, std::istringstream& in) {
         const int* c = odd ? &a[8] : &a[5];
         p.Put(x, y, c[0], c[1], c[2]);
       }
-  } else if (op == "disc" && need(6)) {
-    for (int y = a[1] - a[2]; y <= a[1] + a[2]; ++y)
-      for (int x = a[0] - a[2]; x <= a[0] + a[2]; ++x)
-        if ((x - a[0]) * (x - a[0]) + (y - a[1]) * (y - a[1]) <= a[2] * a[2])
-          p.Put(x, y, a[3], a[4], a[5]);
   } else {
     return false;
   }
@@ -226,11 +306,88 @@ int ForEachRecipeLine(const fs::path& recipes,
   return 0;
 }
 
-int BuildPictures(const fs::path& recipes, const fs::path& staging, const fs::path& looseDir) {
-  Picture current;
-  bool open = false;
+// A named block of drawing operations that pictures draw with `use NAME DX
+// DY`, shifted by (DX, DY): pieces that several parts sheets share.
+struct PartsLine {
+  std::string text, where;
+};
+using PartsBlocks = std::map<std::string, std::vector<PartsLine>>;
+
+// One operation line, shifted by (dx, dy): every operation but fill starts
+// with its X and Y.
+int Apply(Picture& p, const PartsBlocks& blocks, const std::string& line, const std::string& where,
+          int dx, int dy, int depth) {
+  std::istringstream words(line);
+  std::string op;
+  words >> op;
+  if (op == "use") {
+    std::string name;
+    int ux = 0, uy = 0;
+    if (!(words >> name >> ux >> uy)) return Fail(where + "expected: use NAME DX DY");
+    auto found = blocks.find(name);
+    if (found == blocks.end()) return Fail(where + "no parts named " + name);
+    if (depth > 8) return Fail(where + "parts used within themselves: " + name);
+    for (const PartsLine& l : found->second) {
+      if (int rc = Apply(p, blocks, l.text, l.where, dx + ux, dy + uy, depth + 1)) return rc;
+    }
+    return 0;
+  }
+  if (op != "fill" && (dx != 0 || dy != 0)) {
+    int x, y;
+    if (!(words >> x >> y)) return Fail(where + "bad operation: " + op);
+    std::string rest;
+    std::getline(words, rest);
+    words = std::istringstream(std::to_string(x + dx) + " " + std::to_string(y + dy) + rest);
+  }
+  if (!Draw(p, op, words)) return Fail(where + "bad operation: " + op);
+  return 0;
+}
+
+// The parts blocks of every recipe file are read first, so that a picture
+// may use parts defined in any file.
+int ReadParts(const fs::path& recipes, PartsBlocks& blocks) {
+  std::string partsName;  // the parts block being defined, if any
   int rc = ForEachRecipeLine(
       recipes, [&](const std::string& op, std::istringstream& words, const std::string& where) {
+        if (partsName.empty()) {
+          if (op != "parts") return 0;
+          if (!(words >> partsName) || blocks.count(partsName) != 0) {
+            partsName.clear();
+            return Fail(where + "expected: parts NAME (a name not used before)");
+          }
+          blocks[partsName];
+        } else if (op == "end") {
+          partsName.clear();
+        } else if (op == "picture" || op == "parts") {
+          return Fail(where + op + " inside parts " + partsName);
+        } else {
+          std::string rest;
+          std::getline(words, rest);
+          blocks[partsName].push_back({op + rest, where});
+        }
+        return 0;
+      });
+  if (rc != 0) return rc;
+  if (!partsName.empty()) return Fail("parts " + partsName + " has no end");
+  return 0;
+}
+
+int BuildPictures(const fs::path& recipes, const fs::path& staging, const fs::path& looseDir,
+                  const PartsBlocks& blocks) {
+  Picture current;
+  bool open = false;
+  bool inParts = false;  // skipping a parts block, read before
+  int rc = ForEachRecipeLine(
+      recipes, [&](const std::string& op, std::istringstream& words, const std::string& where) {
+        if (inParts) {
+          inParts = op != "end";
+          return 0;
+        }
+        if (op == "parts") {
+          if (open) return Fail(where + "parts inside a picture");
+          inParts = true;
+          return 0;
+        }
         if (op == "picture") {
           if (open) return Fail(where + "picture inside a picture");
           current = Picture{};
@@ -261,8 +418,10 @@ int BuildPictures(const fs::path& recipes, const fs::path& staging, const fs::pa
           fs::remove(bmp);
           return coded;
         }
-        if (!open || !Draw(current, op, words)) return Fail(where + "bad operation: " + op);
-        return 0;
+        if (!open) return Fail(where + "bad operation outside a picture: " + op);
+        std::string rest;
+        std::getline(words, rest);
+        return Apply(current, blocks, op + rest, where, 0, 0, 0);
       });
   if (rc != 0) return rc;
   if (open) return Fail("picture " + current.name + " has no end");
@@ -347,8 +506,12 @@ int DemoBuild(const std::vector<std::string>& args) {
   ec.clear();
   std::sort(more.begin(), more.end());
   recipeFiles.insert(recipeFiles.end(), more.begin(), more.end());
+  PartsBlocks blocks;  // shared by all the recipe files
   for (const fs::path& recipes : recipeFiles) {
-    if (int rc = BuildPictures(recipes, staging, out)) return rc;
+    if (int rc = ReadParts(recipes, blocks)) return rc;
+  }
+  for (const fs::path& recipes : recipeFiles) {
+    if (int rc = BuildPictures(recipes, staging, out, blocks)) return rc;
   }
   if (int rc = RunTool("pack", "build", {staging.string(), "-o", out.string(), "--lzss"}))
     return rc;

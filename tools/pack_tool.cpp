@@ -11,6 +11,7 @@
 #include "archive/pack.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "printable.h"
 #include "tool_registry.h"
 
 namespace vok::tool {
@@ -231,7 +232,8 @@ int List(const std::vector<std::string>& args) {
     const bool inside = InsideData(pack, e);
     bad += !inside;
     std::printf("%6zu %10u %10u  %s%s\n", i, e.offset, e.size,
-                Utf8Name(archive::EntryName(e)).c_str(), inside ? "" : "  (beyond pack.dat)");
+                Printable(Utf8Name(archive::EntryName(e))).c_str(),
+                inside ? "" : "  (beyond pack.dat)");
   }
   if (bad) {
     std::fprintf(stderr, "voktool pack list: %d records lie beyond the end of pack.dat\n", bad);
@@ -310,19 +312,26 @@ int Extract(const std::vector<std::string>& args) {
     const std::string name = Utf8Name(archive::EntryName(e));
     if (!PlainFileName(name)) {
       std::fprintf(stderr, "voktool pack extract: record %d: \"%s\" is not a plain file name\n", i,
-                   name.c_str());
+                   Printable(name).c_str());
       ++errors;
       continue;
     }
     if (!InsideData(pack, e)) {
       std::fprintf(stderr, "voktool pack extract: %s lies beyond the end of pack.dat\n",
-                   name.c_str());
+                   Printable(name).c_str());
       ++errors;
       continue;
     }
-    if (!WriteBytes(fs::path(outDir) / name,
-                    std::string_view(pack.data).substr(e.offset, e.size))) {
-      std::fprintf(stderr, "voktool pack extract: cannot write %s\n", name.c_str());
+    // Never through a link or another name already in the output directory.
+    const std::string path = (fs::path(outDir) / name).string();
+    const platform::OwnFileResult w =
+        platform::WriteOwnFile(path, std::string_view(pack.data).substr(e.offset, e.size));
+    if (w != platform::OwnFileResult::Written) {
+      std::fprintf(stderr,
+                   w == platform::OwnFileResult::Refused
+                       ? "voktool pack extract: refused %s: a link or special file is there\n"
+                       : "voktool pack extract: cannot write %s\n",
+                   Printable(path).c_str());
       ++errors;
       continue;
     }

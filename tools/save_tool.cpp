@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "printable.h"
 #include "resources/builtin.h"
 #include "save/save_file.h"
 #include "save/save_json.h"
@@ -31,8 +32,8 @@ void PrintSettings(const state::SystemData& d) {
 void PrintSlot(int n, const state::SceneState& s) {
   const state::SaveTime& t = s.saveTime;
   std::printf("slot %d:\n  label \"%s\"\n  caption \"%s\"\n", n,
-              save::FieldText(s.labelName, sizeof s.labelName, true).c_str(),
-              save::FieldText(s.caption, sizeof s.caption).c_str());
+              Printable(save::FieldText(s.labelName, sizeof s.labelName, true)).c_str(),
+              Printable(save::FieldText(s.caption, sizeof s.caption)).c_str());
   std::printf("  saved %04u-%02u-%02u %02u:%02u:%02u\n  position %d\n", t.year, t.month, t.day,
               t.hour, t.minute, t.second, s.position);
   std::string line;
@@ -85,7 +86,7 @@ int Dump(const std::vector<std::string>& args) {
     return 0;
   }
   std::printf("%s: header \"%s\", seed %u\n", path.c_str(),
-              save::FieldText(header.data(), header.size()).c_str(), seed);
+              Printable(save::FieldText(header.data(), header.size())).c_str(), seed);
   PrintSettings(*data);
   int inUse = 0;
   for (int n = 0; n < state::kSlotCount; ++n) {

@@ -17,6 +17,7 @@ struct Options {
   std::string input;
   std::string output;
   std::string key{resources::kDefaultScriptKey};
+  bool fullwidth = false;  // compile only
 };
 
 // SRC [-o OUT] [--key KEY]; false (with a message) on anything else.
@@ -25,6 +26,8 @@ bool ParseOptions(const std::vector<std::string>& args, const char* verb, Option
     const std::string& a = args[i];
     if ((a == "-o" || a == "--key") && i + 1 < args.size()) {
       (a == "-o" ? o.output : o.key) = args[++i];
+    } else if (a == "--fullwidth" && std::string(verb) == "compile") {
+      o.fullwidth = true;
     } else if (!a.empty() && a[0] == '-') {
       std::fprintf(stderr, "voktool script %s: unknown option %s\n", verb, a.c_str());
       return false;
@@ -64,7 +67,7 @@ int Compile(const std::vector<std::string>& args) {
     std::fprintf(stderr, "voktool script compile: cannot read %s\n", o.input.c_str());
     return 1;
   }
-  script::CompileResult r = script::CompileScript(source);
+  script::CompileResult r = script::CompileScript(source, {o.fullwidth});
   for (const auto& w : r.warnings) Print(o.input, "warning", w);
   for (const auto& e : r.errors) Print(o.input, "error", e);
   if (!r.Ok()) return 1;
@@ -122,7 +125,8 @@ int Decompile(const std::vector<std::string>& args) {
 }
 
 const ToolRegistrar kCompile({"script", "compile",
-                              "script compile SRC.txt [-o script.chs] [--key KEY]", Compile});
+                              "script compile SRC.txt [-o script.chs] [--key KEY] [--fullwidth]",
+                              Compile});
 const ToolRegistrar kDecompile({"script", "decompile",
                                 "script decompile script.chs [-o SRC.txt] [--key KEY]", Decompile});
 

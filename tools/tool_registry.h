@@ -17,6 +17,10 @@ struct ToolCommand {
 
 std::vector<ToolCommand>& Commands();
 
+// What a command does, its options and exit codes, for "--help"; nullptr
+// when there is nothing beyond the usage line.
+const char* CommandHelp(const std::string& group, const std::string& verb);
+
 struct ToolRegistrar {
   explicit ToolRegistrar(ToolCommand command) { Commands().push_back(std::move(command)); }
 };

@@ -91,7 +91,7 @@ int LoadImageToCanvas(std::string_view name, graphics::Canvas& target) {
       DrawBitmapFile(target, picture.data, kDecodeBufferSize);
       found = true;
     }
-  } else if (auto file = platform::OpenFile(bmpName, platform::OpenMode::ReadExisting)) {
+  } else if (auto file = platform::OpenGameDataFile(bmpName)) {
     uint8_t fileHeader[kBitmapFileHeaderBytes];
     file->Read(fileHeader, sizeof fileHeader);
     // Straight into ImageHeader: a short file leaves the rest of it as it was.

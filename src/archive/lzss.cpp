@@ -49,7 +49,8 @@ int64_t DecodeLzss(uint8_t* dst, size_t capacity, const uint8_t* src, size_t n) 
 }
 
 int64_t DecodeLzssFile(std::string_view name, uint8_t* dst, size_t capacity) {
-  auto file = platform::OpenFile(name, platform::OpenMode::ReadExisting);
+  // The name comes from the script or a save file.
+  auto file = platform::OpenGameDataFile(name);
   if (!file) {
     core::ReportError(FormatMessage(kMsgCannotOpenForDecoding, name));
     return -1;

@@ -14,24 +14,76 @@ ReportLog& Reports() {
   return log;
 }
 
+namespace {
+
+// A run of one text reported again and again (a damaged script repeats a
+// report for every statement) is cut short.
+constexpr int kMaxLinesInARow = 20;
+constexpr int kMaxBoxesInARow = 3;
+
+struct Repeats {
+  std::mutex mutex;  // one whole line at a time from either thread
+  std::string last;
+  int inARow = 0;
+  long long dropped = 0;
+};
+Repeats& Rep() {
+  static Repeats r;
+  return r;
+}
+
+// With the mutex held.
+void WriteDropped(Repeats& r) {
+  if (r.dropped == 0) return;
+  std::fprintf(stderr, "vok: %lld more identical reports in a row were not written\n", r.dropped);
+  std::fflush(stderr);
+  r.dropped = 0;
+}
+
+}  // namespace
+
 void ReportError(std::string_view utf8Text) {
-  std::string line = "report: ";
-  for (char c : utf8Text) {
-    if (c == '\n') {
-      line += "\\n";
-    } else if (c != '\r') {
-      line += c;
+  bool showBox = true;
+  {
+    Repeats& r = Rep();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    if (r.inARow > 0 && r.last == utf8Text) {
+      ++r.inARow;
+    } else {
+      WriteDropped(r);
+      r.last = utf8Text;
+      r.inARow = 1;
+    }
+    if (r.inARow <= kMaxLinesInARow) {
+      std::string line = "report: " + platform::OneLine(utf8Text) + "\n";
+      std::string english = platform::MessageGloss(utf8Text);
+      if (!english.empty()) line += "  (en) " + platform::OneLine(english) + "\n";
+      std::fwrite(line.data(), 1, line.size(), stderr);
+      std::fflush(stderr);
+    } else {
+      ++r.dropped;
+    }
+    showBox = r.inARow <= kMaxBoxesInARow;
+    if (Reports().enabled) {
+      Reports().lines.emplace_back(utf8Text);
+      if (showBox) ++Reports().boxes;
     }
   }
-  line += '\n';
-  {
-    static std::mutex mutex;  // one whole line at a time from either thread
-    std::lock_guard<std::mutex> lock(mutex);
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
-    if (Reports().enabled) Reports().lines.emplace_back(utf8Text);
-  }
-  platform::MessageBoxOk(utf8Text, resources::Settings().title, true);
+  if (showBox) platform::MessageBoxOk(utf8Text, resources::Settings().title, true);
+}
+
+void FlushReports() {
+  Repeats& r = Rep();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  WriteDropped(r);
+}
+
+void ResetReportRepeats() {
+  Repeats& r = Rep();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  r.last.clear();
+  r.inARow = 0;
+  r.dropped = 0;
 }
 
 std::string LabelText(std::string_view bytes) {

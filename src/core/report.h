@@ -7,14 +7,23 @@
 namespace vok::core {
 
 // Shows the text (UTF-8) in a modal message box owned by the main window
-// and returns when it is dismissed; always also writes one line
-// "report: TEXT" to standard error, line breaks written as \n.
+// and returns when it is dismissed; also writes one line "report: TEXT" to
+// standard error, line breaks written as \n, followed by "  (en) ENGLISH"
+// where the message table has the text. A text reported again and again is
+// written 20 times in a row at most (the next different report, or
+// FlushReports, says how many more were left out), and shown in a box
+// 3 times in a row at most.
 void ReportError(std::string_view utf8Text);
+// Writes the line about reports left out, if any are pending (at exit).
+void FlushReports();
+// Test hook: forgets the run of repeated reports.
+void ResetReportRepeats();
 
 // Test hook: every report also goes to this list (cleared by the test).
 struct ReportLog {
   bool enabled = false;
   std::vector<std::string> lines;
+  int boxes = 0;  // the reports that went to a message box
 };
 ReportLog& Reports();
 

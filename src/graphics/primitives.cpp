@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "graphics/pixel_kernels.h"
 #include "platform/window.h"
 
 namespace vok::graphics {
@@ -92,8 +93,6 @@ Key KeyAt(const Canvas& src, int64_t sx, int64_t sy, int64_t h, const Span& clip
   return {p[0], p[1], p[2]};
 }
 
-bool IsKey(const uint8_t* p, Key k) { return p[0] == k.b && p[1] == k.g && p[2] == k.r; }
-
 // Bottom-left pixel of the rectangle in memory: rows are walked upwards.
 uint8_t* RowStart(Canvas& c, int64_t x, int64_t y, int64_t h) {
   return c.At(static_cast<int>(x), static_cast<int>(y + h - 1));
@@ -119,26 +118,15 @@ void OpaqueRows(Canvas& dst, const Canvas& src, const Span& s) {
   }
 }
 
-void KeyedRows(Canvas& dst, const Canvas& src, const Span& s, Key key) {
-  uint8_t* d = RowStart(dst, s.dx, s.dy, s.h);
-  const uint8_t* p = RowStart(src, s.sx, s.sy, s.h);
-  const size_t dstSkip = dst.stride - static_cast<size_t>(s.w) * 3;
-  const size_t srcSkip = src.stride - static_cast<size_t>(s.w) * 3;
-  for (int64_t row = 0; row < s.h; ++row) {
-    for (int64_t col = 0; col < s.w; ++col, d += 3, p += 3) {
-      if (IsKey(p, key)) continue;
-      d[0] = p[0];
-      d[1] = p[1];
-      d[2] = p[2];
-    }
-    d += dstSkip;
-    p += srcSkip;
-  }
-}
+KernelColour AsColour(Key k) { return {k.b, k.g, k.r}; }
 
-// (a * b) >> 8 in 32-bit signed arithmetic, as the blend has always been
-// computed: the product wraps and the shift keeps the sign.
-inline int32_t MulShift(uint32_t a, uint32_t b) { return static_cast<int32_t>(a * b) >> 8; }
+void KeyedRows(Canvas& dst, const Canvas& src, const Span& s, Key key) {
+  // Within one canvas the row walk may read what it has just written; only
+  // the scalar path keeps that order.
+  const PixelKernels& k = &dst == &src ? ScalarKernels() : Kernels();
+  k.keyedRows(RowStart(dst, s.dx, s.dy, s.h), dst.stride, RowStart(src, s.sx, s.sy, s.h),
+              src.stride, s.w, s.h, AsColour(key));
+}
 
 }  // namespace
 
@@ -185,23 +173,12 @@ int BlendRectKeyed(Canvas& dst, const Canvas& base, int dx, int dy, int w, int h
   ClipToCanvases(s, dst, src);
   if (!Fits(s, dst, src)) return 1;
   const Key key = KeyAt(src, asGiven.sx, asGiven.sy, asGiven.h, s);
-  const uint32_t srcWeight = static_cast<uint32_t>(alpha);
-  const uint32_t baseWeight = 256u - static_cast<uint32_t>(alpha);
-  uint8_t* d = RowStart(dst, s.dx, s.dy, s.h);
-  const uint8_t* b = RowStart(base, s.dx, s.dy, s.h);
-  const uint8_t* p = RowStart(src, s.sx, s.sy, s.h);
-  const size_t skip = kCanvasWidth * 3 - static_cast<size_t>(s.w) * 3;
-  for (int64_t row = 0; row < s.h; ++row) {
-    for (int64_t col = 0; col < s.w; ++col, d += 3, b += 3, p += 3) {
-      if (IsKey(p, key)) continue;
-      for (int i = 0; i < 3; ++i) {
-        d[i] = static_cast<uint8_t>(MulShift(b[i], baseWeight) + MulShift(p[i], srcWeight));
-      }
-    }
-    d += skip;
-    b += skip;
-    p += skip;
-  }
+  // A source within dst other than at the same place is read after the
+  // walk has written it; only the scalar path keeps that order.
+  const bool overlaps = &src == &dst && (s.sx != s.dx || s.sy != s.dy);
+  const PixelKernels& k = overlaps ? ScalarKernels() : Kernels();
+  k.blendRows(RowStart(dst, s.dx, s.dy, s.h), RowStart(base, s.dx, s.dy, s.h),
+              RowStart(src, s.sx, s.sy, s.h), kCanvasWidth * 3, s.w, s.h, AsColour(key), alpha);
   return 1;
 }
 
@@ -212,12 +189,8 @@ int DarkenRect(Canvas& canvas, int x, int y, int w, int h, int factor) {
   if (s.dy + s.h > kH) s.h = kH - s.dy;
   ClipToCanvases(s, canvas, canvas);
   if (!Fits(s, canvas, canvas)) return 1;
-  const uint32_t f = static_cast<uint32_t>(factor);
-  uint8_t* d = RowStart(canvas, s.dx, s.dy, s.h);
-  const size_t bytes = static_cast<size_t>(s.w) * 3;
-  for (int64_t row = 0; row < s.h; ++row, d += canvas.stride) {
-    for (size_t i = 0; i < bytes; ++i) d[i] = static_cast<uint8_t>((d[i] * f) >> 8);
-  }
+  Kernels().darkenRows(RowStart(canvas, s.dx, s.dy, s.h), canvas.stride,
+                       static_cast<size_t>(s.w) * 3, s.h, factor);
   return 1;
 }
 
@@ -247,39 +220,15 @@ int CopySheetRectShaded(Canvas& dst, int dx, int dy, int w, int h, const Canvas&
   const Key key = KeyAt(sheet, sx, sy, h, s);
   const Key mark{static_cast<uint8_t>(markB), static_cast<uint8_t>(markG),
                  static_cast<uint8_t>(markR)};
-  const uint32_t f = static_cast<uint32_t>(factor);
-  uint8_t* d = RowStart(dst, s.dx, s.dy, s.h);
-  const uint8_t* p = RowStart(sheet, s.sx, s.sy, s.h);
-  const size_t dstSkip = dst.stride - static_cast<size_t>(s.w) * 3;
-  const size_t srcSkip = sheet.stride - static_cast<size_t>(s.w) * 3;
-  for (int64_t row = 0; row < s.h; ++row) {
-    for (int64_t col = 0; col < s.w; ++col, d += 3, p += 3) {
-      if (IsKey(p, key)) continue;
-      if (IsKey(p, mark)) {
-        for (int i = 0; i < 3; ++i) d[i] = static_cast<uint8_t>((d[i] * f) >> 8);
-      } else {
-        d[0] = p[0];
-        d[1] = p[1];
-        d[2] = p[2];
-      }
-    }
-    d += dstSkip;
-    p += srcSkip;
-  }
+  Kernels().shadedRows(RowStart(dst, s.dx, s.dy, s.h), dst.stride, RowStart(sheet, s.sx, s.sy, s.h),
+                       sheet.stride, s.w, s.h, AsColour(key), AsColour(mark), factor);
   return 1;
 }
 
 int CopyWhereMask(Canvas& dst, const Canvas& src, const Canvas& mask, int value) {
   if (!IsScreenSized(dst) || !IsScreenSized(src) || !IsScreenSized(mask)) return 0;
-  uint8_t* d = dst.pixels;
-  const uint8_t* p = src.pixels;
-  const uint8_t* m = mask.pixels;
-  for (size_t i = 0; i < static_cast<size_t>(kCanvasWidth) * kCanvasHeight * 3; i += 3) {
-    if (m[i] != value) continue;
-    d[i] = p[i];
-    d[i + 1] = p[i + 1];
-    d[i + 2] = p[i + 2];
-  }
+  Kernels().copyWhereMask(dst.pixels, src.pixels, mask.pixels,
+                          static_cast<size_t>(kCanvasWidth) * kCanvasHeight, value);
   return 1;
 }
 

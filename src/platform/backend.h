@@ -71,10 +71,8 @@ const Geometry& CurrentGeometry();
 void ClientOrigin(int& x, int& y);
 // Answers queued by the events file for the next yes/no dialogs.
 int PopQueuedAnswer();  // 1 yes, 2 no, 0 none
-// The answers of a run that nobody watches (headless, or driven by an
-// events file or a stop time): a box is a line on standard error, a yes/no
-// dialog takes the queued answer, else yes.
-void AutomatedMessageBox(const std::string& text, const std::string& caption);
+// The answer of a run that nobody watches (headless, or driven by an
+// events file or a stop time): the queued answer, else yes.
 int AutomatedYesNo();
 const DisplayOptions& CurrentDisplayOptions();
 // The program's own dialog drawn in the window over the darkened picture:

@@ -1,7 +1,7 @@
 // The headless backend: no display. The screen is a virtual one of the
 // requested width (height three quarters of it), message boxes print to
-// standard error and never wait, yes/no dialogs take the answers queued by
-// the events file (yes without one).
+// standard error (written by the window layer) and never wait, yes/no
+// dialogs take the answers queued by the events file (yes without one).
 #include "platform/backend.h"
 
 namespace vok::platform::detail {
@@ -33,10 +33,9 @@ class HeadlessBackend final : public Backend {
   bool ControlDown() override { return false; }
   void Pump(std::deque<Message>&) override {}
   void Present(const uint8_t*) override {}
-  bool MessageBox(const std::string& text, const std::string& caption) override {
-    AutomatedMessageBox(text, caption);
-    return true;
-  }
+  // The window layer writes every box to standard error; that is all a
+  // headless box is.
+  bool MessageBox(const std::string&, const std::string&) override { return true; }
   int YesNo(const YesNoDialogText&) override { return AutomatedYesNo(); }
   bool ModalDialogsWait() override { return false; }
 

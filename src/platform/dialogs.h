@@ -8,12 +8,31 @@
 // draws the dialog itself inside the window; when even that fails, a yes/no
 // dialog takes its `unasked` answer, the one that loses nothing.
 #pragma once
+#include <string>
 #include <string_view>
 
 namespace vok::platform {
 
-// `echoed`: the text has already gone to standard error (a report), so the
-// headless backend, whose message boxes are lines on standard error, skips it.
+// The English text of one of the program's own texts ("" when it has
+// none). The message table lives above this layer; start-up installs it.
+using GlossFunction = std::string (*)(std::string_view);
+// `boxesInEnglish`: message boxes and dialogs show the English text (where
+// there is one) in place of the program's own.
+void SetMessageGloss(GlossFunction gloss, bool boxesInEnglish);
+// "" without an installed table or a row for the text.
+std::string MessageGloss(std::string_view text);
+// The text a box or dialog shows for `text`.
+std::string ShownText(std::string_view text);
+
+// One line for standard error: line breaks written as \n.
+std::string OneLine(std::string_view text);
+
+// Every box also goes to standard error, in every backend, as the line
+// "message box: CAPTION: TEXT" (as the box shows them) and, where the box
+// shows the program's own text and it has an English meaning,
+// "  (en) ENGLISH". `echoed`: the text has already gone to standard error
+// (a report), so no line is written, and the headless backend, whose boxes
+// are nothing but those lines, shows nothing.
 void MessageBoxOk(std::string_view textUtf8, std::string_view captionUtf8, bool echoed = false);
 
 struct YesNoDialogText {

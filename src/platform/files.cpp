@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
@@ -76,6 +77,20 @@ class PosixFile final : public File {
   std::pair<dev_t, ino_t> id_;
 };
 
+// Opens without blocking (a FIFO or a device would wait for ever for its
+// other end) and keeps only regular files; anything else is "no file".
+int OpenRegular(const std::string& path, int flags, struct stat& st) {
+  int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (fd < 0) return -1;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  // Regular files never block; reads and writes go on as usual.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
 }  // namespace
 
 std::string ResolvePath(std::string_view name) {
@@ -121,19 +136,16 @@ std::string ResolveExisting(std::string_view name) {
 std::unique_ptr<File> OpenFile(std::string_view name, OpenMode mode) {
   std::string path = ResolvePath(name);
   if (path.empty()) return nullptr;
-  int flags = O_CLOEXEC;
+  int flags = 0;
   switch (mode) {
-    case OpenMode::ReadExisting: flags |= O_RDONLY; break;
-    case OpenMode::WriteExisting: flags |= O_RDWR; break;
-    case OpenMode::WriteAlways: flags |= O_RDWR | O_CREAT; break;
+    case OpenMode::ReadExisting: flags = O_RDONLY; break;
+    case OpenMode::WriteExisting: flags = O_RDWR; break;
+    // A file we create is never written through a link planted in its place.
+    case OpenMode::WriteAlways: flags = O_RDWR | O_CREAT | O_NOFOLLOW; break;
   }
-  int fd = ::open(path.c_str(), flags, 0644);
-  if (fd < 0) return nullptr;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return nullptr;
-  }
+  int fd = OpenRegular(path, flags, st);
+  if (fd < 0) return nullptr;
   std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
   {
     std::lock_guard<std::mutex> lock(gOpenMutex);
@@ -151,6 +163,24 @@ std::unique_ptr<File> OpenFile(std::string_view name, OpenMode mode) {
   return std::make_unique<PosixFile>(fd, id);
 }
 
+bool IsGameDataName(std::string_view name) {
+  if (name.find('\0') != std::string_view::npos) return false;
+  if (!name.empty() && (name[0] == '/' || name[0] == '\\')) return false;
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find_first_of("/\\", start);
+    if (end == std::string_view::npos) end = name.size();
+    if (name.substr(start, end - start) == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+std::unique_ptr<File> OpenGameDataFile(std::string_view name) {
+  if (!IsGameDataName(name)) return nullptr;
+  return OpenFile(name, OpenMode::ReadExisting);
+}
+
 bool SetCurrentDir(std::string_view dir) {
   std::string p = ResolvePath(dir);
   return !p.empty() && ::chdir(p.c_str()) == 0;
@@ -162,6 +192,11 @@ std::string CurrentDir() {
 }
 
 bool FileExists(std::string_view name) { return !ResolveExisting(name).empty(); }
+
+bool IsRegularFile(std::string_view path) {
+  struct stat st {};
+  return ::stat(std::string(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
 
 bool ReplaceFile(std::string_view from, std::string_view to) {
   return ::rename(ResolvePath(from).c_str(), ResolvePath(to).c_str()) == 0;
@@ -205,11 +240,63 @@ bool ReadWholeFile(std::string_view path, std::string& out) {
   return true;
 }
 
+bool ReadRegularFile(std::string_view path, std::string& out) {
+  struct stat st {};
+  int fd = OpenRegular(std::string(path), O_RDONLY, st);
+  if (fd < 0) return false;
+  std::string data;
+  char buf[65536];
+  bool ok = true;
+  for (;;) {
+    ssize_t r = ::read(fd, buf, sizeof buf);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) ok = false;
+    if (r <= 0) break;
+    data.append(buf, static_cast<size_t>(r));
+  }
+  ::close(fd);
+  if (ok) out = std::move(data);
+  return ok;
+}
+
 bool WriteWholeFile(std::string_view path, std::string_view data) {
   std::ofstream out(std::string(path), std::ios::binary | std::ios::trunc);
   if (!out) return false;
   out.write(data.data(), static_cast<std::streamsize>(data.size()));
   return static_cast<bool>(out);
+}
+
+}  // namespace vok::platform
+
+namespace vok::platform {
+
+OwnFileResult WriteOwnFile(std::string_view path, std::string_view data) {
+  const std::string p(path);
+  constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  int fd = ::open(p.c_str(), kFlags, 0644);
+  if (fd < 0 && errno == EEXIST) {
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0) return OwnFileResult::Failed;
+    if (!S_ISREG(st.st_mode) || st.st_nlink != 1) return OwnFileResult::Refused;
+    if (::unlink(p.c_str()) != 0) return OwnFileResult::Failed;
+    // Whatever appears in its place meanwhile is refused by O_EXCL.
+    fd = ::open(p.c_str(), kFlags, 0644);
+    if (fd < 0 && (errno == EEXIST || errno == ELOOP)) return OwnFileResult::Refused;
+  }
+  if (fd < 0) return OwnFileResult::Failed;
+  size_t done = 0;
+  bool ok = true;
+  while (done < data.size()) {
+    ssize_t w = ::write(fd, data.data() + done, data.size() - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      ok = false;
+      break;
+    }
+    done += static_cast<size_t>(w);
+  }
+  if (::close(fd) != 0) ok = false;
+  return ok ? OwnFileResult::Written : OwnFileResult::Failed;
 }
 
 }  // namespace vok::platform

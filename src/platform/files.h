@@ -32,6 +32,14 @@ class File {
 // Null on failure (missing, not accessible, or already open elsewhere).
 std::unique_ptr<File> OpenFile(std::string_view name, OpenMode mode);
 
+// The one rule for names that come from game data (a script, a save file):
+// taken with '\' as '/', such a name stays inside the directory it is
+// looked up in: it is not absolute, has no ".." component and no NUL.
+bool IsGameDataName(std::string_view name);
+// OpenFile for reading a name from game data; null, as for a missing file,
+// when the name breaks that rule.
+std::unique_ptr<File> OpenGameDataFile(std::string_view name);
+
 // Resolves a name the way OpenFile does (separators and letter case),
 // giving the path of the existing file, or "" when there is none.
 std::string ResolveExisting(std::string_view name);
@@ -42,6 +50,8 @@ std::string ResolvePath(std::string_view name);
 bool SetCurrentDir(std::string_view dir);
 std::string CurrentDir();
 bool FileExists(std::string_view name);
+// True when `path` (exactly, links followed) is a regular file.
+bool IsRegularFile(std::string_view path);
 // Moves `from` over `to` atomically (both resolved like OpenFile).
 bool ReplaceFile(std::string_view from, std::string_view to);
 bool RemoveFile(std::string_view name);
@@ -56,6 +66,17 @@ std::string UserConfigDir();
 
 // A whole file into memory; false when it cannot be read.
 bool ReadWholeFile(std::string_view path, std::string& out);
+// A whole regular file at exactly `path`, opened without blocking; false when it is missing,
+// unreadable or not a regular file (a FIFO, a device, a directory). What the program reads of a
+// game goes through here or OpenFile.
+bool ReadRegularFile(std::string_view path, std::string& out);
 bool WriteWholeFile(std::string_view path, std::string_view data);
+
+// Writes `data` as a file of its own at `path`, never through what is
+// already there: a regular file with no other names is replaced; a
+// symbolic link, a file with other hard links, a FIFO or a device is left
+// alone and refused.
+enum class OwnFileResult { Written, Refused, Failed };
+OwnFileResult WriteOwnFile(std::string_view path, std::string_view data);
 
 }  // namespace vok::platform

@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/ascii.h"
+#include "platform/files.h"
 #include "platform/profile.h"
 
 namespace vok::platform {
@@ -24,13 +26,15 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b);
 }
 
-std::string ConfigDir() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+std::string XdgDir(const char* variable, const char* underHome) {
+  const char* xdg = std::getenv(variable);
   if (xdg != nullptr && xdg[0] == '/') return std::string(xdg) + "/vok";
   const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] != 0) return std::string(home) + "/.config/vok";
+  if (home != nullptr && home[0] != 0) return std::string(home) + underHome + "/vok";
   return "";
 }
+
+std::string ConfigDir() { return XdgDir("XDG_CONFIG_HOME", "/.config"); }
 
 // mkdir -p with the player's own mode.
 bool MakeDirs(const std::string& dir) {
@@ -43,6 +47,12 @@ bool MakeDirs(const std::string& dir) {
 }
 
 }  // namespace
+
+std::string PlayerDataDir() { return XdgDir("XDG_DATA_HOME", "/.local/share"); }
+std::string PlayerCacheDir() { return XdgDir("XDG_CACHE_HOME", "/.cache"); }
+std::string PlayerStateDir() { return XdgDir("XDG_STATE_HOME", "/.local/state"); }
+
+int MakePlayerDirs(const std::string& dir) { return !dir.empty() && MakeDirs(dir) ? 1 : 0; }
 
 std::string PlayerConfigPath() {
   std::string dir = ConfigDir();
@@ -60,7 +70,9 @@ int SetPlayerConfigValue(std::string_view key, std::string_view value) {
   if (path.empty() || !MakeDirs(ConfigDir())) return 0;
   std::vector<std::string> lines;
   {
-    std::ifstream in(path);
+    std::string text;
+    ReadRegularFile(path, text);
+    std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) lines.push_back(line);
   }

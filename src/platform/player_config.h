@@ -21,4 +21,16 @@ std::string PlayerConfigValue(std::string_view key);
 // temporary file and a rename. 1 on success, 0 on failure.
 int SetPlayerConfigValue(std::string_view key, std::string_view value);
 
+// The player's own directories for this program (they need not exist):
+// $XDG_DATA_HOME/vok (else ~/.local/share/vok), $XDG_CACHE_HOME/vok (else
+// ~/.cache/vok), $XDG_STATE_HOME/vok (else ~/.local/state/vok). A variable
+// that does not hold an absolute path is ignored, as the XDG rules say;
+// "" when neither it nor HOME is set.
+std::string PlayerDataDir();
+std::string PlayerCacheDir();
+std::string PlayerStateDir();
+
+// mkdir -p with mode 0700 for the directories it makes. 1 on success.
+int MakePlayerDirs(const std::string& dir);
+
 }  // namespace vok::platform

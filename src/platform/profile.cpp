@@ -1,10 +1,11 @@
 #include "platform/profile.h"
 
 #include <cctype>
-#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "platform/ascii.h"
+#include "platform/files.h"
 
 namespace vok::platform {
 namespace {
@@ -22,8 +23,11 @@ using detail::SameNoCase;
 
 std::string GetProfileString(std::string_view path, std::string_view section,
                              std::string_view key) {
-  std::ifstream in{std::string(path)};
-  if (!in) return "";
+  // Through the file layer: a FIFO or a device in the file's place reads
+  // as no file instead of waiting for ever.
+  std::string text;
+  if (!ReadRegularFile(path, text)) return "";
+  std::istringstream in(text);
   std::string line;
   bool inSection = false;
   while (std::getline(in, line)) {

@@ -93,6 +93,12 @@ Layer& L() {
   return *layer;
 }
 
+// A client coordinate moved by the window's origin. Coordinates come from
+// the events file and the backend, so the sum is held to 32 bits.
+int Offset(int v, int origin) {
+  return static_cast<int>(std::clamp<int64_t>(int64_t{v} + origin, INT32_MIN + 1, INT32_MAX));
+}
+
 bool OnMainThread() { return std::this_thread::get_id() == L().mainThread; }
 
 void Push(Entry e) {
@@ -101,8 +107,8 @@ void Push(Entry e) {
   int ox, oy;
   ClientOrigin(ox, oy);
   if (e.msg.ptX == INT32_MIN) {
-    e.msg.ptX = sx + ox;
-    e.msg.ptY = sy + oy;
+    e.msg.ptX = Offset(sx, ox);
+    e.msg.ptY = Offset(sy, oy);
   }
   std::lock_guard<std::mutex> lock(l.queueMutex);
   l.queue.push_back(e);
@@ -244,10 +250,6 @@ struct SystemBoxScope {
 
 void ShowBox(const std::string& text, const std::string& caption) {
   Layer& l = L();
-  if (l.automated) {
-    AutomatedMessageBox(text, caption);
-    return;
-  }
   bool shown;
   {
     SystemBoxScope scope;
@@ -315,21 +317,6 @@ int PopQueuedAnswer() {
   int a = l.answers.front();
   l.answers.pop_front();
   return a;
-}
-
-void AutomatedMessageBox(const std::string& text, const std::string& caption) {
-  auto oneLine = [](const std::string& s) {
-    std::string out;
-    for (char c : s) {
-      if (c == '\n') {
-        out += "\\n";
-      } else if (c != '\r') {
-        out += c;
-      }
-    }
-    return out;
-  };
-  std::fprintf(stderr, "message box: %s: %s\n", oneLine(caption).c_str(), oneLine(text).c_str());
 }
 
 int AutomatedYesNo() {
@@ -476,22 +463,22 @@ void GetCursorScreen(int& x, int& y) {
   l.backend->CursorClient(cx, cy);
   int ox, oy;
   detail::ClientOrigin(ox, oy);
-  x = cx + ox;
-  y = cy + oy;
+  x = detail::Offset(cx, ox);
+  y = detail::Offset(cy, oy);
 }
 
 void ScreenToClient(int& x, int& y) {
   int ox, oy;
   detail::ClientOrigin(ox, oy);
-  x -= ox;
-  y -= oy;
+  x = detail::Offset(x, -ox);
+  y = detail::Offset(y, -oy);
 }
 
 void ClientToScreen(int& x, int& y) {
   int ox, oy;
   detail::ClientOrigin(ox, oy);
-  x += ox;
-  y += oy;
+  x = detail::Offset(x, ox);
+  y = detail::Offset(y, oy);
 }
 
 void SetCursorScreen(int x, int y) {
@@ -520,8 +507,8 @@ int32_t SendMessage(MsgId id, int32_t wParam, int32_t lParam) {
   if (detail::OnMainThread()) {
     int ox, oy;
     detail::ClientOrigin(ox, oy);
-    m.ptX = L().cursorX + ox;
-    m.ptY = L().cursorY + oy;
+    m.ptX = detail::Offset(L().cursorX, ox);
+    m.ptY = detail::Offset(L().cursorY, oy);
     return DispatchMessage(m);
   }
   Signal done;
@@ -567,8 +554,8 @@ bool PeekMessage(Message& out) {
         m.ptX = l.cursorX;
         m.ptY = l.cursorY;
       }
-      m.ptX += ox;
-      m.ptY += oy;
+      m.ptX = detail::Offset(m.ptX, ox);
+      m.ptY = detail::Offset(m.ptY, oy);
       detail::Push({m});
     }
   }
@@ -611,31 +598,40 @@ int32_t DefaultWindowProc(Message& msg) {
 void BlitToWindow(const uint8_t* pixels, int stride, int height, int srcX, int srcY, int width,
                   int rows, int dstX, int dstY) {
   if (!pixels) return;
-  int srcWidth = stride / 3;
-  // Clip against both the source and the surface, as a bit-block copy does.
-  if (srcX < 0) {
-    width += srcX;
-    dstX -= srcX;
-    srcX = 0;
+  // Clip against both the source and the surface, as a bit-block copy does;
+  // in 64 bits, since the rectangle comes from script data.
+  int64_t sx = srcX, sy = srcY, w = width, h = rows, dx = dstX, dy = dstY;
+  const int64_t srcWidth = stride / 3;
+  if (sx < 0) {
+    w += sx;
+    dx -= sx;
+    sx = 0;
   }
-  if (srcY < 0) {
-    rows += srcY;
-    dstY -= srcY;
-    srcY = 0;
+  if (sy < 0) {
+    h += sy;
+    dy -= sy;
+    sy = 0;
   }
-  if (dstX < 0) {
-    width += dstX;
-    srcX -= dstX;
-    dstX = 0;
+  if (dx < 0) {
+    w += dx;
+    sx -= dx;
+    dx = 0;
   }
-  if (dstY < 0) {
-    rows += dstY;
-    srcY -= dstY;
-    dstY = 0;
+  if (dy < 0) {
+    h += dy;
+    sy -= dy;
+    dy = 0;
   }
-  width = std::min({width, srcWidth - srcX, kSurfaceWidth - dstX});
-  rows = std::min({rows, height - srcY, kSurfaceHeight - dstY});
-  if (width <= 0 || rows <= 0) return;
+  w = std::min({w, srcWidth - sx, int64_t{kSurfaceWidth} - dx});
+  h = std::min({h, int64_t{height} - sy, int64_t{kSurfaceHeight} - dy});
+  if (w <= 0 || h <= 0) return;
+  // Now inside both: every value fits an int.
+  srcX = static_cast<int>(sx);
+  srcY = static_cast<int>(sy);
+  width = static_cast<int>(w);
+  rows = static_cast<int>(h);
+  dstX = static_cast<int>(dx);
+  dstY = static_cast<int>(dy);
   auto& l = L();
   std::lock_guard<std::mutex> lock(l.surfaceMutex);
   // A copy that changes nothing leaves the display alone: screens copy the
@@ -657,19 +653,69 @@ void BlitToWindow(const uint8_t* pixels, int stride, int height, int srcX, int s
 
 const uint8_t* WindowSurfacePixels() { return L().surface; }
 
+namespace {
+struct GlossState {
+  GlossFunction gloss = nullptr;
+  bool boxesInEnglish = false;
+};
+GlossState& Gloss() {
+  static GlossState g;
+  return g;
+}
+}  // namespace
+
+void SetMessageGloss(GlossFunction gloss, bool boxesInEnglish) {
+  Gloss().gloss = gloss;
+  Gloss().boxesInEnglish = boxesInEnglish;
+}
+
+std::string MessageGloss(std::string_view text) {
+  return Gloss().gloss ? Gloss().gloss(text) : std::string();
+}
+
+std::string ShownText(std::string_view text) {
+  if (Gloss().boxesInEnglish) {
+    std::string english = MessageGloss(text);
+    if (!english.empty()) return english;
+  }
+  return std::string(text);
+}
+
+std::string OneLine(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c != '\r') {
+      out += c;
+    }
+  }
+  return out;
+}
+
 void MessageBoxOk(std::string_view textUtf8, std::string_view captionUtf8, bool echoed) {
   auto& l = L();
   if (!l.backend) return;
-  const bool unwatched = l.automated || !l.backend->ModalDialogsWait();
-  if (echoed && unwatched) return;
-  if (detail::OnMainThread() || unwatched) {
-    detail::ShowBox(std::string(textUtf8), std::string(captionUtf8));
+  std::string text = ShownText(textUtf8), caption = ShownText(captionUtf8);
+  if (!echoed) {
+    // The line says what the box shows; the game's own text is followed by
+    // its English meaning.
+    std::string line = "message box: " + OneLine(caption) + ": " + OneLine(text) + "\n";
+    std::string english = text == textUtf8 ? MessageGloss(textUtf8) : std::string();
+    if (!english.empty()) line += "  (en) " + OneLine(english) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+  }
+  // Nobody watches a headless or automated run: the line is the box.
+  if (l.kind == BackendKind::Headless || l.automated) return;
+  if (detail::OnMainThread() || !l.backend->ModalDialogsWait()) {
+    detail::ShowBox(text, caption);
     return;
   }
   detail::Request r;
   r.kind = detail::Request::Box;
-  r.text = std::string(textUtf8);
-  r.caption = std::string(captionUtf8);
+  r.text = text;
+  r.caption = caption;
   {
     std::lock_guard<std::mutex> lock(l.queueMutex);
     l.requests.push_back(&r);
@@ -677,9 +723,13 @@ void MessageBoxOk(std::string_view textUtf8, std::string_view captionUtf8, bool 
   r.done.Wait();
 }
 
-int YesNoDialog(const YesNoDialogText& dialog) {
+int YesNoDialog(const YesNoDialogText& original) {
   auto& l = L();
   if (!l.backend) return 1;
+  // The texts shown live as long as the call.
+  const std::string caption = ShownText(original.caption), text = ShownText(original.text),
+                    yes = ShownText(original.yes), no = ShownText(original.no);
+  const YesNoDialogText dialog{caption, text, yes, no, original.yesIsDefault, original.unasked};
   if (detail::OnMainThread() || l.automated || !l.backend->ModalDialogsWait()) {
     return detail::AskYesNo(dialog);
   }

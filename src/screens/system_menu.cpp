@@ -96,10 +96,12 @@ void Digit(Canvas& dst, int x, int y, int d) {
   graphics::CopySheetRect(dst, x, y, 13, 18, Canv().sheet, 516 + 15 * d, 704);
 }
 
-// Tens (only when not 0) and units of a value.
+// Tens (only when not 0) and units of a value. The sheet has cells for 0
+// to 9 only, so the value is held to 0..99, as on the save pages.
 void TwoDigits(Canvas& dst, int x, int y, int32_t value) {
-  if (value / 10 != 0) Digit(dst, x, y, value / 10);
-  Digit(dst, x + 14, y, value % 10);
+  const int v = std::clamp<int32_t>(value, 0, 99);
+  if (v / 10 != 0) Digit(dst, x, y, v / 10);
+  Digit(dst, x + 14, y, v % 10);
 }
 
 void DrawBarAndHeading(Canvas& dst) {

@@ -96,7 +96,6 @@ constexpr int kDigitSheetX = 516, kDigitSheetY = 704, kDigitPitch = 15, kBlankSh
 constexpr int32_t kMaxScrollSpeed = 1000;
 
 Flow Dgs() {
-  ReadArgs(2);
   Canvas* c = graphics::CanvasByGdc(ArgInt(1));
   if (!c) {
     core::ReportError("DGS命令はこのＧＤＣ番号は受け付けません");
@@ -107,7 +106,6 @@ Flow Dgs() {
 }
 
 Flow Dgp() {
-  ReadArgs(7);
   const Canvas* c = graphics::CanvasByGdc(ArgInt(1));
   if (!c) {
     core::ReportError("DGP命令はこのＧＤＣ番号は受け付けません");
@@ -120,13 +118,11 @@ Flow Dgp() {
 }
 
 Flow Dgss() {
-  ReadArgs(1);
   archive::LoadImageToCanvas(Arg(1), Canv().strip);
   return Flow::Next;
 }
 
 Flow Dgsc() {
-  ReadArgs(3);
   int32_t speed = ArgInt(1);
   const int64_t distance = ArgInt(2), y = ArgInt(3);
   Canvas& screen = Canv().screen;
@@ -161,7 +157,6 @@ Flow Dgsc() {
 }
 
 Flow Ngs() {
-  ReadArgs(1);
   archive::LoadImageToCanvas(Arg(1), Canv().overlay);
   return Flow::Next;
 }
@@ -173,7 +168,6 @@ void WorkRectToWindow(int64_t x, int64_t y, int64_t w, int64_t h) {
 }
 
 Flow Ngp() {
-  ReadArgs(4);
   const int32_t x = ArgInt(1), y = ArgInt(2);
   graphics::Canvases& c = Canv();
   BlitCanvas(c.work, x, y, 80, 80, c.background, x, y);
@@ -183,7 +177,6 @@ Flow Ngp() {
 }
 
 Flow Ngps() {
-  ReadArgs(6);
   int32_t x = 0, y = 0;
   if (!ValueOf(Arg(1), "NGPS", x) || !ValueOf(Arg(2), "NGPS", y)) return Flow::Next;
   const int64_t w = ArgInt(3), h = ArgInt(4);
@@ -195,7 +188,6 @@ Flow Ngps() {
 }
 
 Flow Ngt() {
-  ReadArgs(3);
   int32_t value = 0;
   if (!ValueOf(Arg(1), "NGT", value)) return Flow::Next;
   const int64_t x = ArgInt(2), y = ArgInt(3);
@@ -225,7 +217,6 @@ Flow Ngt() {
 }
 
 Flow Nggc() {
-  ReadArgs(8);
   Canvas* dst = graphics::CanvasByGdc(ArgInt(1));
   const Canvas* src = graphics::CanvasByGdc(ArgInt(6));
   if (!dst || !src) {
@@ -237,7 +228,6 @@ Flow Nggc() {
 }
 
 Flow Ngpsf() {
-  ReadArgs(7);
   int32_t x = 0, y = 0, alpha = 0;
   if (!ValueOf(Arg(1), "NGPSF", x) || !ValueOf(Arg(2), "NGPSF", y) ||
       !ValueOf(Arg(7), "NGPSF", alpha)) {
@@ -259,17 +249,13 @@ Flow Ngpsf() {
 
 }  // namespace
 
-void RegisterCanvasCommands(CommandHandler* table) {
-  table[25] = Dgs;
-  table[26] = Dgp;
-  table[27] = Dgsc;
-  table[28] = Dgss;
-  table[80] = Ngs;
-  table[81] = Ngp;
-  table[83] = Ngps;
-  table[84] = Ngt;
-  table[85] = Nggc;
-  table[86] = Ngpsf;
+std::span<const CommandRow> CanvasCommands() {
+  static constexpr CommandRow kRows[] = {
+      {25, "DGS", 2, Dgs},   {26, "DGP", 7, Dgp},     {27, "DGSC", 3, Dgsc}, {28, "DGSS", 1, Dgss},
+      {80, "NGS", 1, Ngs},   {81, "NGP", 4, Ngp},     {83, "NGPS", 6, Ngps}, {84, "NGT", 3, Ngt},
+      {85, "NGGC", 8, Nggc}, {86, "NGPSF", 7, Ngpsf},
+  };
+  return kRows;
 }
 
 }  // namespace vok::script

@@ -12,8 +12,6 @@
 
 namespace vok::script {
 
-void RegisterCanvasCommands(CommandHandler* table);
-
 // The span of a rectangle copy and its fitting (graphics/primitives.h).
 using graphics::CopySpan;
 using graphics::FitSpan;

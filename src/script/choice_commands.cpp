@@ -50,7 +50,6 @@ struct Block {
 };
 
 Flow Mw() {
-  ReadArgs(1);
   for (;;) {
     if (core::SkipActive() == 1 || core::LeftPressed()) return Flow::Next;
     if (core::RightPressed()) {
@@ -63,7 +62,6 @@ Flow Mw() {
 }
 
 Flow Mgp() {
-  ReadArgs(2);
   core::Point p;
   core::GetCursorClient(p);
   int32_t x = std::min(p.x, 640), y = std::min(p.y, 480);
@@ -86,7 +84,6 @@ Flow Mgp() {
 }
 
 Flow Msp() {
-  ReadArgs(2);
   int32_t x = 0, y = 0;
   if (!ValueOf(Arg(1), "MSP", x) || !ValueOf(Arg(2), "MSP", y)) return Flow::Next;
   // No screen is this large; the bound keeps the conversion inside 32 bits.
@@ -98,7 +95,6 @@ Flow Msp() {
 }
 
 Flow Mi() {
-  ReadArgs(2);
   Canvas& map = Canv().transition;
   archive::LoadImageToCanvas(Arg(1), map);
   for (;;) {
@@ -125,7 +121,6 @@ Flow Mi() {
 }
 
 Flow Mc() {
-  ReadArgs(5);
   const int32_t x = ArgInt(1), y = ArgInt(2);
   if (core::LeftPressedIn(x, y, FarEdge(x, ArgInt(3)), FarEdge(y, ArgInt(4)))) {
     JumpToLabel(Arg(5));
@@ -134,7 +129,6 @@ Flow Mc() {
 }
 
 Flow Segs() {
-  ReadArgs(10);
   const int32_t k = ArgInt(1);
   if (k < 0 || k > 3) {
     core::ReportError("SEGS()命令のボタン番号 " + std::to_string(k) + " は範囲外です (0～3)");
@@ -154,7 +148,6 @@ Flow Segs() {
 }
 
 Flow Sep() {
-  ReadArgs(6);
   int32_t count = ArgInt(1);
   if (count > 4) {
     core::ReportError("SEP()命令のボタン数 " + std::to_string(count) +
@@ -247,14 +240,12 @@ Flow Sep() {
 
 }  // namespace
 
-void RegisterChoiceCommands(CommandHandler* table) {
-  table[40] = Mw;
-  table[41] = Mgp;
-  table[42] = Msp;
-  table[43] = Mi;
-  table[44] = Mc;
-  table[60] = Segs;
-  table[61] = Sep;
+std::span<const CommandRow> ChoiceCommands() {
+  static constexpr CommandRow kRows[] = {
+      {40, "MW", 1, Mw}, {41, "MGP", 2, Mgp},    {42, "MSP", 2, Msp}, {43, "MI", 2, Mi},
+      {44, "MC", 5, Mc}, {60, "SEGS", 10, Segs}, {61, "SEP", 6, Sep},
+  };
+  return kRows;
 }
 
 }  // namespace vok::script

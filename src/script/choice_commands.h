@@ -10,8 +10,6 @@
 
 namespace vok::script {
 
-void RegisterChoiceCommands(CommandHandler* table);
-
 // The button texts: grey in the normal look, white when highlighted.
 inline constexpr uint32_t kChoiceTextColour = 11842740;
 inline constexpr uint32_t kChoiceHighlightColour = 16777215;

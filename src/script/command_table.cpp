@@ -1,29 +1,48 @@
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <vector>
 
-#include "script/script_types.h"
+#include "script/commands.h"
 
 namespace vok::script {
+namespace {
 
-const CommandInfo kCommands[68] = {
-    {1, "GPL", 1},   {2, "GS", 1},    {3, "GF", 1},     {4, "GT", 2},     {5, "GE", 3},
-    {6, "GM", 4},    {7, "GWS", 10},  {8, "GWP", 1},    {9, "GSPS", 1},   {10, "CP", 1},
-    {11, "CPS", 2},  {12, "CS", 5},   {13, "CW", 1},    {14, "CPC", 4},   {15, "CWAS", 6},
-    {16, "CPL", 6},  {20, "PW", 6},   {21, "PT", 2},    {22, "PWB", 7},   {25, "DGS", 2},
-    {26, "DGP", 7},  {27, "DGSC", 3}, {28, "DGSS", 1},  {30, "SJ", 1},    {31, "STW", 1},
-    {32, "SLP", 4},  {33, "SLPE", 5}, {34, "SS", 1},    {35, "ST", 1},    {36, "TS", 1},
-    {37, "TG", 2},   {38, "STS", 1},  {40, "MW", 1},    {41, "MGP", 2},   {42, "MSP", 2},
-    {43, "MI", 2},   {44, "MC", 5},   {50, "RIC", 3},   {51, "RIR", 1},   {52, "RICJ", 4},
-    {53, "RCS", 1},  {54, "RCG", 7},  {60, "SEGS", 10}, {61, "SEP", 6},   {70, "EFM", 10},
-    {71, "EFMI", 2}, {72, "EMOV", 1}, {73, "EMLV", 1},  {74, "EMCS", 4},  {75, "EMHS", 1},
-    {76, "EFPG", 2}, {77, "EFPI", 2}, {80, "NGS", 1},   {81, "NGP", 4},   {82, "NGW", 1},
-    {83, "NGPS", 6}, {84, "NGT", 3},  {85, "NGGC", 8},  {86, "NGPSF", 7}, {90, "ZTIT", 1},
-    {91, "ZOTH", 3}, {92, "ZCGF", 2}, {93, "ZHSF", 1},  {94, "ZCPG", 1},  {95, "ZMEG", 1},
-    {96, "ZHSS", 1}, {97, "ZHSR", 1}, {98, "ZGRF", 1},
-};
+std::vector<CommandRow> GatherRows() {
+  std::vector<CommandRow> rows;
+  for (auto family :
+       {SceneCommands, TextCommands, SoundCommands, CanvasCommands, ControlCommands, ChoiceCommands,
+        TitleCommands, ItemMapCommands, MinigameCommands, ReplayCommands}) {
+    std::span<const CommandRow> some = family();
+    rows.insert(rows.end(), some.begin(), some.end());
+  }
+  std::sort(rows.begin(), rows.end(),
+            [](const CommandRow& a, const CommandRow& b) { return a.number < b.number; });
+  return rows;
+}
+
+}  // namespace
+
+std::span<const CommandRow> CommandRows() {
+  static const std::vector<CommandRow> rows = GatherRows();
+  return rows;
+}
+
+const CommandRow* CommandRowOf(int number) {
+  static const std::array<const CommandRow*, kCommandTableSize> byNumber = [] {
+    std::array<const CommandRow*, kCommandTableSize> table{};
+    for (const CommandRow& row : CommandRows()) {
+      if (row.number > 0 && row.number < kCommandTableSize) table[row.number] = &row;
+    }
+    return table;
+  }();
+  if (number < 0 || number >= kCommandTableSize) return nullptr;
+  return byNumber[number];
+}
 
 int CommandArgCount(const char* name) {
-  for (const CommandInfo& c : kCommands) {
-    if (std::strcmp(c.name, name) == 0) return c.args;
+  for (const CommandRow& row : CommandRows()) {
+    if (std::strcmp(row.name, name) == 0) return row.args;
   }
   return -1;
 }

@@ -27,18 +27,13 @@ bool SlotNumber(int32_t n, const char* command, const char* what) {
 }
 
 Flow Sj() {
-  ReadArgs(1);
   JumpToLabel(Arg(1));
   return Flow::Next;
 }
 
-Flow Stw() {
-  ReadArgs(1);
-  return core::PauseMs(ArgInt(1)) == 0 ? Flow::EndThread : Flow::Next;
-}
+Flow Stw() { return core::PauseMs(ArgInt(1)) == 0 ? Flow::EndThread : Flow::Next; }
 
 Flow Ts() {
-  ReadArgs(1);
   int32_t n = ArgInt(1);
   if (SlotNumber(n, "TS", "タイマー"))
     Live().timers[n] = static_cast<int32_t>(platform::TickCount());
@@ -46,7 +41,6 @@ Flow Ts() {
 }
 
 Flow Tg() {
-  ReadArgs(2);
   int32_t n = ArgInt(1);
   if (Arg(2)[0] != 'R') {
     core::ReportError("TG()命令の第二引数が定数になっています");
@@ -61,7 +55,6 @@ Flow Tg() {
 }
 
 Flow Ric() {
-  ReadArgs(3);
   int32_t* d = DestinationRegister(
       Arg(1), "RIC", "RC()命令の第一引数が定数になっています\nレジスタナンバーに変換します。");
   int32_t value = 0;
@@ -88,7 +81,6 @@ Flow Ric() {
 }
 
 Flow Rir() {
-  ReadArgs(1);
   if (Arg(1)[0] != 'R') {
     core::ReportError("RR()命令の第一引数が不正です");
     return Flow::Next;
@@ -111,7 +103,6 @@ int Compare(char op, int32_t a, int32_t b) {
 }
 
 Flow Ricj() {
-  ReadArgs(4);
   int32_t* a = DestinationRegister(
       Arg(1), "RICJ", "RCJ()命令の第一引数が定数になっています\nレジスタナンバーに変換します。");
   int32_t value = 0;
@@ -128,7 +119,6 @@ Flow Ricj() {
 }
 
 Flow Rcg() {
-  ReadArgs(7);
   if (Arg(1)[0] != 'C') core::ReportError("RCG()命令の第一引数が不正です");
   return Flow::Next;
 }
@@ -140,7 +130,6 @@ void CopyText(char (&field)[128], const char* text) {
 }
 
 Flow Slp() {
-  ReadArgs(4);
   int32_t n = ArgInt(1);
   if (!SlotNumber(n, "SLP", "ループ")) return Flow::Next;
   state::LoopRecord& loop = Live().loops[n];
@@ -152,7 +141,6 @@ Flow Slp() {
 }
 
 Flow Slpe() {
-  ReadArgs(5);
   int32_t n = ArgInt(5);
   if (!SlotNumber(n, "SLPE", "ループ")) return Flow::Next;
   const state::LoopRecord& loop = Live().loops[n];
@@ -168,14 +156,12 @@ Flow Slpe() {
 }
 
 Flow Ss() {
-  ReadArgs(1);
   save::TakeCheckpoint();
   save::WriteSaveFile();
   return Flow::Next;
 }
 
 Flow St() {
-  ReadArgs(1);
   const char* text = Arg(1);
   char(&caption)[128] = Live().caption;
   size_t len = std::strlen(text);
@@ -194,28 +180,21 @@ Flow St() {
 }
 
 Flow Sts() {
-  ReadArgs(1);
   Live().menuMode = ArgInt(1);
   return Flow::Next;
 }
 
 }  // namespace
 
-void RegisterControlCommands(CommandHandler* table) {
-  table[30] = Sj;
-  table[31] = Stw;
-  table[82] = Stw;  // NGW waits exactly like STW
-  table[32] = Slp;
-  table[33] = Slpe;
-  table[34] = Ss;
-  table[35] = St;
-  table[36] = Ts;
-  table[37] = Tg;
-  table[38] = Sts;
-  table[50] = Ric;
-  table[51] = Rir;
-  table[52] = Ricj;
-  table[54] = Rcg;
+std::span<const CommandRow> ControlCommands() {
+  static constexpr CommandRow kRows[] = {
+      {30, "SJ", 1, Sj},       {31, "STW", 1, Stw}, {32, "SLP", 4, Slp}, {33, "SLPE", 5, Slpe},
+      {34, "SS", 1, Ss},       {35, "ST", 1, St},   {36, "TS", 1, Ts},   {37, "TG", 2, Tg},
+      {38, "STS", 1, Sts},     {50, "RIC", 3, Ric}, {51, "RIR", 1, Rir}, {52, "RICJ", 4, Ricj},
+      {53, "RCS", 1, nullptr},                       // in the table, but does nothing
+      {54, "RCG", 7, Rcg},     {82, "NGW", 1, Stw},  // NGW waits exactly like STW
+  };
+  return kRows;
 }
 
 }  // namespace vok::script

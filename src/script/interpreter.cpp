@@ -7,10 +7,6 @@
 #include "core/input.h"
 #include "core/report.h"
 #include "platform/clock.h"
-#include "script/canvas_commands.h"
-#include "script/choice_commands.h"
-#include "script/minigame_commands.h"
-#include "script/scene_commands.h"
 #include "script/script_store.h"
 #include "state/store.h"
 
@@ -54,27 +50,7 @@ void CopyBounded(char* dst, size_t capacity, const char* src) {
 
 state::SceneState& Live() { return state::Store().live; }
 
-CommandHandler* BuildHandlers() {
-  static CommandHandler table[100] = {};
-  RegisterControlCommands(table);
-  RegisterSoundCommands(table);
-  RegisterTextCommands(table);
-  RegisterSceneCommands(table);
-  RegisterChoiceCommands(table);
-  RegisterCanvasCommands(table);
-  RegisterMinigameCommands(table);
-  RegisterTitleCommands(table);
-  RegisterItemMapCommands(table);
-  RegisterReplayCommands(table);
-  return table;
-}
-
 }  // namespace
-
-CommandHandler* Handlers() {
-  static CommandHandler* table = BuildHandlers();
-  return table;
-}
 
 int ReadToken(const uint8_t* text, int32_t& position, char* out, uint8_t stop1, uint8_t stop2,
               uint8_t stop3) {
@@ -122,22 +98,15 @@ int ReadToken(const uint8_t* text, int32_t& position, char* out, uint8_t stop1, 
 }
 
 int FindCommand(const char* name) {
-  for (int i = 0; i < 100; ++i) {
+  for (int i = 0; i < kCommandTableSize; ++i) {
     if (std::strcmp(CommandName(i), name) == 0) return i;
   }
-  return 100;
+  return kCommandTableSize;
 }
 
 const char* CommandName(int number) {
-  static const char* names[100] = {};
-  static bool filled = [] {
-    for (int i = 0; i < 100; ++i) names[i] = "";
-    for (const CommandInfo& c : kCommands) names[c.number] = c.name;
-    return true;
-  }();
-  (void)filled;
-  if (number < 0 || number >= 100) return "";
-  return names[number];
+  const CommandRow* row = CommandRowOf(number);
+  return row ? row->name : "";
 }
 
 bool JumpToLabel(const char* name) {
@@ -261,15 +230,16 @@ Flow ExecuteStatement() {
     }
     rt.truncated = false;
     ReadToken(s.text, live.position, rt.name, '(', kCr, 0);
-    int number = FindCommand(rt.name);
-    CommandHandler handler = number < 100 ? Handlers()[number] : nullptr;
-    if (number == 0 || handler == nullptr) {
+    const int number = FindCommand(rt.name);
+    const CommandRow* row = CommandRowOf(number);
+    if (row == nullptr || row->handler == nullptr) {
       ReadToken(s.text, live.position, rt.args[1], kCr, 0, 0);
       core::ReportError("&" + core::LabelText(live.labelName) + "&内に無効な文字列があります " +
                         core::ScriptText(rt.name) + core::ScriptText(rt.args[1]));
       return Flow::Next;
     }
-    return handler();
+    ReadArgs(row->args);
+    return row->handler();
   }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "script/commands.h"
 #include "script/script_types.h"
 
 namespace vok::script {
@@ -21,9 +22,11 @@ inline bool IsLeadByte(uint8_t b) { return b >= 0x81 && b <= 0xFC; }
 int ReadToken(const uint8_t* text, int32_t& position, char* out, uint8_t stop1, uint8_t stop2,
               uint8_t stop3);
 
-// The index of the first command-table entry equal to name (0..99), or 100.
+// The index of the first command-table entry equal to name (0..99), or
+// kCommandTableSize.
 int FindCommand(const char* name);
-// The CommandTable's name of a number ("" for unused numbers and >= 100).
+// The CommandTable's name of a number ("" for unused numbers and those
+// outside the table).
 const char* CommandName(int number);
 
 // Moves the live script position to the label; reports " 不存在剧本编号 %s "
@@ -33,11 +36,6 @@ bool JumpToLabel(const char* name);
 // Number text read as the C library's atoi does; values beyond 32 bits
 // saturate.
 int32_t Atoi(const char* text);
-
-// What a command handler tells the loop.
-enum class Flow { Next, EndThread };
-
-using CommandHandler = Flow (*)();
 
 // The scratch buffers of the thread: the command name and the arguments
 // (argument k of a command is read into args[k], k from 1).
@@ -72,7 +70,8 @@ int32_t* DestinationRegister(const char* text, const char* command,
 bool WaitStep();
 
 // Runs white space, comments and label marks, then one statement (without
-// the statement-end wait). Returns Next to go on, EndThread to end.
+// the statement-end wait): the command's row gives the arguments to read
+// and the handler to call. Returns Next to go on, EndThread to end.
 // Once the end marker or a NUL is reached, Runtime().ended is true and no
 // statement runs any more.
 Flow ExecuteStatement();
@@ -81,19 +80,8 @@ Flow ExecuteStatement();
 // end of the script until QuitRequested.
 void ScriptThread();
 
-// The dispatch table from command number to handler (null: no action).
-CommandHandler* Handlers();
-
 // Starts ScriptThread on the script thread role; LoadScript calls it.
 void StartScriptThread();
 void JoinScriptThread();
-
-// Each command family adds its handlers here.
-void RegisterControlCommands(CommandHandler* table);
-void RegisterSoundCommands(CommandHandler* table);
-void RegisterTextCommands(CommandHandler* table);
-void RegisterTitleCommands(CommandHandler* table);
-void RegisterItemMapCommands(CommandHandler* table);
-void RegisterReplayCommands(CommandHandler* table);
 
 }  // namespace vok::script

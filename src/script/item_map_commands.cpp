@@ -1,20 +1,18 @@
-#include "script/item_map_commands.h"
-
+// The item and map calls: EFM opens the item screen, EMOV the map screen,
+// which stores the chosen place in the register the command names.
 #include "core/input.h"
 #include "core/report.h"
 #include "screens/item_screens.h"
 #include "screens/map_screen.h"
+#include "script/interpreter.h"
 #include "state/store.h"
 
 namespace vok::script {
 
 namespace {
 
-constexpr int kEfm = 70, kEmov = 72;
-
 // EFM(allowFewer, nine unused).
 Flow Efm() {
-  ReadArgs(10);
   int32_t allowFewer = 0;
   ValueOf(Arg(1), "EFM", allowFewer);
   core::Input().autoSkip = 0;
@@ -23,7 +21,6 @@ Flow Efm() {
 
 // EMOV(Rk): the screen is given the register's number, not its value.
 Flow Emov() {
-  ReadArgs(1);
   const char* text = Arg(1);
   int32_t number = 0;
   if (text[0] == 'R') {
@@ -39,9 +36,12 @@ Flow Emov() {
 
 }  // namespace
 
-void RegisterItemMapCommands(CommandHandler* table) {
-  table[kEfm] = Efm;
-  table[kEmov] = Emov;
+std::span<const CommandRow> ItemMapCommands() {
+  static constexpr CommandRow kRows[] = {
+      {70, "EFM", 10, Efm},
+      {72, "EMOV", 1, Emov},
+  };
+  return kRows;
 }
 
 }  // namespace vok::script

@@ -1,8 +1,11 @@
-#include "script/minigame_commands.h"
-
+// ZOTH: the Reversi minigame. ZOTH(Ra, Rb, Rc) plays one game with Ra's
+// value saying who moves first (1: the player) and Rb's how many reply
+// pairs the computer looks ahead, and stores the result (1 the player won,
+// 2 the computer, 3 a draw) in Rc.
 #include "core/input.h"
 #include "core/report.h"
 #include "screens/minigame.h"
+#include "script/interpreter.h"
 
 namespace vok::script {
 namespace {
@@ -18,7 +21,6 @@ int32_t SourceValue(const char* text) {
 }
 
 Flow Zoth() {
-  ReadArgs(3);
   const char* first = Arg(1);
   const char* second = Arg(2);
   if (first[0] != 'R') {
@@ -44,6 +46,11 @@ Flow Zoth() {
 
 }  // namespace
 
-void RegisterMinigameCommands(CommandHandler* table) { table[91] = Zoth; }
+std::span<const CommandRow> MinigameCommands() {
+  static constexpr CommandRow kRows[] = {
+      {91, "ZOTH", 3, Zoth},
+  };
+  return kRows;
+}
 
 }  // namespace vok::script

@@ -71,7 +71,6 @@ bool Pace(uint32_t start, uint32_t ms, int32_t delay) {
 }
 
 Flow Gs() {
-  ReadArgs(1);
   const std::string name = FieldName(Arg(1), "GS", "画像名");
   archive::LoadImageToCanvas(name, Canv().background);
   state::SceneState& live = Live();
@@ -83,7 +82,6 @@ Flow Gs() {
 }
 
 Flow Gm() {
-  ReadArgs(4);
   const std::string image = FieldName(Arg(1), "GM", "画像名");
   const std::string mask = FieldName(Arg(2), "GM", "マスク名");
   const int32_t x = ArgInt(3), width = ArgInt(4);
@@ -108,20 +106,17 @@ Flow Gm() {
 }
 
 Flow Gpl() {
-  ReadArgs(1);
   graphics::Present(Canv().work, Canv().background);
   Live().windowShown = 0;
   return Flow::Next;
 }
 
 Flow Gf() {
-  ReadArgs(1);
   FinalCut();
   return Flow::Next;
 }
 
 Flow Gt() {
-  ReadArgs(2);
   const int32_t level = ArgInt(1), mode = ArgInt(2);
   graphics::Canvases& c = Canv();
   graphics::DarkenRect(c.work, 0, 0, 640, 480, level);
@@ -232,7 +227,6 @@ bool TitleBlur(int32_t delay) {
 }
 
 Flow Ge() {
-  ReadArgs(3);
   int32_t type = ArgInt(1);
   const int32_t delay = ArgInt(3);
   const state::SystemData& sd = Settings();
@@ -259,7 +253,6 @@ Flow Ge() {
 }
 
 Flow Gws() {
-  ReadArgs(10);
   state::WindowPiece& p = Live().windowPiece;
   p.sheetX = ArgInt(1);
   p.sheetY = ArgInt(2);
@@ -275,7 +268,6 @@ Flow Gws() {
 }
 
 Flow Gwp() {
-  ReadArgs(1);
   state::SceneState& live = Live();
   const state::WindowPiece& p = live.windowPiece;
   SheetCopyShaded(Canv().work, p.x, p.y, p.width, p.height, Canv().sheet, p.sheetX, p.sheetY,
@@ -285,7 +277,6 @@ Flow Gwp() {
 }
 
 Flow Gsps() {
-  ReadArgs(1);
   const std::string name = FieldName(Arg(1), "GSPS", "画像名");
   archive::LoadImageToCanvas(name, Canv().sheet);
   StoreName(Live().sheetName, name);
@@ -294,16 +285,13 @@ Flow Gsps() {
 
 }  // namespace
 
-void RegisterSceneCommands(CommandHandler* table) {
-  table[1] = Gpl;
-  table[2] = Gs;
-  table[3] = Gf;
-  table[4] = Gt;
-  table[5] = Ge;
-  table[6] = Gm;
-  table[7] = Gws;
-  table[8] = Gwp;
-  table[9] = Gsps;
+std::span<const CommandRow> SceneCommands() {
+  static constexpr CommandRow kRows[] = {
+      {1, "GPL", 1, Gpl},  {2, "GS", 1, Gs},   {3, "GF", 1, Gf},
+      {4, "GT", 2, Gt},    {5, "GE", 3, Ge},   {6, "GM", 4, Gm},
+      {7, "GWS", 10, Gws}, {8, "GWP", 1, Gwp}, {9, "GSPS", 1, Gsps},
+  };
+  return kRows;
 }
 
 }  // namespace vok::script

@@ -10,8 +10,6 @@
 
 namespace vok::script {
 
-void RegisterSceneCommands(CommandHandler* table);
-
 // Names are kept in 20-byte fields: at most 19 bytes and a NUL.
 inline constexpr int kSceneNameBytes = 19;
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/text.h"
+#include "script/commands.h"
 
 namespace vok::script {
 namespace {
@@ -51,12 +52,11 @@ bool ReadTo(std::string_view s, size_t& pos, bool leadAware, char stop1, char st
 }
 
 // The number of arguments the interpreter reads for a command name, or 0
-// for a name it does not carry out (RCS is in the table without an action).
+// for a name it does not carry out (a row without a handler, such as RCS).
 int ArgumentsOf(std::string_view name) {
   name = name.substr(0, name.find('\0'));
-  if (name == "RCS") return 0;
-  for (const CommandInfo& c : kCommands) {
-    if (name == c.name) return c.args;
+  for (const CommandRow& row : CommandRows()) {
+    if (name == row.name) return row.handler ? row.args : 0;
   }
   return 0;
 }
@@ -227,9 +227,59 @@ std::string CharDescription(std::string_view utf8, size_t at) {
   return Quoted(utf8.substr(at, len == 0 ? 1 : len));
 }
 
+// The full-width form of a printable ASCII character in UTF-8 (U+3000 for
+// the space, U+FF01 to U+FF5E for the rest).
+std::string FullWidth(char c) {
+  char32_t cp = c == ' ' ? 0x3000 : 0xFF01 + static_cast<char32_t>(c - '!');
+  std::string out;
+  out += static_cast<char>(0xE0 | (cp >> 12));
+  out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+  out += static_cast<char>(0x80 | (cp & 0x3F));
+  return out;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// One argument-count warning per statement: the offset of the command
+// name last warned about.
+struct ArgumentCheck {
+  size_t lastWarned = std::string::npos;
+};
+
 }  // namespace
 
-CompileResult CompileScript(std::string_view source) {
+bool IsMessageTextArgument(std::string_view command, int argument) {
+  return (command == "CP" && argument == 1) || (command == "CPC" && argument == 4) ||
+         (command == "CPL" && argument == 6);
+}
+
+size_t ScanMessageText(std::string_view u, std::string* fullwidth) {
+  size_t first = std::string_view::npos;
+  if (fullwidth) fullwidth->clear();
+  for (size_t i = 0; i < u.size();) {
+    const char c = u[i];
+    size_t len = 1;
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      len = Utf8Length(u, i);
+      if (len == 0) len = 1;
+    } else if (c == 'R' && i + 1 < u.size() && IsDigit(u[i + 1])) {
+      // A register display: R and up to four digits.
+      while (len < 5 && i + len < u.size() && IsDigit(u[i + len])) ++len;
+    } else if (c != '\r' && c != '\n' && c != '\0' && c >= ' ' && c <= '~') {
+      if (first == std::string_view::npos) first = i;
+      if (fullwidth) {
+        *fullwidth += FullWidth(c);
+        ++i;
+        continue;
+      }
+    }
+    if (fullwidth) fullwidth->append(u.substr(i, len));
+    i += len;
+  }
+  return first;
+}
+
+CompileResult CompileScript(std::string_view source, const CompileOptions& options) {
   CompileResult r;
   if (source.substr(0, 3) == "\xEF\xBB\xBF") source.remove_prefix(3);  // an editor's BOM
 
@@ -258,6 +308,7 @@ CompileResult CompileScript(std::string_view source) {
   std::map<std::string, size_t, std::less<>> marks;   // name -> offset of its mark in t
   std::vector<std::pair<std::string, size_t>> jumps;  // label arguments, for the check
   bool sawEnd = false;
+  ArgumentCheck argumentCheck;
   size_t cursor = 0;
   for (const Token& tok : SplitStatements(t, false)) {
     r.text.append(t, cursor, tok.begin - cursor);
@@ -294,9 +345,57 @@ CompileResult CompileScript(std::string_view source) {
                                " (the interpreter reports it and skips the rest of the line)"));
     }
 
+    const bool messageText =
+        (tok.kind == TokenKind::Argument) && IsMessageTextArgument(tok.command, tok.argument);
+    if ((tok.kind == TokenKind::Argument || tok.kind == TokenKind::LabelArgument) && tok.closed &&
+        argumentCheck.lastWarned != static_cast<size_t>(tok.command.data() - t.data())) {
+      // The interpreter reads exactly the table's number of arguments, so
+      // a ')' or a line break inside an argument means too few, and a ','
+      // inside the last (where it is no text) means too many.
+      const int n = ArgumentsOf(tok.command);
+      const bool last = tok.argument == n;
+      const bool text = messageText || (tok.command == "ST" && tok.argument == 1);
+      std::string problem;
+      if (!text &&
+          (u.find(')') != std::string_view::npos || u.find('\r') != std::string_view::npos)) {
+        problem = "fewer: argument " + std::to_string(tok.argument) + " runs on past ')'";
+      } else if (last && !text && u.find(',') != std::string_view::npos) {
+        problem = "more: the last one reads " + Quoted(u);
+      }
+      if (!problem.empty()) {
+        const size_t at = static_cast<size_t>(tok.command.data() - t.data());
+        argumentCheck.lastWarned = at;
+        r.warnings.push_back(lines.At(
+            at, "command " + Quoted(tok.command) + " reads " + std::to_string(n) +
+                    (n == 1 ? " argument" : " arguments") + "; this one gives " + problem));
+      }
+    }
+    std::string converted;
+    if (messageText) {
+      const size_t single = ScanMessageText(u, options.fullwidth ? &converted : nullptr);
+      if (single != std::string_view::npos && !options.fullwidth) {
+        r.warnings.push_back(lines.At(
+            tok.begin + single,
+            "the single-byte character " + CharDescription(u, single) + " in the text of " +
+                Quoted(tok.command) +
+                " is read together with the byte after it as one double-byte character; write "
+                "full-width characters or compile with --fullwidth"));
+      }
+    }
+
     CodePage cp = PageOf(tok.kind);
     std::string bytes;
-    if (IsAscii(u)) {
+    if (!converted.empty() && converted != u) {
+      // Checked as written first, so that an error points into the source.
+      if (!platform::FromUtf8(cp, u, bytes) || !platform::FromUtf8(cp, converted, bytes)) {
+        size_t bad = 0;
+        platform::FromUtf8(cp, u, bytes, &bad);
+        r.errors.push_back(lines.At(tok.begin + bad, "the character " + CharDescription(u, bad) +
+                                                         " has no encoding in code page " +
+                                                         PageName(cp)));
+        continue;
+      }
+    } else if (IsAscii(u)) {
       bytes.assign(u);
     } else {
       size_t bad = 0;
@@ -356,6 +455,15 @@ CompileResult CompileScript(std::string_view source) {
           at, "label " + Quoted(platform::ToUtf8(CodePage::Cp932, name)) + " has no label mark"));
     }
   }
+  for (const char* name : kBuiltInLabels) {
+    std::string bytes;
+    platform::FromUtf8(CodePage::Cp932, name, bytes);
+    if (!marks.count(bytes)) {
+      r.warnings.push_back({0, 0,
+                            "the script has no label mark &" + std::string(name) +
+                                "&; the program jumps to it by itself"});
+    }
+  }
   if (!sawEnd) {
     r.warnings.push_back(lines.At(t.size(),
                                   "no end-of-script mark '%': the interpreter runs "
@@ -372,6 +480,58 @@ CompileResult CompileScript(std::string_view source) {
                             " bytes; at most " + std::to_string(kScriptTextSize) + " load"});
   }
   return r;
+}
+
+std::vector<SourceStatement> ListStatements(std::string_view source) {
+  // Split as the compiler does, on the text with CR LF line ends; each LF
+  // before an offset there added one CR.
+  std::string t;
+  t.reserve(source.size() + source.size() / 16);
+  for (char c : source) {
+    if (c == '\n') t += '\r';
+    t += c;
+  }
+  LineMap lines(t);
+  auto toSource = [&](size_t at, int& line) {
+    line = lines.At(at, "").line;
+    return at - static_cast<size_t>(line - 1);
+  };
+  std::vector<SourceStatement> out;
+  for (const Token& tok : SplitStatements(t, false)) {
+    std::string text = t.substr(tok.begin, tok.end - tok.begin);
+    SourceStatement st;
+    int line = 0;
+    switch (tok.kind) {
+      case TokenKind::Name:
+        st.kind = SourceStatement::Kind::Command;
+        st.name = text.substr(0, text.find('\0'));
+        st.known = tok.closed && ArgumentsOf(st.name) > 0;
+        st.begin = toSource(tok.begin, st.line);
+        out.push_back(std::move(st));
+        break;
+      case TokenKind::Argument:
+      case TokenKind::LabelArgument:
+        if (out.empty()) break;
+        // Arguments hold no LF of their own in the source: drop the CRs added.
+        text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+        out.back().args.push_back(text);
+        out.back().argBegin.push_back(toSource(tok.begin, line));
+        break;
+      case TokenKind::LabelMark:
+      case TokenKind::Comment:
+      case TokenKind::EndMark:
+        st.kind = tok.kind == TokenKind::LabelMark ? SourceStatement::Kind::LabelMark
+                  : tok.kind == TokenKind::Comment ? SourceStatement::Kind::Comment
+                                                   : SourceStatement::Kind::EndMark;
+        if (tok.kind == TokenKind::Comment && !text.empty() && text.back() == '\r') text.pop_back();
+        st.name = text;
+        st.begin = toSource(tok.kind == TokenKind::EndMark ? tok.begin : tok.begin - 1, st.line);
+        out.push_back(std::move(st));
+        break;
+      case TokenKind::Rest: break;
+    }
+  }
+  return out;
 }
 
 DecompileResult DecompileScript(std::string_view text, const std::vector<LabelRecord>& labels) {

@@ -43,7 +43,46 @@ struct CompileResult {
 // mark with a name already used (the first keeps the record); an empty
 // label mark (it gets no record: an empty name would end the table); an
 // unknown command; CR before LF in the source; no end-of-script mark '%'.
-CompileResult CompileScript(std::string_view utf8Source);
+//
+// Warnings that help a game maker: single-byte characters in the text of
+// CP, CPC and CPL (the interpreter reads such text two bytes a character,
+// so "Hello" shows as three odd glyphs), a missing mark of a label that the
+// program jumps to by itself, and a command given more or fewer arguments
+// than it reads. With `fullwidth`, those single-byte characters are written
+// as their full-width forms instead (a register display such as R12 is
+// kept), and no warning is given for them.
+struct CompileOptions {
+  bool fullwidth = false;
+};
+CompileResult CompileScript(std::string_view utf8Source, const CompileOptions& options = {});
+
+// The labels that the program itself jumps to, which every script marks.
+inline constexpr const char* kBuiltInLabels[] = {"初期設定", "Ｈシーントップ"};
+
+// Message text (CP, CPC, CPL) as the interpreter reads it: the byte offset
+// in `utf8` of the first single-byte character that it would read as half
+// of a pair, or npos. CR, LF and a register display (R and its digits) are
+// single bytes of their own. When `fullwidth` is given it receives the text
+// with those characters in their full-width forms.
+size_t ScanMessageText(std::string_view utf8, std::string* fullwidth = nullptr);
+
+// The statements of UTF-8 source text as the interpreter reads them, for
+// the tools that look into a script (the checker, the text extractor).
+// Offsets are byte offsets into the source; lines count from 1.
+struct SourceStatement {
+  enum class Kind { Command, LabelMark, EndMark, Comment };
+  Kind kind = Kind::Command;
+  std::string name;  // the command or label name; the text of a comment
+  std::vector<std::string> args;
+  std::vector<size_t> argBegin;  // where each argument starts
+  size_t begin = 0;              // the first byte of the statement
+  int line = 0;
+  bool known = false;  // a command that the interpreter carries out
+};
+std::vector<SourceStatement> ListStatements(std::string_view utf8Source);
+
+// Whether argument k (from 1) of a command is message text.
+bool IsMessageTextArgument(std::string_view command, int argument);
 
 struct DecompileResult {
   std::string source;  // UTF-8, LF line ends

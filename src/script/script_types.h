@@ -21,15 +21,4 @@ static_assert(std::is_trivially_copyable_v<LabelRecord>);
 constexpr size_t kLabelTableSize = sizeof(LabelRecord) * kLabelCount;  // 1,360,000
 static_assert(kLabelTableSize == 1360000);
 
-// The command names by number (the CommandTable); "" for unused numbers.
-struct CommandInfo {
-  int number;
-  const char* name;
-  int args;
-};
-// All 68 named commands, in number order.
-extern const CommandInfo kCommands[68];
-// The argument count of a command name, or -1 when the name is none.
-int CommandArgCount(const char* name);
-
 }  // namespace vok::script

@@ -47,7 +47,6 @@ void RecordState(int32_t channel, int32_t command, int32_t loop, const char* nam
 }
 
 Flow Pw() {
-  ReadArgs(6);
   int32_t channel = ArgInt(1), command = ArgInt(3), fade = ArgInt(4), volume = ArgInt(5),
           loop = ArgInt(6);
   const char* name = Arg(2);
@@ -71,7 +70,6 @@ Flow Pw() {
 }
 
 Flow Pwb() {
-  ReadArgs(7);
   int32_t channel = ArgInt(1), command = ArgInt(3), fade = ArgInt(4), volume = ArgInt(5),
           loop = ArgInt(6), loopStart = ArgInt(7);
   const char* name = Arg(2);
@@ -105,7 +103,6 @@ Flow Pwb() {
 }
 
 Flow Pt() {
-  ReadArgs(2);
   if (Arg(2)[0] != 'R') {
     core::ReportError("PT()命令の第二引数がレジスタではありません");
     return Flow::Next;
@@ -116,10 +113,13 @@ Flow Pt() {
 
 }  // namespace
 
-void RegisterSoundCommands(CommandHandler* table) {
-  table[20] = Pw;
-  table[21] = Pt;
-  table[22] = Pwb;
+std::span<const CommandRow> SoundCommands() {
+  static constexpr CommandRow kRows[] = {
+      {20, "PW", 6, Pw},
+      {21, "PT", 2, Pt},
+      {22, "PWB", 7, Pwb},
+  };
+  return kRows;
 }
 
 }  // namespace vok::script

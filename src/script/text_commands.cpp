@@ -64,7 +64,6 @@ TextState& State() {
 // --- CS, CPS, CWAS ------------------------------------------------------------
 
 Flow Cs() {
-  ReadArgs(5);
   const int32_t charStep = ArgInt(1), lineStep = ArgInt(2), face = ArgInt(3);
   const int32_t size = ArgInt(4), weight = ArgInt(5);
   std::string& faceName = State().faceName;
@@ -92,7 +91,6 @@ Flow Cs() {
 }
 
 Flow Cps() {
-  ReadArgs(2);
   state::SceneState& live = Live();
   live.textLeft = live.cursorX = ArgInt(1);
   live.textTop = live.cursorY = ArgInt(2);
@@ -100,7 +98,6 @@ Flow Cps() {
 }
 
 Flow Cwas() {
-  ReadArgs(6);
   state::WaitIcon& icon = Live().waitIcon;
   icon.sheetX = ArgInt(1);
   icon.sheetY = ArgInt(2);
@@ -207,20 +204,13 @@ Flow TypeText(const char* text, uint32_t colour, const char* command) {
   return Flow::Next;
 }
 
-Flow Cp() {
-  ReadArgs(1);
-  return TypeText(Arg(1), graphics::kWhite, "CP");
-}
+Flow Cp() { return TypeText(Arg(1), graphics::kWhite, "CP"); }
 
-Flow Cpc() {
-  ReadArgs(4);
-  return TypeText(Arg(4), ColourOf(ArgInt(1), ArgInt(2), ArgInt(3)), "CPC");
-}
+Flow Cpc() { return TypeText(Arg(4), ColourOf(ArgInt(1), ArgInt(2), ArgInt(3)), "CPC"); }
 
 // --- CPL ---------------------------------------------------------------------
 
 Flow Cpl() {
-  ReadArgs(6);
   const int32_t x = ArgInt(4), y = ArgInt(5);
   const char* text = Arg(6);
   Canvas& screen = Canv().screen;
@@ -263,7 +253,6 @@ void DrawIconFrame(int64_t f) {
 }
 
 Flow Cw() {
-  ReadArgs(1);
   const int32_t mode = ArgInt(1);
   save::TakeCheckpoint();  // a save made during this wait comes back to it
   graphics::Present(graphics::kWindowDC, Canv().screen);
@@ -321,14 +310,12 @@ std::string_view CurrentFaceName() { return State().faceName; }
 
 void ResetTextCommands() { State() = TextState{}; }
 
-void RegisterTextCommands(CommandHandler* table) {
-  table[10] = Cp;
-  table[11] = Cps;
-  table[12] = Cs;
-  table[13] = Cw;
-  table[14] = Cpc;
-  table[15] = Cwas;
-  table[16] = Cpl;
+std::span<const CommandRow> TextCommands() {
+  static constexpr CommandRow kRows[] = {
+      {10, "CP", 1, Cp},   {11, "CPS", 2, Cps},   {12, "CS", 5, Cs},   {13, "CW", 1, Cw},
+      {14, "CPC", 4, Cpc}, {15, "CWAS", 6, Cwas}, {16, "CPL", 6, Cpl},
+  };
+  return kRows;
 }
 
 }  // namespace vok::script

@@ -31,13 +31,11 @@ bool InRange(long long n, long long count, const char* command, const char* what
 int32_t* ItemPrice(int n) { return &Live().itemWords[n]; }
 
 Flow Ztit() {
-  ReadArgs(1);
   core::Input().autoSkip = 0;
   return screens::TitleScreen() == 0 ? Flow::EndThread : Flow::Next;
 }
 
 Flow Zhsr() {
-  ReadArgs(1);
   if (ReplayActive() == 1) {
     ReplayActive() = 0;
     JumpToLabel(kReplayLabel);
@@ -46,14 +44,12 @@ Flow Zhsr() {
 }
 
 Flow Zcgf() {
-  ReadArgs(2);
   const long long index = static_cast<long long>(ArgInt(1)) * 10 + ArgInt(2);
   if (InRange(index, kCgFlagCount, "ZCGF", "CG")) Sd().CgFlagTable[index] = 1;
   return Flow::Next;
 }
 
 Flow Zhsf() {
-  ReadArgs(1);
   const int32_t n = ArgInt(1);
   if (InRange(n, kSceneFlagCount, "ZHSF", "シーン")) Sd().SceneFlagTable[n] = 1;
   return Flow::Next;
@@ -62,7 +58,6 @@ Flow Zhsf() {
 // ZCPG and ZMEG: the probe runs again (half a second) and one of its
 // results goes into the register.
 Flow ProbeIntoRegister(const char* command, int32_t (*pick)(const shell::SystemInfo&)) {
-  ReadArgs(1);
   int32_t* r = DestinationRegister(
       Arg(1), command,
       std::string(command) +
@@ -84,7 +79,6 @@ Flow Zmeg() {
 }
 
 Flow Zgrf() {
-  ReadArgs(1);
   int32_t* r = DestinationRegister(
       Arg(1), "ZGRF", "ZGRF()命令の第一引数が定数になっています\nレジスタナンバーに変換します。");
   if (r) *r = Sd().OptionFlag;
@@ -92,7 +86,6 @@ Flow Zgrf() {
 }
 
 Flow Efmi() {
-  ReadArgs(2);
   const int32_t n = ArgInt(1);
   int32_t* r = DestinationRegister(
       Arg(2), "EFMI", "EFMI()命令の第一引数が定数になっています\nレジスタナンバーに変換します。");
@@ -111,7 +104,6 @@ Flow Efmi() {
 }
 
 Flow Efpg() {
-  ReadArgs(2);
   const int32_t n = ArgInt(1);
   int32_t* r = DestinationRegister(
       Arg(2), "EFPG", "EFPG()命令の第一引数が定数になっています\nレジスタナンバーに変換します。");
@@ -120,7 +112,6 @@ Flow Efpg() {
 }
 
 Flow Efpi() {
-  ReadArgs(2);
   const int32_t n = ArgInt(1);
   int32_t* r = DestinationRegister(
       Arg(2), "EFPI", "EFPI()命令の第一引数が定数になっています\nレジスタナンバーに変換します。");
@@ -132,13 +123,11 @@ Flow Efpi() {
 }
 
 Flow Emlv() {
-  ReadArgs(1);
   Live().mapWord = ArgInt(1);
   return Flow::Next;
 }
 
 Flow Emcs() {
-  ReadArgs(4);
   const int32_t slot = ArgInt(1);
   if (InRange(slot, kMapSlotCount, "EMCS", "スロット")) {
     Live().mapTables[0][slot] = ArgInt(2);
@@ -149,7 +138,6 @@ Flow Emcs() {
 }
 
 Flow Emhs() {
-  ReadArgs(1);
   Sd().MapMode = ArgInt(1);
   return Flow::Next;
 }
@@ -161,20 +149,14 @@ ItemDefaultPriceFn& ItemDefaultPriceHook() {
   return hook;
 }
 
-void RegisterTitleCommands(CommandHandler* table) {
-  table[71] = Efmi;
-  table[73] = Emlv;
-  table[74] = Emcs;
-  table[75] = Emhs;
-  table[76] = Efpg;
-  table[77] = Efpi;
-  table[90] = Ztit;
-  table[92] = Zcgf;
-  table[93] = Zhsf;
-  table[94] = Zcpg;
-  table[95] = Zmeg;
-  table[97] = Zhsr;
-  table[98] = Zgrf;
+std::span<const CommandRow> TitleCommands() {
+  static constexpr CommandRow kRows[] = {
+      {71, "EFMI", 2, Efmi}, {73, "EMLV", 1, Emlv}, {74, "EMCS", 4, Emcs}, {75, "EMHS", 1, Emhs},
+      {76, "EFPG", 2, Efpg}, {77, "EFPI", 2, Efpi}, {90, "ZTIT", 1, Ztit}, {92, "ZCGF", 2, Zcgf},
+      {93, "ZHSF", 1, Zhsf}, {94, "ZCPG", 1, Zcpg}, {95, "ZMEG", 1, Zmeg}, {97, "ZHSR", 1, Zhsr},
+      {98, "ZGRF", 1, Zgrf},
+  };
+  return kRows;
 }
 
 }  // namespace vok::script

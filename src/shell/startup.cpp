@@ -55,11 +55,14 @@ const std::string& WaveDirectory() { return gWaveDirectory; }
 
 std::string FindSettingsFile(const std::string& gameDir) {
   std::string dir = gameDir.empty() ? "." : gameDir;
+  // Only a regular file is a settings file: a FIFO or a directory by that
+  // name is no game.
   std::string inGame = platform::ResolveExisting(dir + "/RUMO.INI");
-  if (!inGame.empty()) return inGame;
+  if (!inGame.empty() && platform::IsRegularFile(inGame)) return inGame;
   std::string config = platform::UserConfigDir();
-  if (!config.empty()) return platform::ResolveExisting(config + "/RUMO.INI");
-  return "";
+  if (config.empty()) return "";
+  std::string inConfig = platform::ResolveExisting(config + "/RUMO.INI");
+  return platform::IsRegularFile(inConfig) ? inConfig : "";
 }
 
 void ReadGameSettings(const std::string& iniPath) {
@@ -99,7 +102,13 @@ int RunProgram(const std::string& iniPath) {
   }
   std::string exeDir =
       exeFile.empty() ? iniDir : (IsAbsolute(exeFile) ? exeFile : iniDir + "/" + exeFile);
-  platform::SetCurrentDir(exeDir);  // the result does not matter
+  // A data directory that cannot be entered ends start-up here: going on
+  // from the directory we were started in would play, and save over,
+  // whatever game lies there.
+  if (!platform::SetCurrentDir(exeDir)) {
+    core::ReportError("无法进入数据目录\n" + exeDir);
+    return 0;
+  }
   // 5. With INSTMODE 0 the installation medium is the game directory.
   if (instMode == 1) {
     gWaveDirectory = Bounded(Setting(iniPath, "WAVFILE"), 100);

@@ -157,6 +157,9 @@ std::unique_ptr<platform::File> OpenForChannel(WaveChannel& c, const std::string
     }
   }
   if (name.size() >= kWaveNameSize || path.size() > kWavePathMax) return nullptr;
+  // The wave directory is the game's own; the name, from the script or a
+  // save file, must stay inside it.
+  if (!platform::IsGameDataName(name)) return nullptr;
   return platform::OpenFile(path, platform::OpenMode::ReadExisting);
 }
 

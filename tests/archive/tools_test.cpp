@@ -1,6 +1,7 @@
 // voktool pack and lzss, run as processes on fixtures made here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -146,6 +147,98 @@ TEST_F(ToolTest, ExtractWritesNothingOutsideItsDirectory) {
   EXPECT_EQ(Read(dir_ / "x" / "y" / "ok.bmp"), "fine");
   EXPECT_EQ(Tool("pack list ."), 1);  // the record past the end is pointed out
   EXPECT_NE(out_.find("past.bmp  (beyond pack.dat)"), std::string::npos) << out_;
+}
+
+// A demo source of its own: one picture recipe file, a script that only
+// defines the labels the program needs, no sounds.
+void WriteDemoSource(const fs::path& dir, const std::string& recipes) {
+  fs::create_directories(dir / "script");
+  WriteFile(dir / "pictures.txt", recipes);
+  WriteFile(dir / "sounds.txt", "");
+  WriteFile(dir / "script" / "00.txt", "&初期設定&\n&Ｈシーントップ&\n%\n");
+}
+
+TEST_F(ToolTest, DemoRecipesDrawRoundedPiecesSharedPartsAndCentredText) {
+  WriteDemoSource(dir_ / "src",
+                  "parts badge\n"
+                  "round 0 0 20 10 4 200 0 0\n"
+                  "end\n"
+                  "picture pic 640 480\n"
+                  "fill 0 0 255\n"
+                  "use badge 100 50\n"
+                  "use badge 300 60\n"
+                  "panel 10 200 40 20 0 0 0 0 255 255 255\n"
+                  "border 400 300 30 30 5 2 0 255 0\n"
+                  "arrow 500 10 9 9 1 255 255 0\n"
+                  "ctext 320 400 24 255 255 255 中\n"
+                  "end\n");
+  ASSERT_EQ(Tool("demo build game --from src"), 0) << err_;
+  ASSERT_TRUE(platform::SetCurrentDir((dir_ / "game").string()));
+  ASSERT_EQ(OpenPack(), 1);
+  OwnCanvas canvas;
+  LoadImageToCanvas("pic", canvas.c);
+  const Bgr blue{255, 0, 0}, red{0, 0, 200}, green{0, 255, 0}, yellow{0, 255, 255};
+  // The parts block, drawn twice at its offsets: rounded corners keep what
+  // was there.
+  for (auto [x, y] : {std::pair{100, 50}, std::pair{300, 60}}) {
+    EXPECT_EQ(canvas.Get(x, y), blue) << x;
+    EXPECT_EQ(canvas.Get(x + 19, y + 9), blue) << x;
+    EXPECT_EQ(canvas.Get(x + 10, y + 5), red) << x;
+    EXPECT_EQ(canvas.Get(x + 10, y), red) << x;
+    EXPECT_EQ(canvas.Get(x + 20, y + 5), blue) << x;
+  }
+  EXPECT_EQ(canvas.Get(0, 0), blue);  // the block itself is never drawn at 0, 0
+  // The panel's gradient runs from its top row to its bottom row.
+  EXPECT_EQ(canvas.Get(10, 200), (Bgr{0, 0, 0}));
+  EXPECT_EQ(canvas.Get(49, 219), (Bgr{255, 255, 255}));
+  // A rim two pixels thick, hollow inside, rounded outside.
+  EXPECT_EQ(canvas.Get(415, 300), green);
+  EXPECT_EQ(canvas.Get(415, 301), green);
+  EXPECT_EQ(canvas.Get(415, 302), blue);
+  EXPECT_EQ(canvas.Get(400, 300), blue);
+  EXPECT_EQ(canvas.Get(400, 315), green);
+  // The arrow's point at the top middle, its base the full width.
+  EXPECT_EQ(canvas.Get(504, 10), yellow);
+  EXPECT_EQ(canvas.Get(500, 10), blue);
+  EXPECT_EQ(canvas.Get(500, 18), yellow);
+  EXPECT_EQ(canvas.Get(508, 18), yellow);
+  // The glyph's ink lies in its em band (give or take the outline's
+  // overshoot), centred on x = 320.
+  int left = 640, right = -1;
+  for (int y = 390; y < 430; ++y)
+    for (int x = 250; x < 390; ++x)
+      if (canvas.Get(x, y) != blue) {
+        EXPECT_GE(y, 398);
+        EXPECT_LT(y, 426);
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  ASSERT_GE(right, 0);
+  EXPECT_GT(right - left, 12);
+  EXPECT_NEAR((left + right) / 2.0, 320, 2.0);
+  ClosePack();
+  ASSERT_TRUE(platform::SetCurrentDir(dir_.string()));
+}
+
+TEST_F(ToolTest, DemoRecipeFaultsNameTheirLine) {
+  const struct {
+    std::string recipes, message;
+  } cases[] = {
+      {"picture a 8 8\nuse nothing 0 0\nend\n", "pictures.txt:2: no parts named nothing"},
+      {"picture a 8 8\nrect 1 2 three 4 0 0 0\nend\n", "pictures.txt:2: bad operation: rect"},
+      {"parts p\nuse p 1 1\nend\npicture a 8 8\nuse p 0 0\nend\n",
+       "pictures.txt:2: parts used within themselves: p"},
+      {"parts p\nrect 0 0 1 1 0 0 0\nend\nparts p\nend\n", "pictures.txt:4: expected: parts NAME"},
+      {"parts p\nrect 0 0 1 1 0 0 0\n", "parts p has no end"},
+      {"picture a 8 8\nparts p\nend\nend\n", "pictures.txt:2: parts inside a picture"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.recipes);
+    fs::remove_all(dir_ / "src");
+    WriteDemoSource(dir_ / "src", c.recipes);
+    EXPECT_EQ(Tool("demo build game --from src"), 1);
+    EXPECT_NE(err_.find(c.message), std::string::npos) << err_;
+  }
 }
 
 TEST_F(ToolTest, LzssRoundTrip) {

@@ -1,11 +1,12 @@
-// The demo game, built by voktool from demo/, plays to its end marker.
+// The demo game, built by voktool from demo/, plays through and returns to
+// its title.
 #include "e2e_support.h"
 #include "json_lite.h"
 
 namespace vok::test {
 namespace {
 
-TEST(Demo, BuildsAndPlaysToItsEndWithoutScriptErrors) {
+TEST(Demo, PlaysThroughWithoutScriptErrorsAndNeverEnds) {
   GameDir game;
   RunResult b = RunCommand(Quote(VoktoolPath()) + " demo build " + Quote(game.Path().string()),
                            game / "build.err");
@@ -23,12 +24,18 @@ TEST(Demo, BuildsAndPlaysToItsEndWithoutScriptErrors) {
                         " --dump-state " + Quote((game / "state.json").string());
   RunResult r = game.RunVok(options);
   EXPECT_EQ(r.exitCode, 1) << r.err;
-  ASSERT_FALSE(r.reports.empty()) << r.err;
-  EXPECT_EQ(r.reports.back(), "剧本结束") << r.err;
+  // After its last chapter the story goes back to the title, where the
+  // clicks start it again: the script's end is never reached, and every
+  // picture and sound it names is there.
   for (const std::string& report : r.reports) {
+    EXPECT_EQ(report.find("剧本结束"), std::string::npos) << report;
     EXPECT_EQ(report.find("無効な文字列"), std::string::npos) << report;
     EXPECT_EQ(report.find("不存在剧本编号"), std::string::npos) << report;
+    EXPECT_EQ(report.find("读取失败"), std::string::npos) << report;
+    EXPECT_EQ(report.find("開けません"), std::string::npos) << report;
+    EXPECT_EQ(report.find("无法打开播放用"), std::string::npos) << report;
   }
+  EXPECT_NE(r.err.find("创建存档文件"), std::string::npos);  // the first run made Save.sav
   Json state = Json::Parse(ReadFileText(game / "state.json"));
   const Json& reg = state["SceneState"]["registers"];
   EXPECT_EQ(reg[1].Int(), 10);  // the first chapter's loop

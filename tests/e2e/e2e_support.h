@@ -67,9 +67,32 @@ class GameDir {
     dir_ = fs::path(VOK_BINARY_DIR) / "e2e-games" / name_;
     fs::remove_all(dir_);
     fs::create_directories(dir_);
-    // The user's configuration directory must not leak into the runs.
+    // The player's own directories must not leak into the runs, nor meet
+    // those of runs of other checkouts.
     configHome_ = dir_ / "config-home";
     fs::create_directories(configHome_);
+    for (const char* d : {"home", "data-home", "state-home", "cache-home", "runtime"}) {
+      fs::create_directories(dir_ / d);
+    }
+    fs::permissions(dir_ / "runtime", fs::perms::owner_all);
+  }
+  // HOME and the XDG directories of the player, for a command line.
+  std::string Environment() const {
+    return "HOME=" + Quote((dir_ / "home").string()) +
+           " XDG_CONFIG_HOME=" + Quote(configHome_.string()) +
+           " XDG_DATA_HOME=" + Quote((dir_ / "data-home").string()) +
+           " XDG_STATE_HOME=" + Quote((dir_ / "state-home").string()) +
+           " XDG_CACHE_HOME=" + Quote((dir_ / "cache-home").string()) +
+           " XDG_RUNTIME_DIR=" + Quote((dir_ / "runtime").string()) + " ";
+  }
+  // The same for this process (for a test that holds the game's lock).
+  void SetEnvironment() const {
+    setenv("HOME", (dir_ / "home").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", configHome_.c_str(), 1);
+    setenv("XDG_DATA_HOME", (dir_ / "data-home").c_str(), 1);
+    setenv("XDG_STATE_HOME", (dir_ / "state-home").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (dir_ / "cache-home").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (dir_ / "runtime").c_str(), 1);
   }
   const fs::path& Path() const { return dir_; }
   fs::path operator/(const std::string& name) const { return dir_ / name; }
@@ -115,8 +138,8 @@ class GameDir {
 
   // Runs vok headless on the simulated clock with extra options.
   RunResult RunVok(const std::string& options, const std::string& tag = "run") const {
-    std::string cmd = "XDG_CONFIG_HOME=" + Quote(configHome_.string()) + " " + Quote(VokPath()) +
-                      " --headless --simulated-time " + options + " " + Quote(dir_.string());
+    std::string cmd = Environment() + Quote(VokPath()) + " --headless --simulated-time " + options +
+                      " " + Quote(dir_.string());
     return RunCommand(cmd, dir_ / (tag + ".err"));
   }
 

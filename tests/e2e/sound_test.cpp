@@ -72,7 +72,8 @@ TEST_F(Sound, WaveDirectoryIsFoundWhenTheGameIsGivenByARelativePath) {
   std::filesystem::create_directories(game_ / "wave");
   WriteFileText(game_ / "wave" / "SE01.wav", Wav(44100, 2, std::vector<int16_t>(8820, 1200)));
   Start("PW(1,SE01.wav,1,0,100,0)");
-  std::string cmd = "cd " + Quote(game_.Path().parent_path().string()) + " && " + Quote(VokPath()) +
+  std::string cmd = "cd " + Quote(game_.Path().parent_path().string()) + " && " +
+                    game_.Environment() + Quote(VokPath()) +
                     " --headless --simulated-time --stop-at 3000 " +
                     Quote(game_.Path().filename().string());
   RunResult r = RunCommand(cmd, game_ / "relative.err");

@@ -8,6 +8,7 @@ TEST(Startup, SecondCopyEndsAtOnceSilently) {
   GameDir game;
   game.WriteIni("INSTMODE=0\n");
   // This process holds the game's lock, as a first copy would.
+  game.SetEnvironment();
   ASSERT_TRUE(platform::AcquireInstanceLock(game.Title()));
   RunResult r = game.RunVok("--stop-at 100");
   EXPECT_EQ(r.exitCode, 0);
@@ -51,6 +52,40 @@ TEST(Startup, MissingPackEndsStartUp) {
   EXPECT_EQ(r.exitCode, 0);
   ASSERT_FALSE(r.reports.empty()) << r.err;
   EXPECT_EQ(r.reports.back(), "无法初始化文件包控制");
+}
+
+// Started from another game's folder, a game whose data directory cannot be
+// entered must end before it opens anything there: that game's save file
+// stays as it was.
+TEST(Startup, DataDirectoryThatCannotBeEnteredEndsStartUp) {
+  const std::string longName(10000, 'x');
+  const struct {
+    std::string exeFile;
+    std::string named;  // the directory the message names, from its end
+  } cases[] = {
+      {"no-such-dir", "/no-such-dir"},
+      {"/nowhere/at/all", "/nowhere/at/all"},
+      {longName, "/" + longName.substr(0, 99)},  // the 100-byte buffer's cut
+  };
+  for (const auto& c : cases) {
+    GameDir game;
+    game.WriteIni("INSTMODE=0\nEXEFILE=" + c.exeFile + "\n");
+    const fs::path other = game / "other-game";
+    WriteFileText(other / "Save.sav", "another game's save");
+    WriteFileText(other / "script.chs", "");
+    RunResult r =
+        RunCommand("cd " + Quote(other.string()) + " && XDG_CONFIG_HOME=" +
+                       Quote((game / "config-home").string()) + " " + Quote(VokPath()) +
+                       " --headless --simulated-time --stop-at 100 " + Quote(game.Path().string()),
+                   game / "run.err");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(r.reports.size(), 1u) << r.err;
+    const std::string& report = r.reports[0];
+    EXPECT_EQ(report.rfind("无法进入数据目录\\n", 0), 0u) << report;
+    EXPECT_TRUE(report.ends_with(c.named)) << report;
+    EXPECT_EQ(ReadFileText(other / "Save.sav"), "another game's save");
+    EXPECT_FALSE(fs::exists(other / "Save.sav.tmp"));
+  }
 }
 
 TEST(Startup, UsageErrorsExitWithTwo) {

@@ -7,7 +7,6 @@
 #include "resources/comment_lines.h"
 #include "scenes/scene_fixture.h"
 #include "screens/minigame.h"
-#include "script/minigame_commands.h"
 
 namespace vok::test {
 namespace {

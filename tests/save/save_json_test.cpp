@@ -156,5 +156,24 @@ TEST_F(SaveDump, TextAndJsonOfAFile) {
   EXPECT_NE(err.find("has 100 bytes; a save file has 264749"), std::string::npos) << err;
 }
 
+// Captions and labels come from the save file: the text dump writes their
+// control characters as escapes, never to the terminal.
+TEST_F(SaveDump, TextEscapesControlCharactersOfCaptionsAndLabels) {
+  auto data = std::make_unique<SystemData>();
+  auto slots = std::make_unique<SceneState[]>(state::kSlotCount);
+  slots[3].inUse = 1;
+  std::memcpy(slots[3].caption, "\x1b]0;owned\x07", 11);
+  std::memcpy(slots[3].labelName, "\x1b[2J\x7f", 6);
+  WriteFile("Save.sav", save::BuildSaveImage(*data, slots.get(), 7, resources::kDefaultSaveKey));
+  int rc = -1;
+  std::string text = Run(Voktool() + " save dump Save.sav", rc);
+  EXPECT_EQ(rc, 0) << text;
+  EXPECT_NE(text.find("label \"\\x1B[2J\\x7F\"\n  caption \"\\x1B]0;owned\\x07\""),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find('\x1b'), std::string::npos);
+  EXPECT_EQ(text.find('\x07'), std::string::npos);
+}
+
 }  // namespace
 }  // namespace vok::test

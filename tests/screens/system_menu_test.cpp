@@ -104,6 +104,36 @@ TEST_F(SystemMenuTest, StatusPageShowsTheRegistersOverTheDarkenedPicture) {
   ExpectCanvasesBack();
 }
 
+// The sheet has digit cells 0 to 9 only: values outside 0..99 are held to
+// that range, as on the save pages, rather than picking cells beside them.
+TEST_F(SystemMenuTest, HeadingNumbersOutsideTwoDigitsAreHeldToTheRange) {
+  const struct {
+    int32_t value;
+    int tens;  // -1: no tens drawn
+    int units;
+  } cases[] = {
+      {-7, -1, 0}, {100, 9, 9}, {123456, 9, 9}, {INT32_MAX, 9, 9}, {INT32_MIN, -1, 0},
+  };
+  for (const auto& c : cases) {
+    screen_.Into(C().screen);
+    graphics::Present(graphics::kWindowDC, C().screen);
+    R(11) = c.value;
+    R(1) = c.value;
+    Pixels shot;
+    ShotAt(3, shot);
+    RightAt(10);
+    EXPECT_EQ(SystemMenu(), 1) << c.value;
+    for (int x : {100, 149}) {
+      if (c.tens >= 0) {
+        EXPECT_TRUE(ShowsDigit(shot, x, 55, c.tens)) << c.value;
+      } else {
+        EXPECT_FALSE(ShowsDigit(shot, x, 55, 0)) << c.value;
+      }
+      EXPECT_TRUE(ShowsDigit(shot, x + 14, 55, c.units)) << c.value;
+    }
+  }
+}
+
 TEST_F(SystemMenuTest, SlidesTheBarsInWithStyleZeroAndIsShownAtOnceWithStyleTwo) {
   Sd().TransitionStyle = 0;
   Pixels first, composed;

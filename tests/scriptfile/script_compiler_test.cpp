@@ -165,6 +165,73 @@ TEST(Compiler, WarnsOfCrLfSourcesAndAMissingEndMark) {
   EXPECT_EQ(CompileScript("\xEF\xBB\xBFGS(a)\n%").text, "GS(a)\r\n%");
 }
 
+// The warnings that help a game maker, each case a small script of its
+// own. The two labels the program jumps to are marked in every case but
+// the one about them.
+TEST(Compiler, WarnsOfSingleByteTextArgumentCountsAndBuiltInLabels) {
+  const std::string labels = "&初期設定&\n&Ｈシーントップ&\n";
+  struct Case {
+    std::string source;
+    std::string warning;  // "" for none
+    int line, column;
+  };
+  const Case cases[] = {
+      // Message text is read two bytes a character.
+      {"CP(Hello, world!)\n", "single-byte character 'H' in the text of 'CP'", 3, 4},
+      {"CPC(255,0,0,全角 空格)\n", "single-byte character ' ' in the text of 'CPC'", 3, 15},
+      {"CPL(1,2,3,4,5,第三行x)\n", "single-byte character 'x' in the text of 'CPL'", 3, 18},
+      // A register display, line breaks and full-width text are fine.
+      {"CP(第R20号\n下一行)\nCPC(1,2,3,R5)\n", "", 0, 0},
+      // Other texts may hold ASCII.
+      {"ST(Chapter 1, part 2)\nGS(bg01)\n", "", 0, 0},
+      // Too few arguments run on past ')', too many end up in the last one.
+      {"GE(1,2)\nGPL()\nGT(1,0)\n", "command 'GE' reads 3 arguments; this one gives fewer", 3, 1},
+      {"CPC(1,2,你好)\nCW(1)\nGT(1,0)\n", "command 'CPC' reads 4 arguments; this one gives fewer",
+       3, 1},
+      {"GS(a,b)\n", "command 'GS' reads 1 argument; this one gives more", 3, 1},
+      {"  SJ(初期設定,x)\n", "command 'SJ' reads 1 argument; this one gives more", 3, 3},
+  };
+  for (const Case& c : cases) {
+    CompileResult r = CompileScript(labels + c.source + "%\n");
+    ASSERT_TRUE(r.Ok()) << c.source << r.errors[0].text;
+    if (c.warning.empty()) {
+      EXPECT_TRUE(r.warnings.empty()) << c.source << ": " << r.warnings[0].text;
+    } else {
+      EXPECT_TRUE(HasMessage(r.warnings, c.warning, c.line, c.column))
+          << c.source << (r.warnings.empty() ? "" : ": " + r.warnings[0].text);
+      // One warning of a kind per statement, however far the misreading runs.
+      size_t same = 0;
+      for (const auto& w : r.warnings)
+        same += w.text.find(c.warning.substr(0, 16)) != std::string::npos;
+      EXPECT_EQ(same, 1u) << c.source;
+    }
+  }
+
+  CompileResult bare = CompileScript("&初期設定&\nGS(a)\n%\n");
+  EXPECT_TRUE(HasMessage(bare.warnings, "no label mark &Ｈシーントップ&"));
+  EXPECT_FALSE(HasMessage(bare.warnings, "no label mark &初期設定&"));
+  EXPECT_TRUE(HasMessage(CompileScript("%").warnings, "no label mark &初期設定&"));
+}
+
+TEST(Compiler, FullwidthWritesTheAsciiOfMessageTextInFullWidthForms) {
+  script::CompileOptions fullwidth{true};
+  // Ｈ ｉ, the ideographic space, the register display R1 kept as it is.
+  CompileResult r = CompileScript("CP(Hi R1)\nCPC(1,2,3,A~)\nGS(bg)\n%", fullwidth);
+  ASSERT_TRUE(r.Ok());
+  EXPECT_EQ(Hex(r.text), Hex("CP(" + Bytes("a3c8a3e9a1a1") + "R1)\r\nCPC(1,2,3," +
+                             Bytes("a3c1a1ab") + ")\r\nGS(bg)\r\n%"));
+  EXPECT_FALSE(HasMessage(r.warnings, "single-byte"));
+  // Errors still point into the source as written.
+  CompileResult bad = CompileScript("CP(ab😀)\n%", fullwidth);
+  EXPECT_TRUE(HasMessage(bad.errors, "'😀' has no encoding in code page 936", 1, 6));
+
+  std::string wide;
+  EXPECT_EQ(script::ScanMessageText("R12R3\r\n中", &wide), std::string::npos);
+  EXPECT_EQ(wide, "R12R3\r\n中");
+  EXPECT_EQ(script::ScanMessageText("中R", &wide), 3u);  // R without a number
+  EXPECT_EQ(wide, "中Ｒ");
+}
+
 TEST(Decompiler, CompileDecompileCompileGivesTheSameBytes) {
   using namespace std::string_literals;
   const std::vector<std::string> sources = {

@@ -1,0 +1,68 @@
+// The AVX2 kernels: 32-byte registers. This source alone is compiled for
+// AVX2 and is only entered when the processor reports it.
+#include "graphics/pixel_kernels.h"
+
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__AVX2__)
+#include <immintrin.h>
+
+#include "graphics/transitions.h"
+
+namespace vok::graphics {
+namespace {
+
+struct Avx2 {
+  using Reg = __m256i;
+  static constexpr int kBytes = 32;
+  static Reg Load(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const Reg*>(p)); }
+  static void Store(uint8_t* p, Reg v) { _mm256_storeu_si256(reinterpret_cast<Reg*>(p), v); }
+  static Reg Zero() { return _mm256_setzero_si256(); }
+  static Reg Set8(uint8_t v) { return _mm256_set1_epi8(static_cast<char>(v)); }
+  static Reg Set16(int16_t v) { return _mm256_set1_epi16(v); }
+  static Reg And(Reg a, Reg b) { return _mm256_and_si256(a, b); }
+  static Reg Or(Reg a, Reg b) { return _mm256_or_si256(a, b); }
+  static Reg AndNot(Reg a, Reg b) { return _mm256_andnot_si256(a, b); }
+  static Reg Eq8(Reg a, Reg b) { return _mm256_cmpeq_epi8(a, b); }
+  // Byte i of the result is byte i - n of x, reaching into the end of prev
+  // (the byte shifts work per 128-bit half, so the halves are realigned).
+  template <int n>
+  static Reg Up(Reg x, Reg prev) {
+    return _mm256_alignr_epi8(x, _mm256_permute2x128_si256(prev, x, 0x21), 16 - n);
+  }
+  // Byte i of the result is byte i + n of x, reaching into the start of next.
+  template <int n>
+  static Reg Down(Reg x, Reg next) {
+    return _mm256_alignr_epi8(_mm256_permute2x128_si256(x, next, 0x21), x, n);
+  }
+  static bool Any(Reg v) { return _mm256_movemask_epi8(v) != 0; }
+  // Widening and packing both work per 128-bit half; Pack16 undoes
+  // Lo16 / Hi16, which is all the kernels need.
+  static Reg Lo16(Reg v) { return _mm256_unpacklo_epi8(v, _mm256_setzero_si256()); }
+  static Reg Hi16(Reg v) { return _mm256_unpackhi_epi8(v, _mm256_setzero_si256()); }
+  static Reg Pack16(Reg lo, Reg hi) { return _mm256_packus_epi16(lo, hi); }
+  static Reg Add16(Reg a, Reg b) { return _mm256_add_epi16(a, b); }
+  static Reg Sub16(Reg a, Reg b) { return _mm256_sub_epi16(a, b); }
+  static Reg Mul16(Reg a, Reg b) { return _mm256_mullo_epi16(a, b); }
+  template <int n>
+  static Reg Shr16(Reg a) {
+    return _mm256_srli_epi16(a, n);
+  }
+  static Reg Max16(Reg a, Reg b) { return _mm256_max_epi16(a, b); }
+  static Reg Gt16(Reg a, Reg b) { return _mm256_cmpgt_epi16(a, b); }
+};
+
+using V = Avx2;
+#include "graphics/pixel_kernels_simd.inc"
+
+}  // namespace
+
+const PixelKernels* Avx2Kernels() { return &kKernels; }
+
+}  // namespace vok::graphics
+
+#else
+
+namespace vok::graphics {
+const PixelKernels* Avx2Kernels() { return nullptr; }
+}  // namespace vok::graphics
+
+#endif

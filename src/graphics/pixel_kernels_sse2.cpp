@@ -1,0 +1,64 @@
+// The SSE2 kernels: 16-byte registers, on every x86-64 processor.
+#include "graphics/pixel_kernels.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <emmintrin.h>
+
+#include "graphics/transitions.h"
+
+namespace vok::graphics {
+namespace {
+
+struct Sse2 {
+  using Reg = __m128i;
+  static constexpr int kBytes = 16;
+  static Reg Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const Reg*>(p)); }
+  static void Store(uint8_t* p, Reg v) { _mm_storeu_si128(reinterpret_cast<Reg*>(p), v); }
+  static Reg Zero() { return _mm_setzero_si128(); }
+  static Reg Set8(uint8_t v) { return _mm_set1_epi8(static_cast<char>(v)); }
+  static Reg Set16(int16_t v) { return _mm_set1_epi16(v); }
+  static Reg And(Reg a, Reg b) { return _mm_and_si128(a, b); }
+  static Reg Or(Reg a, Reg b) { return _mm_or_si128(a, b); }
+  static Reg AndNot(Reg a, Reg b) { return _mm_andnot_si128(a, b); }
+  static Reg Eq8(Reg a, Reg b) { return _mm_cmpeq_epi8(a, b); }
+  // Byte i of the result is byte i - n of x, reaching into the end of prev.
+  template <int n>
+  static Reg Up(Reg x, Reg prev) {
+    return _mm_or_si128(_mm_slli_si128(x, n), _mm_srli_si128(prev, 16 - n));
+  }
+  // Byte i of the result is byte i + n of x, reaching into the start of next.
+  template <int n>
+  static Reg Down(Reg x, Reg next) {
+    return _mm_or_si128(_mm_srli_si128(x, n), _mm_slli_si128(next, 16 - n));
+  }
+  static bool Any(Reg v) { return _mm_movemask_epi8(v) != 0; }
+  static Reg Lo16(Reg v) { return _mm_unpacklo_epi8(v, _mm_setzero_si128()); }
+  static Reg Hi16(Reg v) { return _mm_unpackhi_epi8(v, _mm_setzero_si128()); }
+  static Reg Pack16(Reg lo, Reg hi) { return _mm_packus_epi16(lo, hi); }
+  static Reg Add16(Reg a, Reg b) { return _mm_add_epi16(a, b); }
+  static Reg Sub16(Reg a, Reg b) { return _mm_sub_epi16(a, b); }
+  static Reg Mul16(Reg a, Reg b) { return _mm_mullo_epi16(a, b); }
+  template <int n>
+  static Reg Shr16(Reg a) {
+    return _mm_srli_epi16(a, n);
+  }
+  static Reg Max16(Reg a, Reg b) { return _mm_max_epi16(a, b); }
+  static Reg Gt16(Reg a, Reg b) { return _mm_cmpgt_epi16(a, b); }
+};
+
+using V = Sse2;
+#include "graphics/pixel_kernels_simd.inc"
+
+}  // namespace
+
+const PixelKernels* Sse2Kernels() { return &kKernels; }
+
+}  // namespace vok::graphics
+
+#else
+
+namespace vok::graphics {
+const PixelKernels* Sse2Kernels() { return nullptr; }
+}  // namespace vok::graphics
+
+#endif

@@ -1,0 +1,108 @@
+// The command line as a new user meets it: the version, a game directory
+// that is not one, and paths given relative to where vok was started.
+#include "e2e_support.h"
+#include "json_lite.h"
+
+namespace vok::test {
+namespace {
+
+TEST(CommandLine, VersionOfBothProgramsExitsWithZero) {
+  GameDir game;
+  for (const std::string& program : {VokPath(), VoktoolPath()}) {
+    RunResult r =
+        RunCommand(Quote(program) + " --version", game / "version.err", game / "version.out");
+    EXPECT_EQ(r.exitCode, 0) << program;
+    std::string out = ReadFileText(game / "version.out");
+    const std::string name = fs::path(program).filename().string();
+    EXPECT_EQ(out, name + " " + VOK_VERSION + "\n");
+  }
+}
+
+TEST(CommandLine, AGameDirThatHoldsNoGameIsAnErrorNamingIt) {
+  GameDir game;
+  WriteFileText(game / "a-file", "x");
+  fs::create_directories(game / "empty");
+  struct Case {
+    std::string arg;
+    std::string says;
+  } cases[] = {
+      {(game / "no-such-dir").string(), (game / "no-such-dir").string() + ": not a directory"},
+      {(game / "a-file").string(), (game / "a-file").string() + ": not a directory"},
+      {(game / "empty").string(), "no RUMO.INI in " + (game / "empty").string()},
+  };
+  for (const Case& c : cases) {
+    RunResult r = RunCommand(game.Environment() + Quote(VokPath()) +
+                                 " --headless --simulated-time --stop-at 100 " + Quote(c.arg),
+                             game / "run.err");
+    EXPECT_EQ(r.exitCode, 2) << c.arg << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_TRUE(r.reports.empty()) << r.err;
+  }
+  // Nothing was built or played in its place.
+  EXPECT_FALSE(fs::exists(game / "cache-home" / "vok" / "demo"));
+}
+
+// Every path option and the game itself, given relative: they are taken
+// from the directory vok was started in, not the game's data directory.
+TEST(CommandLine, RelativePathsAreTakenFromWhereVokStarted) {
+  GameDir game;
+  game.WriteIni("INSTMODE=0\nEXEFILE=data\n");
+  fs::create_directories(game / "data");
+  fs::create_directories(game / "work");
+  fs::create_directories(game / "pictures");
+  ASSERT_EQ(game.CompileScript("&初期設定&\nSTW(500)\nRIC(R7,=,7)\nMW()\nRIC(R8,=,8)\n%").exitCode,
+            0);
+  fs::rename(game / "script.chs", game / "data" / "script.chs");
+  ASSERT_EQ(RunCommand(Quote(VoktoolPath()) + " pack build " + Quote((game / "pictures").string()) +
+                           " -o " + Quote((game / "data").string()),
+                       game / "pack.err")
+                .exitCode,
+            0)
+      << ReadFileText(game / "pack.err");
+  WriteFileText(game / "work" / "in" / "events.txt", "1000 click 320 240\n");
+  std::string cmd = "cd " + Quote((game / "work").string()) + " && " + game.Environment() +
+                    Quote(VokPath()) +
+                    " --headless --simulated-time --stop-at 2000 --events in/events.txt"
+                    " --snapshot 800=out/shot.png --dump-state out/state.json"
+                    " --record-audio out/sound.wav ..";
+  fs::create_directories(game / "work" / "out");
+  RunResult r = RunCommand(cmd, game / "run.err");
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  for (const char* f : {"shot.png", "state.json", "sound.wav"}) {
+    EXPECT_TRUE(fs::exists(game / "work" / "out" / f)) << f << "\n" << r.err;
+    EXPECT_FALSE(fs::exists(game / "data" / "out" / f)) << f;
+  }
+  // The events file was read: the click went past MW().
+  Json state = Json::Parse(ReadFileText(game / "work" / "out" / "state.json"));
+  EXPECT_EQ(state["SceneState"]["registers"][7].Int(), 7);
+  EXPECT_EQ(state["SceneState"]["registers"][8].Int(), 8);
+  EXPECT_TRUE(fs::exists(game / "data" / "Save.sav"));
+}
+
+}  // namespace
+}  // namespace vok::test
+
+namespace vok::test {
+namespace {
+
+// Only vok without a GAME_DIR plays the demo, built on demand into the
+// player's cache directory, never into a directory of the build tree.
+TEST(CommandLine, WithoutAGameTheDemoIsBuiltIntoTheCacheAndPlayed) {
+  GameDir game;
+  fs::create_directories(game / "nowhere");
+  std::string cmd = "cd " + Quote((game / "nowhere").string()) + " && " + game.Environment() +
+                    Quote(VokPath()) + " --headless --simulated-time --stop-at 3000";
+  RunResult r = RunCommand(cmd, game / "first.err");
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  const fs::path demo = game / "cache-home" / "vok" / "demo";
+  EXPECT_NE(r.err.find("building the demo game in " + demo.string()), std::string::npos) << r.err;
+  EXPECT_TRUE(fs::exists(demo / "RUMO.INI"));
+  EXPECT_TRUE(fs::exists(demo / "Save.sav"));
+  EXPECT_TRUE(fs::is_empty(game / "nowhere"));
+  r = RunCommand(cmd, game / "second.err");
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_EQ(r.err.find("building the demo game"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace vok::test

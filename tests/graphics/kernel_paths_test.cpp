@@ -1,0 +1,365 @@
+// Every vector path of the pixel kernels against the scalar path, through
+// the public primitives and transitions: the same random pictures and
+// arguments on each path must leave every canvas byte-identical.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "graphics/pixel_kernels.h"
+#include "graphics/primitives.h"
+#include "graphics/transitions.h"
+
+namespace vok::graphics {
+namespace {
+
+constexpr uint8_t kKey[3] = {255, 0, 255};
+constexpr uint8_t kMark[3] = {40, 40, 40};
+
+struct OwnCanvas {
+  std::vector<uint8_t> bytes;
+  Canvas c;
+  OwnCanvas(int w, int h, int stride) : bytes(static_cast<size_t>(stride) * h) {
+    Point(w, h, stride);
+  }
+  OwnCanvas(const OwnCanvas& o) : bytes(o.bytes) { Point(o.c.width, o.c.height, o.c.stride); }
+  OwnCanvas& operator=(const OwnCanvas&) = delete;
+  void Point(int w, int h, int stride) {
+    c.pixels = bytes.data();
+    c.width = w;
+    c.height = h;
+    c.stride = stride;
+  }
+};
+
+// A small fast generator for the pictures (the arguments use mt19937).
+struct Noise {
+  uint64_t state;
+  uint32_t operator()() {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return static_cast<uint32_t>(state >> 16);
+  }
+};
+
+// Pictures made of the colours the kernels treat specially: the key, the
+// shadow marker, colours one byte away from either, a few grey levels (for
+// masks and rules) and noise, in runs so that whole registers of each occur.
+void Paint(OwnCanvas& canvas, Noise& rng, int kind) {
+  std::vector<uint8_t>& b = canvas.bytes;
+  if (kind == 1) {  // flat extremes: the widest sums and products
+    std::memset(b.data(), rng() % 2 ? 255 : 0, b.size());
+    return;
+  }
+  if (kind == 2) {  // plain noise
+    for (auto& x : b) x = static_cast<uint8_t>(rng());
+    return;
+  }
+  uint8_t colour[3] = {0, 0, 0};
+  for (size_t i = 0; i + 3 <= b.size();) {
+    const size_t run = std::min<size_t>((rng() % 40 + 1) * 3, b.size() / 3 * 3 - i);
+    const int pick = static_cast<int>(rng() % 8);
+    const uint8_t* base = pick < 4 ? kKey : kMark;
+    std::memcpy(colour, base, 3);
+    if (pick == 1 || pick == 5) colour[rng() % 3] ^= static_cast<uint8_t>(1 + rng() % 255);
+    if (pick == 6) std::memset(colour, static_cast<int>(rng() % 256), 3);
+    if (pick == 7) {
+      for (auto& c : colour) c = static_cast<uint8_t>(rng());
+    }
+    for (size_t k = 0; k < run; k += 3) std::memcpy(b.data() + i + k, colour, 3);
+    if (rng() % 4 == 0) b[i + rng() % run] = static_cast<uint8_t>(rng());
+    i += run;
+  }
+}
+
+// The operands of one trial: four screens (or four canvases of another
+// shape for the transitions) and the parts sheet.
+struct Scene {
+  std::vector<OwnCanvas> canvases;
+  Canvas& operator[](size_t i) { return canvases[i].c; }
+};
+
+struct Shape {
+  int w, h, stride;
+};
+
+Scene MakeScene(uint32_t seed, Shape shape) {
+  Noise rng{0x9E3779B97F4A7C15ull * (seed + 1)};
+  Scene s;
+  s.canvases.reserve(5);
+  for (int i = 0; i < 4; ++i) s.canvases.emplace_back(shape.w, shape.h, shape.stride);
+  s.canvases.emplace_back(kSheetWidth, kSheetHeight, kSheetWidth * 3);
+  for (OwnCanvas& c : s.canvases) {
+    Paint(c, rng, static_cast<int>(rng() % 6) == 0 ? static_cast<int>(1 + rng() % 2) : 0);
+  }
+  return s;
+}
+
+// A value from the edges the formulas turn on, or a random one.
+int Pick(std::mt19937& rng, std::initializer_list<int> edges, int lo, int hi) {
+  if (rng() % 2) return *(edges.begin() + rng() % edges.size());
+  return lo + static_cast<int>(rng() % static_cast<uint32_t>(hi - lo + 1));
+}
+
+// A position or length along one axis of `extent` pixels: edges, one pixel,
+// odd lengths, and values that clipping has to cut.
+int Coord(std::mt19937& rng, int extent) {
+  return Pick(rng,
+              {0, 1, -1, extent - 1, extent, extent / 2, -extent, 2 * extent, INT_MIN, INT_MAX},
+              -extent / 4, extent + extent / 4);
+}
+int Length(std::mt19937& rng, int extent) {
+  return Pick(rng, {1, 2, 3, 15, 16, 17, 31, 32, 33, extent, extent - 1, 0, -1, INT_MAX}, 1,
+              extent);
+}
+
+int Weight(std::mt19937& rng) {
+  return Pick(rng, {0, 1, 2, 127, 128, 255, 256, 257, -1, -256, 65536 + 128, INT_MIN, INT_MAX},
+              -300, 600);
+}
+
+using Op = std::function<std::string(Scene&, std::mt19937&)>;
+
+std::vector<KernelPath> VectorPaths() {
+  std::vector<KernelPath> paths;
+  for (KernelPath p : {KernelPath::Sse2, KernelPath::Avx2}) {
+    if (KernelPathSupported(p)) paths.push_back(p);
+  }
+  return paths;
+}
+
+struct RestorePath {
+  KernelPath saved = ActiveKernelPath();
+  ~RestorePath() { SetKernelPath(saved); }
+};
+
+// Runs `op` on identical scenes under the scalar path and every vector
+// path and compares all canvases.
+void ExpectSameBytes(const Op& op, int trials, std::vector<Shape> shapes = {{640, 480, 1920}}) {
+  const std::vector<KernelPath> paths = VectorPaths();
+  if (paths.empty()) GTEST_SKIP() << "no vector path on this processor";
+  RestorePath restore;
+  for (int t = 0; t < trials; ++t) {
+    const uint32_t seed = 1000u + static_cast<uint32_t>(t);
+    const Shape shape = shapes[static_cast<size_t>(t) % shapes.size()];
+    ASSERT_TRUE(SetKernelPath(KernelPath::Scalar));
+    const Scene start = MakeScene(seed, shape);
+    Scene expected = start;
+    std::mt19937 argsRng(seed * 7919u);
+    const std::string call = op(expected, argsRng);
+    for (KernelPath p : paths) {
+      ASSERT_TRUE(SetKernelPath(p));
+      Scene got = start;
+      std::mt19937 again(seed * 7919u);
+      op(got, again);
+      for (size_t c = 0; c < got.canvases.size(); ++c) {
+        const std::vector<uint8_t>& have = got.canvases[c].bytes;
+        const std::vector<uint8_t>& want = expected.canvases[c].bytes;
+        if (have == want) continue;
+        size_t i = 0;
+        while (have[i] == want[i]) ++i;
+        FAIL() << KernelPathName(p) << " differs from scalar in canvas " << c << " at byte " << i
+               << " after " << call;
+      }
+    }
+  }
+}
+
+std::string Args(std::initializer_list<int64_t> values) {
+  std::ostringstream os;
+  for (int64_t v : values) os << v << ' ';
+  return os.str();
+}
+
+TEST(KernelPaths, KeyedCopies) {
+  ExpectSameBytes(
+      [](Scene& s, std::mt19937& rng) {
+        const int dx = Coord(rng, 640), dy = Coord(rng, 480), w = Length(rng, 640),
+                  h = Length(rng, 480);
+        if (rng() % 2) {
+          const int sx = Coord(rng, 640), sy = Coord(rng, 480);
+          CopyRectKeyed(s[0], dx, dy, w, h, s[1], sx, sy);
+          return "CopyRectKeyed " + Args({dx, dy, w, h, sx, sy});
+        }
+        const int sx = Coord(rng, 1280), sy = Coord(rng, 960);
+        CopySheetRectKeyed(s[0], dx, dy, w, h, s[4], sx, sy);
+        return "CopySheetRectKeyed " + Args({dx, dy, w, h, sx, sy});
+      },
+      150);
+}
+
+TEST(KernelPaths, KeyedCopyWithinOneCanvas) {
+  ExpectSameBytes(
+      [](Scene& s, std::mt19937& rng) {
+        const int dx = Coord(rng, 640), dy = Coord(rng, 480), w = Length(rng, 640),
+                  h = Length(rng, 480), sx = dx + static_cast<int>(rng() % 7) - 3, sy = dy;
+        CopyRectKeyed(s[0], dx, dy, w, h, s[0], sx, sy);
+        return "CopyRectKeyed in place " + Args({dx, dy, w, h, sx, sy});
+      },
+      60);
+}
+
+TEST(KernelPaths, BlendRectKeyed) {
+  ExpectSameBytes(
+      [](Scene& s, std::mt19937& rng) {
+        const int dx = Coord(rng, 640), dy = Coord(rng, 480), w = Length(rng, 640),
+                  h = Length(rng, 480), sx = Coord(rng, 640), sy = Coord(rng, 480),
+                  alpha = Weight(rng);
+        const int layout = static_cast<int>(rng() % 3);  // dst is base / distinct / src
+        Canvas& base = layout == 0 ? s[0] : s[2];
+        Canvas& src = layout == 2 ? s[0] : s[1];
+        BlendRectKeyed(s[0], base, dx, dy, w, h, src, sx, sy, alpha);
+        return "BlendRectKeyed " + Args({layout, dx, dy, w, h, sx, sy, alpha});
+      },
+      150);
+}
+
+TEST(KernelPaths, DarkenRect) {
+  ExpectSameBytes(
+      [](Scene& s, std::mt19937& rng) {
+        const int x = Coord(rng, 640), y = Coord(rng, 480), w = Length(rng, 640),
+                  h = Length(rng, 480), factor = Weight(rng);
+        DarkenRect(s[0], x, y, w, h, factor);
+        return "DarkenRect " + Args({x, y, w, h, factor});
+      },
+      120);
+}
+
+TEST(KernelPaths, CopySheetRectShaded) {
+  ExpectSameBytes(
+      [](Scene& s, std::mt19937& rng) {
+        const int dx = Coord(rng, 640), dy = Coord(rng, 480), w = Length(rng, 640),
+                  h = Length(rng, 480), sx = Coord(rng, 1280), sy = Coord(rng, 960),
+                  factor = Weight(rng);
+        // The marker as painted, one byte off it, or the key itself.
+        int mark[3] = {kMark[2], kMark[1], kMark[0]};
+        const int variant = static_cast<int>(rng() % 3);
+        if (variant == 1) mark[rng() % 3] += 1;
+        if (variant == 2) mark[0] = kKey[2], mark[1] = kKey[1], mark[2] = kKey[0];
+        CopySheetRectShaded(s[0], dx, dy, w, h, s[4], sx, sy, factor, mark[0], mark[1], mark[2]);
+        return "CopySheetRectShaded " + Args({dx, dy, w, h, sx, sy, factor, variant});
+      },
+      150);
+}
+
+TEST(KernelPaths, CopyWhereMask) {
+  ExpectSameBytes(
+      [](Scene& s, std::mt19937& rng) {
+        const int value = Pick(rng, {0, 40, 255, 256, -1, 511, INT_MIN}, 0, 255);
+        const int layout = static_cast<int>(rng() % 3);  // distinct / dst is src / dst is mask
+        Canvas& src = layout == 1 ? s[0] : s[1];
+        Canvas& mask = layout == 2 ? s[0] : s[2];
+        CopyWhereMask(s[0], src, mask, value);
+        return "CopyWhereMask " + Args({layout, value});
+      },
+      100);
+}
+
+const std::vector<Shape> kTransitionShapes = {
+    {640, 480, 1920}, {37, 5, 37 * 3}, {50, 9, 160}, {1, 3, 4}, {641, 2, 641 * 3}};
+
+TEST(KernelPaths, CrossFadeRows) {
+  ExpectSameBytes(
+      [](Scene& s, std::mt19937& rng) {
+        const int mode = static_cast<int>(rng() % 2), y = Coord(rng, s[0].height),
+                  h = Length(rng, s[0].height), alpha = Weight(rng);
+        const int layout = static_cast<int>(rng() % 3);  // distinct / dst is a / dst is b
+        CrossFadeRows(mode, s[0], layout == 1 ? s[0] : s[1], layout == 2 ? s[0] : s[2], y, h,
+                      alpha);
+        return "CrossFadeRows " + Args({mode, layout, y, h, alpha});
+      },
+      150, kTransitionShapes);
+}
+
+TEST(KernelPaths, RuleWipe) {
+  ExpectSameBytes(
+      [](Scene& s, std::mt19937& rng) {
+        const int y = Coord(rng, s[0].height), h = Length(rng, s[0].height);
+        const int t = Pick(
+            rng,
+            {-52, -51, -50, -1, 0, 1, 50, 204, 205, 254, 255, 256, INT_MIN, INT_MAX, INT_MAX - 50},
+            -60, 300);
+        const int layout = static_cast<int>(rng() % 4);  // distinct / dst is a, b or the rule
+        Canvas& a = layout == 1 ? s[0] : s[1];
+        Canvas& b = layout == 2 ? s[0] : s[2];
+        Canvas& rule = layout == 3 ? s[0] : s[3];
+        RuleWipe(1, s[0], a, b, rule, y, h, t);
+        return "RuleWipe " + Args({layout, y, h, t});
+      },
+      150, kTransitionShapes);
+}
+
+TEST(KernelPaths, Mosaic) {
+  ExpectSameBytes(
+      [](Scene& s, std::mt19937& rng) {
+        const int level = static_cast<int>(rng() % 8);
+        const bool inPlace = rng() % 2;
+        Mosaic(s[0], inPlace ? s[0] : s[1], level);
+        return "Mosaic " + Args({level, inPlace});
+      },
+      120, kTransitionShapes);
+}
+
+TEST(KernelPaths, BlurRows) {
+  ExpectSameBytes(
+      [](Scene& s, std::mt19937& rng) {
+        const int x = Coord(rng, s[0].width), y = Coord(rng, s[0].height),
+                  w = Length(rng, s[0].width), h = Length(rng, s[0].height);
+        const int radius =
+            Pick(rng, {0, 1, 2, 20, 319, 320, 639, 640, 2046, 2047, 2048, 40000}, 0, 60);
+        BlurRows(s[0], s[1], x, y, w, h, radius);
+        return "BlurRows " + Args({x, y, w, h, radius});
+      },
+      150, kTransitionShapes);
+}
+
+TEST(KernelPaths, CellDissolveSteps) {
+  ExpectSameBytes(
+      [](Scene& s, std::mt19937& rng) {
+        const int step = static_cast<int>(rng() % 10) - 1;
+        CellDissolveStep(s[0], s[1], step);
+        return "CellDissolveStep " + Args({step});
+      },
+      40);
+}
+
+// The dissolve as the plain per-pixel copies it replaces: after the eight
+// steps every pixel is the source's, and before the last one some are not.
+TEST(KernelPaths, CellDissolveCoversEveryPixelOnlyAtTheEnd) {
+  RestorePath restore;
+  for (KernelPath p : {KernelPath::Scalar, KernelPath::Sse2, KernelPath::Avx2}) {
+    if (!SetKernelPath(p)) continue;
+    Scene s = MakeScene(7, {640, 480, 1920});
+    for (int step = 0; step < 8; ++step) {
+      EXPECT_EQ(s.canvases[0].bytes == s.canvases[1].bytes, false) << KernelPathName(p) << step;
+      CellDissolveStep(s[0], s[1], step);
+    }
+    EXPECT_EQ(s.canvases[0].bytes, s.canvases[1].bytes) << KernelPathName(p);
+  }
+}
+
+TEST(KernelPaths, ChoiceAndSwitching) {
+  RestorePath restore;
+  EXPECT_TRUE(KernelPathSupported(KernelPath::Scalar));
+  EXPECT_TRUE(SetKernelPath(KernelPath::Scalar));
+  EXPECT_EQ(ActiveKernelPath(), KernelPath::Scalar);
+  EXPECT_EQ(&Kernels(), &ScalarKernels());
+#if defined(__x86_64__)
+  EXPECT_TRUE(KernelPathSupported(KernelPath::Sse2));
+  ASSERT_NE(Sse2Kernels(), nullptr);
+#endif
+  if (!KernelPathSupported(KernelPath::Avx2)) {
+    EXPECT_FALSE(SetKernelPath(KernelPath::Avx2));
+    EXPECT_EQ(ActiveKernelPath(), KernelPath::Scalar);
+  }
+}
+
+}  // namespace
+}  // namespace vok::graphics

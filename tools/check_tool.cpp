@@ -1,0 +1,255 @@
+// voktool check GAME_DIR: reads a game directory as the program would and
+// reports what would go wrong while it plays, one "file:line: message" a
+// problem.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "archive/pack.h"
+#include "platform/files.h"
+#include "platform/profile.h"
+#include "platform/text.h"
+#include "resources/builtin.h"
+#include "script/script_compiler.h"
+#include "script/script_file.h"
+#include "tool_registry.h"
+
+namespace vok::tool {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::CodePage;
+using script::SourceStatement;
+
+struct Checker {
+  int problems = 0;
+  void Report(const std::string& file, int line, const std::string& message) {
+    ++problems;
+    if (line > 0) {
+      std::printf("%s:%d: %s\n", file.c_str(), line, message.c_str());
+    } else {
+      std::printf("%s: %s\n", file.c_str(), message.c_str());
+    }
+  }
+};
+
+// The argument positions (from 1) that name a picture, per command.
+struct PictureArgument {
+  const char* command;
+  int argument;
+};
+constexpr PictureArgument kPictureArguments[] = {
+    {"GS", 1}, {"GM", 1}, {"GM", 2}, {"GSPS", 1}, {"MI", 1}, {"DGS", 2}, {"DGSS", 1}, {"NGS", 1},
+};
+
+// The argument (from 1) that names a label a command jumps to.
+int LabelArgumentOf(const std::string& command) {
+  if (command == "SJ") return 1;
+  if (command == "RICJ") return 4;
+  if (command == "MC") return 5;
+  return 0;
+}
+
+std::string Lower(std::string bytes) {
+  archive::LowerSystemCodePage(bytes.data(), bytes.size());
+  return bytes;
+}
+
+// The pack's record names, lower-cased as the program compares them.
+std::set<std::string> ReadPackNames(const fs::path& dataDir) {
+  std::set<std::string> names;
+  std::string index;
+  if (!platform::ReadWholeFile((dataDir / archive::kPackIndexFile).string(), index)) return names;
+  const size_t records = std::min<size_t>(index.size() / sizeof(archive::PackEntry),
+                                          static_cast<size_t>(archive::kPackIndexRecords));
+  for (size_t i = 0; i < records; ++i) {
+    archive::PackEntry e;
+    std::memcpy(&e, index.data() + i * sizeof e, sizeof e);
+    std::string_view name = archive::EntryName(e);
+    if (!name.empty()) names.insert(Lower(std::string(name)));
+  }
+  return names;
+}
+
+bool LooseExists(const fs::path& dataDir, const std::string& name) {
+  return !platform::ResolveExisting((dataDir / name).string()).empty();
+}
+
+// Why the player would not play a WAV file as it is, or "".
+std::string WaveProblem(const std::string& bytes) {
+  if (bytes.size() < 44) return "shorter than the 44-byte header the player reads";
+  if (bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) {
+    return "not a RIFF WAVE file";
+  }
+  auto u16 = [&](size_t at) {
+    return static_cast<unsigned>(static_cast<unsigned char>(bytes[at]) |
+                                 (static_cast<unsigned char>(bytes[at + 1]) << 8));
+  };
+  const unsigned tag = u16(20), channels = u16(22), bits = u16(34);
+  const unsigned rate = u16(24) | (u16(26) << 16);
+  if (bytes.compare(12, 4, "fmt ") != 0 || bytes.compare(36, 4, "data") != 0) {
+    return "the header is not the canonical 44 bytes (fmt at 12, data at 36)";
+  }
+  if (tag != 1 || bits != 16 || (channels != 1 && channels != 2) ||
+      (rate != 22050 && rate != 44100)) {
+    return "format " + std::to_string(tag) + ", " + std::to_string(channels) + " channels, " +
+           std::to_string(rate) + " Hz, " + std::to_string(bits) +
+           " bits; the player takes 16-bit PCM, mono or stereo, at 22,050 or 44,100 Hz";
+  }
+  return "";
+}
+
+int Check(const std::vector<std::string>& args) {
+  std::string gameDir, key;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--key" && i + 1 < args.size()) {
+      key = args[++i];
+    } else if (gameDir.empty() && !args[i].empty() && args[i][0] != '-') {
+      gameDir = args[i];
+    } else {
+      std::fprintf(stderr, "usage: voktool check GAME_DIR [--key KEY]\n");
+      return 2;
+    }
+  }
+  if (gameDir.empty()) {
+    std::fprintf(stderr, "usage: voktool check GAME_DIR [--key KEY]\n");
+    return 2;
+  }
+  Checker c;
+  const fs::path game(gameDir);
+  const std::string ini = platform::ResolveExisting((game / "RUMO.INI").string());
+  if (ini.empty()) {
+    c.Report((game / "RUMO.INI").string(), 0, "missing: the program finds no game here");
+    return 1;
+  }
+  auto setting = [&](const char* k) { return platform::GetProfileString(ini, "INST_DAT", k); };
+  const std::string instMode = setting("INSTMODE");
+  if (instMode != "0" && instMode != "1") {
+    c.Report(ini, 0,
+             "INSTMODE is '" + instMode +
+                 "'; the program plays only with 0 or 1 (it says the "
+                 "game is not installed)");
+  }
+  std::string exeFile = setting("EXEFILE");
+  std::replace(exeFile.begin(), exeFile.end(), '\\', '/');
+  const fs::path iniDir = fs::path(ini).parent_path();
+  const fs::path dataDir = (exeFile.empty()                   ? iniDir
+                            : fs::path(exeFile).is_absolute() ? fs::path(exeFile)
+                                                              : iniDir / exeFile)
+                               .lexically_normal();
+  std::string waveDirText = setting("WAVFILE");
+  std::replace(waveDirText.begin(), waveDirText.end(), '\\', '/');
+  const fs::path waveDir =
+      instMode == "1"
+          ? (fs::path(waveDirText).is_absolute() ? fs::path(waveDirText) : dataDir / waveDirText)
+          : iniDir / "wave";
+  if (key.empty()) key = setting("SCRIPTKEY");
+  if (key.empty()) key = resources::kDefaultScriptKey;
+
+  // The loading picture is shown before the pack opens.
+  const std::set<std::string> pack = ReadPackNames(dataDir);
+  if (!LooseExists(dataDir, "nowload.bmp") && !LooseExists(dataDir, "nowload.gr")) {
+    c.Report((dataDir / "nowload.gr").string(), 0,
+             pack.count("nowload.bmp") || pack.count("nowload.gr")
+                 ? "the loading picture is only in the pack; it is shown before the pack opens, "
+                   "so it must lie beside it as nowload.bmp or nowload.gr"
+                 : "the loading picture nowload (.bmp or .gr) is missing");
+  }
+  if (pack.empty()) {
+    c.Report((dataDir / archive::kPackIndexFile).string(), 0,
+             "no pack here (index.idx and pack.dat); only loose pictures will load");
+  } else if (!LooseExists(dataDir, archive::kPackDataFile)) {
+    c.Report((dataDir / archive::kPackDataFile).string(), 0, "missing beside index.idx");
+  }
+
+  const std::string scriptPath = (dataDir / "script.chs").string();
+  std::string file;
+  if (!platform::ReadWholeFile(platform::ResolveExisting(scriptPath), file)) {
+    c.Report(scriptPath, 0, "missing: the program cannot start without its script");
+    return 1;
+  }
+  std::vector<script::LabelRecord> records;
+  std::string text;
+  if (!script::ParseScriptFile(file, key, records, text)) {
+    c.Report(scriptPath, 0, "shorter than its label table: no script file");
+    return 1;
+  }
+  // The decompiled text has the lines of the source it was compiled from.
+  script::DecompileResult source = script::DecompileScript(text, records);
+  std::set<std::string> labels;  // UTF-8
+  for (const auto& r : records) labels.insert(platform::ToUtf8(CodePage::Cp932, r.name));
+  for (const char* name : script::kBuiltInLabels) {
+    if (!labels.count(name)) {
+      c.Report(scriptPath, 0,
+               std::string("the label ") + name + " is missing; the program jumps to it by itself");
+    }
+  }
+
+  bool sawEnd = false;
+  std::set<std::string> wavesSeen;
+  for (const SourceStatement& st : script::ListStatements(source.source)) {
+    if (st.kind == SourceStatement::Kind::EndMark) sawEnd = true;
+    if (st.kind != SourceStatement::Kind::Command || !st.known) continue;
+    auto arg = [&](int k) { return k <= static_cast<int>(st.args.size()) ? st.args[k - 1] : ""; };
+    for (const PictureArgument& p : kPictureArguments) {
+      if (st.name != p.command || p.argument > static_cast<int>(st.args.size())) continue;
+      const std::string name = arg(p.argument);
+      std::string bytes;
+      platform::FromUtf8(CodePage::Cp936, name, bytes);
+      const std::string lower = Lower(bytes);
+      if (pack.count(lower + ".bmp") || pack.count(lower + ".gr") ||
+          LooseExists(dataDir, bytes + ".bmp") || LooseExists(dataDir, bytes + ".gr")) {
+        continue;
+      }
+      c.Report(scriptPath, st.line,
+               st.name + ": the picture '" + name +
+                   "' is neither in the pack nor beside it (.bmp or .gr)");
+    }
+    if (int k = LabelArgumentOf(st.name); k > 0 && k <= static_cast<int>(st.args.size())) {
+      if (!labels.count(arg(k))) {
+        c.Report(scriptPath, st.line,
+                 st.name + ": jump to the label '" + arg(k) + "', which the script does not mark");
+      }
+    }
+    if ((st.name == "PW" || st.name == "PWB") && st.args.size() >= 3) {
+      // Only play and fade in open a file; pause and stop take the channel's.
+      const int command = std::atoi(arg(3).c_str());
+      const std::string name = arg(2);
+      if ((command != 1 && command != 4) || !wavesSeen.insert(name).second) continue;
+      const bool music = !name.empty() && (name[0] == 'B' || name[0] == 'b');
+      const fs::path where = (music ? dataDir : waveDir) / name;
+      const std::string found = platform::ResolveExisting(where.string());
+      std::string bytes;
+      if (found.empty() || !platform::ReadWholeFile(found, bytes)) {
+        c.Report(scriptPath, st.line,
+                 st.name + ": the sound '" + name + "' is missing (" + where.string() + ")");
+      } else if (std::string why = WaveProblem(bytes); !why.empty()) {
+        c.Report(scriptPath, st.line,
+                 st.name + ": the sound '" + name + "' (" + found +
+                     ") is in a format the player does not take: " + why);
+      }
+    }
+  }
+  if (!sawEnd) {
+    c.Report(scriptPath, 0,
+             "no end mark '%': the program would run on into the bytes after the text");
+  }
+  if (c.problems > 0) {
+    std::fprintf(stderr, "%s: %d problem%s\n", gameDir.c_str(), c.problems,
+                 c.problems == 1 ? "" : "s");
+    return 1;
+  }
+  std::fprintf(stderr, "%s: no problems found\n", gameDir.c_str());
+  return 0;
+}
+
+const ToolRegistrar kCheck({"check", "", "check GAME_DIR [--key KEY]", Check});
+
+}  // namespace
+}  // namespace vok::tool

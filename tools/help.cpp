@@ -1,0 +1,127 @@
+// The longer texts of "voktool GROUP VERB --help": what each command does,
+// its options and its exit codes. The usage lines stay with the commands.
+#include <string>
+
+#include "tool_registry.h"
+
+namespace vok::tool {
+namespace {
+
+struct HelpText {
+  const char* group;
+  const char* verb;
+  const char* text;
+};
+
+constexpr HelpText kHelp[] = {
+    {"script", "compile",
+     "Compiles UTF-8 script source into the script file the program reads: CR LF line\n"
+     "ends, label marks and label arguments in code page 932, all other text in code page\n"
+     "936, one label-table record per label mark.\n"
+     "\n"
+     "  -o FILE       the script file to write (default script.chs)\n"
+     "  --key KEY     the six-character key the text is scrambled with\n"
+     "  --fullwidth   write the ASCII letters, digits, punctuation and spaces of CP, CPC\n"
+     "                and CPL text as their full-width forms (R12 stays a register display)\n"
+     "\n"
+     "Warnings (FILE:LINE:COLUMN): single-byte characters in message text (read two bytes\n"
+     "a character), a command with the wrong number of arguments, a missing label mark of\n"
+     "the labels the program jumps to itself, unknown commands, no end mark '%'.\n"
+     "Exit codes: 0 compiled, 1 errors in the source or a file that cannot be read or\n"
+     "written, 2 bad options.\n"},
+    {"script", "decompile",
+     "Turns a script file back into UTF-8 source; compiling the result gives the same bytes\n"
+     "(a warning says when it would not).\n"
+     "\n"
+     "  -o FILE       the source to write (default: the input's name with .txt)\n"
+     "  --key KEY     the key the text is scrambled with\n"
+     "\n"
+     "Exit codes: 0 done, 1 bytes that do not decode or a file error, 2 bad options.\n"},
+    {"pack", "build",
+     "Packs the .bmp files of DIR into index.idx and pack.dat (at most 10,000 pictures).\n"
+     "\n"
+     "  -o OUTDIR     where to write the pack (default: the current directory)\n"
+     "  --lzss        store each picture LZSS-coded as NAME.gr\n"
+     "\n"
+     "On a terminal a progress line counts the pictures.\n"
+     "Exit codes: 0 packed, 1 a file error, 2 bad options.\n"},
+    {"pack", "list",
+     "Lists the records of the pack in PACKDIR (index.idx and pack.dat): name, offset and\n"
+     "size.\n"
+     "Exit codes: 0 listed, 1 a pack that cannot be read, 2 bad options.\n"},
+    {"pack", "extract",
+     "Writes the pictures of the pack in PACKDIR, all of them or the NAMEs given, as files.\n"
+     "\n"
+     "  -o DIR        where to write them (default: the current directory)\n"
+     "\n"
+     "Exit codes: 0 extracted, 1 a pack or file error, 2 bad options.\n"},
+    {"lzss", "encode",
+     "Codes the file IN with the LZSS coder of the .gr pictures into OUT. On a terminal a\n"
+     "progress line follows a big file.\n"
+     "Exit codes: 0 done, 1 a file error, 2 bad arguments.\n"},
+    {"lzss", "decode",
+     "Expands the LZSS-coded file IN (a .gr picture) into OUT.\n"
+     "Exit codes: 0 done, 1 a file error, 2 bad arguments.\n"},
+    {"save", "dump",
+     "Shows the settings, the non-zero registers and the slots in use of a save file.\n"
+     "\n"
+     "  --json        everything, as JSON, text decoded to UTF-8\n"
+     "  --key KEY     the key the save file is scrambled with\n"
+     "\n"
+     "Exit codes: 0 shown, 1 a file that is no save file, 2 bad options.\n"},
+    {"demo", "build",
+     "Builds the demo game from its sources (script chapters, picture and sound recipes)\n"
+     "into OUTDIR, ready for 'vok OUTDIR'.\n"
+     "\n"
+     "  --from DIR    the demo's sources (default: the demo/ of this build)\n"
+     "\n"
+     "Exit codes: 0 built, 1 a recipe or script error or a file error.\n"},
+    {"check", "",
+     "Checks a game directory as the program would read it: RUMO.INI, the script, the pack\n"
+     "and loose pictures, and the WAV files. Each problem is one line, FILE:LINE: message:\n"
+     "pictures the script names that are neither in the pack nor loose, WAV files missing\n"
+     "or in a format the player refuses, jumps to labels that do not exist, a missing\n"
+     "loading picture nowload, a script without its end mark.\n"
+     "\n"
+     "  --key KEY     the script key (default: RUMO.INI's SCRIPTKEY, else the built-in one)\n"
+     "\n"
+     "Exit codes: 0 no errors, 1 errors found, 2 bad arguments.\n"},
+    {"new", "",
+     "Writes a small game into DIR (which must be empty or missing): RUMO.INI, a script\n"
+     "with a title screen, a page of text, a choice and a save, pictures drawn from\n"
+     "recipes and a sound. 'vok DIR' plays it at once; its sources are kept in DIR/source\n"
+     "('voktool demo build DIR --from DIR/source' builds them again).\n"
+     "Exit codes: 0 written, 1 a file error or a DIR that is not empty, 2 bad arguments.\n"},
+    {"text", "extract",
+     "Writes every piece of text the player sees (CP, CPC and CPL texts, ST captions, and\n"
+     "the comment lines and item names of the settings) as a PO template in UTF-8. Each\n"
+     "entry has the label and statement number as its context and the source line as its\n"
+     "reference.\n"
+     "\n"
+     "  -o FILE       the template to write (default game.pot)\n"
+     "  --key KEY     the script key\n"
+     "\n"
+     "Exit codes: 0 written, 1 a file error, 2 bad arguments.\n"},
+    {"text", "apply",
+     "Writes a new script file with the translations of a PO file in place of the texts\n"
+     "they translate; labels are re-pointed, untranslated and fuzzy entries keep the\n"
+     "original text. A character that the code page lacks is reported with its PO line.\n"
+     "\n"
+     "  -o FILE       the script file to write (required)\n"
+     "  --key KEY     the script key\n"
+     "  --fullwidth   write ASCII in the translated message texts as full-width forms\n"
+     "\n"
+     "On a terminal a progress line counts the statements.\n"
+     "Exit codes: 0 written, 1 untranslatable text or a file error, 2 bad arguments.\n"},
+};
+
+}  // namespace
+
+const char* CommandHelp(const std::string& group, const std::string& verb) {
+  for (const HelpText& h : kHelp) {
+    if (group == h.group && verb == h.verb) return h.text;
+  }
+  return nullptr;
+}
+
+}  // namespace vok::tool

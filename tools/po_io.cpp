@@ -1,0 +1,113 @@
+#include "po_io.h"
+
+#include <gettext-po.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace vok::tool {
+namespace {
+
+// The library reports through callbacks; they collect the text here. A
+// fatal error must not return to the library.
+std::string* gErrors = nullptr;
+
+void Collect(int severity, const char* file, size_t line, const char* text) {
+  std::string m;
+  if (file) m += std::string(file) + ":";
+  if (file && line != static_cast<size_t>(-1)) m += std::to_string(line) + ":";
+  if (!m.empty()) m += " ";
+  m += text ? text : "";
+  if (!m.empty() && m.back() != '\n') m += '\n';
+  if (severity == PO_SEVERITY_FATAL_ERROR) {
+    std::fputs(m.c_str(), stderr);
+    std::exit(1);
+  }
+  if (gErrors && severity != PO_SEVERITY_WARNING) *gErrors += m;
+}
+
+void XError(int severity, po_message_t, const char* file, size_t line, size_t, int,
+            const char* text) {
+  Collect(severity, file, line, text);
+}
+
+void XError2(int severity, po_message_t, const char* file1, size_t line1, size_t, int,
+             const char* text1, po_message_t, const char* file2, size_t line2, size_t, int,
+             const char* text2) {
+  Collect(severity == PO_SEVERITY_FATAL_ERROR ? PO_SEVERITY_ERROR : severity, file1, line1, text1);
+  Collect(severity, file2, line2, text2);
+}
+
+const po_xerror_handler kHandler = {XError, XError2};
+
+constexpr char kHeader[] =
+    "Project-Id-Version: \n"
+    "Language: \n"
+    "MIME-Version: 1.0\n"
+    "Content-Type: text/plain; charset=UTF-8\n"
+    "Content-Transfer-Encoding: 8bit\n";
+
+}  // namespace
+
+bool WritePoFile(const std::string& path, const std::vector<PoEntry>& entries, std::string& error) {
+  error.clear();
+  gErrors = &error;
+  po_file_t file = po_file_create();
+  po_message_iterator_t it = po_message_iterator(file, nullptr);
+  po_message_t header = po_message_create();
+  po_message_set_msgid(header, "");
+  po_message_set_msgstr(header, kHeader);
+  po_message_insert(it, header);
+  for (const PoEntry& e : entries) {
+    po_message_t m = po_message_create();
+    if (!e.context.empty()) po_message_set_msgctxt(m, e.context.c_str());
+    po_message_set_msgid(m, e.id.c_str());
+    po_message_set_msgstr(m, e.str.c_str());
+    for (const auto& [name, line] : e.references) po_message_add_filepos(m, name.c_str(), line);
+    if (!e.extractedComment.empty()) {
+      po_message_set_extracted_comments(m, e.extractedComment.c_str());
+    }
+    if (e.fuzzy) po_message_set_fuzzy(m, 1);
+    po_message_insert(it, m);
+  }
+  po_message_iterator_free(it);
+  const bool ok = po_file_write(file, path.c_str(), &kHandler) != nullptr && error.empty();
+  po_file_free(file);
+  gErrors = nullptr;
+  if (!ok && error.empty()) error = "cannot write " + path + "\n";
+  return ok;
+}
+
+bool ReadPoFile(const std::string& path, std::vector<PoEntry>& entries, std::string& error) {
+  error.clear();
+  entries.clear();
+  gErrors = &error;
+  po_file_t file = po_file_read(path.c_str(), &kHandler);
+  gErrors = nullptr;
+  if (!file) {
+    if (error.empty()) error = "cannot read " + path + "\n";
+    return false;
+  }
+  po_message_iterator_t it = po_message_iterator(file, nullptr);
+  for (po_message_t m; (m = po_next_message(it)) != nullptr;) {
+    if (po_message_is_obsolete(m)) continue;
+    const char* id = po_message_msgid(m);
+    if (!id || !*id) continue;  // the header
+    PoEntry e;
+    if (const char* c = po_message_msgctxt(m)) e.context = c;
+    e.id = id;
+    if (const char* s = po_message_msgstr(m)) e.str = s;
+    e.fuzzy = po_message_is_fuzzy(m) != 0;
+    for (int i = 0;; ++i) {
+      po_filepos_t pos = po_message_filepos(m, i);
+      if (!pos) break;
+      e.references.emplace_back(po_filepos_file(pos), po_filepos_start_line(pos));
+    }
+    entries.push_back(std::move(e));
+  }
+  po_message_iterator_free(it);
+  po_file_free(file);
+  return error.empty();
+}
+
+}  // namespace vok::tool
