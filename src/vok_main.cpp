@@ -16,9 +16,12 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
+#include "platform/fonts.h"
 #include "platform/player_config.h"
 #include "platform/process.h"
+#include "platform/user_files.h"
 #include "platform/window.h"
+#include "resources/builtin.h"
 #include "resources/items.h"
 #include "resources/message_texts.h"
 #include "save/save_file.h"
@@ -28,12 +31,15 @@
 #include "screens/music_room.h"
 #include "screens/save_pages.h"
 #include "screens/scene_replay.h"
+#include "screens/screen_calls.h"
 #include "screens/settings_screen.h"
 #include "screens/system_menu.h"
 #include "screens/title_screen.h"
 #include "script/loader.h"
+#include "script/screen_calls.h"
 #include "script/title_commands.h"
 #include "shell/main_window.h"
+#include "shell/probe.h"
 #include "shell/startup.h"
 #include "shell/window_proc.h"
 #include "sound/wave_stream.h"
@@ -62,6 +68,10 @@ const char kUsage[] =
     "                         the size kept from the last run, else the largest that\n"
     "                         fits 80 % of the desktop\n"
     "  --filter nearest|linear  whole pixels (default) or smooth scaling\n"
+    "  --save-dir DIR         keep Save.sav (and its backup) in DIR; without it saves go\n"
+    "                         to the game's data directory, or, when that is read-only,\n"
+    "                         to $XDG_DATA_HOME/vok/TITLE/ (~/.local/share/vok/TITLE/)\n"
+    "  --font FILE            the TrueType or OpenType file to draw the face 黑体 with\n"
     "  --messages en|own      message boxes and dialogs in English, or in the game's own\n"
     "                         text (the default; standard error always has both)\n"
     "  --help                 this text\n"
@@ -78,6 +88,8 @@ struct Options {
   std::string recordAudio;
   std::string dumpState;
   std::string messages;  // "" when not given: the player's config decides
+  std::string saveDir;   // likewise
+  std::string font;      // likewise
   vok::platform::AutomationOptions automation;
   vok::platform::DisplayOptions display;
   bool filterGiven = false;
@@ -157,6 +169,12 @@ int ParseOptions(int argc, char** argv, Options& o) {
       }
       o.display.linear = std::string(v) == "linear";
       o.filterGiven = true;
+    } else if (a == "--save-dir") {
+      if (!value(v) || v[0] == 0) return Fail("--save-dir needs a directory");
+      o.saveDir = v;
+    } else if (a == "--font") {
+      if (!value(v) || v[0] == 0) return Fail("--font needs a font file");
+      o.font = v;
     } else if (a == "--messages") {
       vok::resources::MessageLanguage lang;
       if (!value(v) || !vok::resources::ParseMessageLanguage(v, lang) || v[0] == 0) {
@@ -181,6 +199,8 @@ struct ChannelView {
   std::string name;
 };
 std::vector<ChannelView> gChannels;
+std::string gSaveDirWanted;  // --save-dir, else the player's save-dir key
+std::string gSaveFile;       // the save file's path, once start-up has chosen it
 
 void CaptureChannels() {
   gChannels.clear();
@@ -213,6 +233,7 @@ bool WriteStateDump(const std::string& path) {
           w.EndObject();
         }
         w.EndArray();
+        w.Key("saveFile").String(gSaveFile);
       });
   return vok::platform::WriteWholeFile(path, json);
 }
@@ -273,10 +294,31 @@ void AbsolutePaths(Options& o) {
     if (!ec) p = a.lexically_normal().string();
   };
   fix(o.gameDir);
+  fix(o.saveDir);
+  fix(o.font);
   fix(o.recordAudio);
   fix(o.dumpState);
   fix(o.automation.eventsFile);
   for (auto& shot : o.automation.snapshots) fix(shot.path);
+}
+
+// The player's font file for 黑体: the option, else the config's key.
+int SetUpFont(const Options& o) {
+  std::string font = o.font;
+  if (font.empty()) {
+    font = vok::platform::PlayerConfigValue("font");
+    const char* home = std::getenv("HOME");
+    if (font.rfind("~/", 0) == 0 && home != nullptr) font = std::string(home) + font.substr(1);
+    if (!font.empty()) font = vok::platform::AbsolutePath(font);
+  }
+  if (font.empty()) return 0;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(font, ec)) {
+    std::fprintf(stderr, "vok: %s: no such font file\n", font.c_str());
+    return 2;
+  }
+  vok::platform::SetFaceFile(font);
+  return 0;
 }
 
 // The message table, and which text the boxes show: the option, else the
@@ -332,8 +374,12 @@ int main(int argc, char** argv) {
   if (int rc = ParseOptions(argc, argv, o)) return rc;
   // Before any thread starts, so that none of them is interrupted.
   vok::platform::WatchQuitSignals([] { Finish(1); });
+  vok::core::ReportCaptionHook() = [] {
+    return std::string_view(vok::resources::Settings().title);
+  };
   if (int rc = SetUpMessages(o)) return rc;
   AbsolutePaths(o);
+  if (int rc = SetUpFont(o)) return rc;
   std::string ini = FindGame(o.gameDir);
   if (ini.empty()) return 2;
   vok::platform::InitClock(o.simulated, o.clockStart);
@@ -359,7 +405,23 @@ int main(int argc, char** argv) {
     vok::archive::LoadImageToCanvas(name, vok::graphics::Canv().screen);
   };
   vok::shell::StartupSteps& steps = vok::shell::Startup();
-  steps.loadSaveFile = vok::save::LoadSaveFile;
+  // Where saves go is settled in the data directory, just before the save
+  // file is read.
+  gSaveDirWanted = o.saveDir;
+  if (gSaveDirWanted.empty()) {
+    // The player's key: "~/" is the home directory; a relative path is taken
+    // from where vok started, as an option's is.
+    gSaveDirWanted = vok::platform::PlayerConfigValue("save-dir");
+    const char* home = std::getenv("HOME");
+    if (gSaveDirWanted.rfind("~/", 0) == 0 && home != nullptr) {
+      gSaveDirWanted = std::string(home) + gSaveDirWanted.substr(1);
+    }
+    if (!gSaveDirWanted.empty()) gSaveDirWanted = vok::platform::AbsolutePath(gSaveDirWanted);
+  }
+  steps.loadSaveFile = [] {
+    gSaveFile = vok::save::ChooseSaveDirectory(gSaveDirWanted, vok::resources::Settings().title);
+    return vok::save::LoadSaveFile();
+  };
   vok::shell::Shutdown().writeSaveFile = [] { vok::save::WriteSaveFile(); };
   steps.openPack = vok::archive::OpenPack;
   vok::shell::Shutdown().closePack = [] { vok::archive::ClosePack(); };
@@ -376,6 +438,7 @@ int main(int argc, char** argv) {
   vok::screens::MenuSteps().savePage = [] { return vok::screens::SavePage(); };
   vok::screens::MenuSteps().loadPage = [] { return vok::screens::LoadPage(); };
   vok::screens::MenuSteps().itemName = vok::resources::ItemName;
+  vok::screens::MenuSteps().confirmReturnToTitle = vok::shell::RunReturnToTitleConfirmation;
   vok::script::ItemDefaultPriceHook() = [](int n) -> int32_t {
     return vok::resources::Items()[n].defaultPrice;
   };
@@ -383,6 +446,8 @@ int main(int argc, char** argv) {
   vok::screens::TitleHooks().musicRoom = vok::screens::MusicRoom;
   vok::screens::TitleHooks().returnToExtras = vok::screens::ReturnToExtras;
   vok::screens::InstallSystemMenu();
+  vok::screens::InstallScreenCalls();
+  vok::script::MachineProbeHook() = vok::shell::ProbeMachineFigures;
   vok::screens::MinigameSettingsHook() = vok::screens::SettingsScreen;
   Finish(vok::shell::RunProgram(ini));
 }

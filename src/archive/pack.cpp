@@ -15,6 +15,8 @@ ArchiveState& Archive() {
 void ResetArchiveForTests() {
   Archive().packData.reset();
   Archive().packIndex.reset();
+  Archive().byName.clear();
+  Archive().named = false;
 }
 
 namespace {
@@ -23,6 +25,19 @@ PackEntry* Index() {
   ArchiveState& a = Archive();
   if (!a.packIndex) a.packIndex = std::make_unique<PackEntry[]>(kPackIndexRecords);  // zeroed
   return a.packIndex.get();
+}
+
+// Lowers every record name in place and maps each name to its first
+// record, as a walk from the first record would find it.
+void NameRecords(ArchiveState& a, PackEntry* records) {
+  a.byName.clear();
+  a.byName.reserve(kPackIndexRecords);
+  for (int i = 0; i < kPackIndexRecords; ++i) {
+    PackEntry& record = records[i];
+    LowerSystemCodePage(record.name, EntryName(record).size());
+    a.byName.emplace(EntryName(record), i);  // an earlier record of the name stays
+  }
+  a.named = true;
 }
 
 }  // namespace
@@ -46,6 +61,8 @@ int OpenPack() {
   ArchiveState& a = Archive();
   a.packData.reset();
   PackEntry* index = Index();
+  a.byName.clear();
+  a.named = false;
   std::memset(static_cast<void*>(index), 0, kPackIndexBytes);
   {
     auto file = platform::OpenFile(kPackIndexFile, platform::OpenMode::ReadExisting);
@@ -53,6 +70,7 @@ int OpenPack() {
     // A short or failed read leaves the remaining records empty.
     file->Read(index, static_cast<int64_t>(kPackIndexBytes));
   }
+  NameRecords(a, index);
   a.packData = platform::OpenFile(kPackDataFile, platform::OpenMode::ReadExisting);
   return a.packData ? 1 : 0;
 }
@@ -67,16 +85,11 @@ int64_t ReadPackEntry(std::string& name, uint8_t* buffer, size_t capacity, int32
   LowerSystemCodePage(name.data(), name.size());
   // Compared like C strings: the caller's name ends at its first NUL.
   const std::string_view wanted(name.c_str());
-  int found = -1;
-  for (int i = 0; i < kPackIndexRecords; ++i) {
-    PackEntry& record = records[i];
-    LowerSystemCodePage(record.name, EntryName(record).size());
-    if (EntryName(record) == wanted) {
-      found = i;
-      break;
-    }
-  }
-  if (found < 0) return -1;
+  ArchiveState& a = Archive();
+  if (!a.named) NameRecords(a, records);
+  const auto it = a.byName.find(wanted);
+  if (it == a.byName.end()) return -1;
+  const int found = it->second;
   if (index) *index = found;
   const PackEntry& record = records[found];
   platform::File* data = Archive().packData.get();

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "platform/files.h"
 
@@ -38,6 +39,11 @@ inline constexpr char kPackDataFile[] = "pack.dat";
 struct ArchiveState {
   std::unique_ptr<PackEntry[]> packIndex;  // kPackIndexRecords records
   std::unique_ptr<platform::File> packData;
+  // The lower-cased record names to the first record of each, built when
+  // the index is read (or on the first lookup without one); the views
+  // point into packIndex.
+  std::unordered_map<std::string_view, int32_t> byName;
+  bool named = false;
 };
 ArchiveState& Archive();
 // Test hook: closes pack.dat and forgets the index.
@@ -52,11 +58,10 @@ int ClosePack();
 
 // Looks `name` up (case-insensitively: the record names and `name` are
 // lower-cased in place, as the system code page lowers them; the first
-// match wins) and reads the entry's data into `buffer`. Returns the number
-// of bytes read and stores the record's position through `index` (when not
-// null), or -1: not found (no message), or the seek or read failed (both
-// reported). An entry larger than `capacity` is not read: it is reported
-// as a failed read.
+// match wins; the names are hashed once, so a lookup does not walk them) and reads the entry's data
+// into `buffer`. Returns the number of bytes read and stores the record's position through `index`
+// (when not null), or -1: not found (no message), or the seek or read failed (both reported). An
+// entry larger than `capacity` is not read: it is reported as a failed read.
 int64_t ReadPackEntry(std::string& name, uint8_t* buffer, size_t capacity, int32_t* index);
 
 // The name of a record, at most 52 bytes (a record whose name fills the

@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/window.h"
 #include "resources/builtin.h"
+#include "save/save_file.h"
 #include "shell/main_window.h"
 #include "state/store.h"
 
@@ -52,7 +53,10 @@ void OnDisplayKey() {
 }
 
 void OnScreenshotKey() {
-  std::string path = platform::SaveScreenshot(resources::Settings().title, platform::CurrentDir());
+  // Without a pictures folder, the shots go where the saves go.
+  const std::string saveDir =
+      save::SaveDirectory().empty() ? platform::CurrentDir() : save::SaveDirectory();
+  std::string path = platform::SaveScreenshot(resources::Settings().title, saveDir);
   if (path.empty()) {
     std::fprintf(stderr, "vok: cannot write a screenshot\n");
   } else {

@@ -60,6 +60,26 @@ TEST_F(PackTest, FirstOfTwoRecordsWins) {
   EXPECT_EQ(index, 0);
 }
 
+// The names are hashed when the index is read: opening another pack must
+// forget the old names and find the new ones, the last of 10,000 too.
+TEST_F(PackTest, ReopeningFindsTheNewIndexNames) {
+  WritePack(dir_, {{"old.bmp", "old"}});
+  ASSERT_EQ(OpenPack(), 1);
+  EXPECT_EQ(Read("old.bmp"), "old");
+  ClosePack();
+  std::vector<PackItem> items;
+  for (int i = 0; i < kPackIndexRecords; ++i) items.push_back({"p" + std::to_string(i), "x"});
+  items.back() = {"LAST.bmp", "last"};
+  WritePack(dir_, items);
+  ASSERT_EQ(OpenPack(), 1);
+  int32_t index = -1;
+  EXPECT_EQ(Read("old.bmp"), "<-1>");
+  EXPECT_EQ(Read("last.BMP", &index), "last");
+  EXPECT_EQ(index, kPackIndexRecords - 1);
+  EXPECT_EQ(Read("p0", &index), "x");
+  EXPECT_EQ(index, 0);
+}
+
 TEST_F(PackTest, OneRecordIndex) {
   WritePack(dir_, {{"only.bmp", "data"}});
   ASSERT_EQ(OpenPack(), 1);

@@ -87,7 +87,7 @@ TEST_F(Desktop, TheScreenshotKeyWritesWhatASnapshotOfThatTimeShows) {
   EXPECT_EQ(shot, bg.bytes);
 }
 
-TEST_F(Desktop, AScreenshotGoesToTheDataDirectoryWhenThePicturesFolderCannotBeMade) {
+TEST_F(Desktop, AScreenshotGoesToTheSaveDirectoryWhenThePicturesFolderCannotBeMade) {
   // A file where the folder would be.
   WriteFileText(game_ / "not-a-folder", "x");
   RunResult r = Run("1500 key f12\n", "--stop-at 3000", (game_ / "not-a-folder").string());
