@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/text.h"
 #include "printable.h"
+#include "progress.h"
 #include "tool_registry.h"
 
 namespace vok::tool {
@@ -108,7 +109,9 @@ int Build(const std::vector<std::string>& args) {
   std::string data;
   std::vector<std::string> seen;
   int errors = 0;
+  Progress progress("pack build", files.size());
   for (const std::string& file : files) {
+    progress.Update(static_cast<size_t>(&file - files.data()) + 1);
     std::string entryName;
     std::string stem = file.substr(0, file.size() - 4);
     if (!platform::FromUtf8(platform::CodePage::Cp936, lzss ? stem + ".gr" : file, entryName)) {
@@ -159,6 +162,7 @@ int Build(const std::vector<std::string>& args) {
     index.push_back(entry);
     data += content;
   }
+  progress.Finish();
   if (errors) return 1;
   fs::create_directories(outDir, ec);
   const std::string_view indexBytes(reinterpret_cast<const char*>(index.data()),
