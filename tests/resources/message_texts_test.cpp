@@ -41,6 +41,7 @@ TEST(MessageTexts, ReportedTextsGetTheirEnglishWithTheirNamesAndNumbers) {
       {"MGP()命令の第一引数が定数になっています", "the first argument of MGP() is a constant"},
       {"无法打开播放用wave/S01.wav", "cannot open wave/S01.wav for playback"},
       {"終了しますか？", "Do you want to quit?"},
+      {"无法进入数据目录\n/games/nowhere", "cannot enter the data directory /games/nowhere"},
   };
   for (const Case& c : cases) EXPECT_EQ(EnglishText(c.own), c.english) << c.own;
 }
