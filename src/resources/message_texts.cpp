@@ -88,6 +88,7 @@ constexpr MessageRow kRows[] = {
     {"PWB命令が失敗しました", "the PWB command failed"},
     {"Ｗａｖｅ播放处理异常", "abnormal wave playback processing"},
     {"%s()命令のチャンネル番号 %d は範囲外です (0～3)", "the channel number %2 of %1() is out of range (0 to 3)"},
+    {"PT()命令の第二引数がレジスタではありません", "the second argument of PT() is not a register"},
     {"Ｗａｖｅ停止失败", "wave stop failed"},
     {"无法打开播放用%s", "cannot open %1 for playback"},
     {"SoundBufferのメモリ作成ができません", "the SoundBuffer memory cannot be created"},
