@@ -5,13 +5,17 @@
 
 #include "platform/dialogs.h"
 #include "platform/text.h"
-#include "resources/builtin.h"
 
 namespace vok::core {
 
 ReportLog& Reports() {
   static ReportLog log;
   return log;
+}
+
+ReportCaptionFn& ReportCaptionHook() {
+  static ReportCaptionFn hook = nullptr;
+  return hook;
 }
 
 namespace {
@@ -69,7 +73,8 @@ void ReportError(std::string_view utf8Text) {
       if (showBox) ++Reports().boxes;
     }
   }
-  if (showBox) platform::MessageBoxOk(utf8Text, resources::Settings().title, true);
+  const ReportCaptionFn caption = ReportCaptionHook();
+  if (showBox) platform::MessageBoxOk(utf8Text, caption ? caption() : std::string_view(), true);
 }
 
 void FlushReports() {

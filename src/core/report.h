@@ -19,6 +19,11 @@ void FlushReports();
 // Test hook: forgets the run of repeated reports.
 void ResetReportRepeats();
 
+// The message box's caption: the game's title, which lives in a layer
+// above; start-up installs it. Null: no caption.
+using ReportCaptionFn = std::string_view (*)();
+ReportCaptionFn& ReportCaptionHook();
+
 // Test hook: every report also goes to this list (cleared by the test).
 struct ReportLog {
   bool enabled = false;

@@ -1,12 +1,20 @@
 // The single-instance lock named by the program's title text.
 #pragma once
+#include <string>
 #include <string_view>
 
 namespace vok::platform {
 
-// True when this is the only running copy holding `name`. The lock lives
-// until the process ends. It is a lock file under $XDG_RUNTIME_DIR (or the
-// temporary directory), so two sessions of the same user share it.
+// False when another running copy holds `name`; true otherwise. The lock
+// lives until the process ends. It is a lock file in the player's own
+// $XDG_RUNTIME_DIR/vok/, or without one in $XDG_STATE_HOME/vok/ (normally
+// ~/.local/state/vok/), made with mode 0700 and never reached through a
+// symbolic link, so no other user can take it first. When the lock file
+// cannot be opened the reason goes to standard error and the game runs
+// without the check (true).
 bool AcquireInstanceLock(std::string_view name);
+
+// The lock file's path for `name` ("" when there is no directory for it).
+std::string InstanceLockPath(std::string_view name);
 
 }  // namespace vok::platform

@@ -1,6 +1,9 @@
 #include "save/save_file.h"
 
+#include <algorithm>
 #include <bit>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -9,6 +12,8 @@
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/memory.h"
+#include "platform/player_config.h"
+#include "platform/user_files.h"
 #include "resources/builtin.h"
 #include "save/scrambler.h"
 
@@ -61,10 +66,28 @@ Scratch TakeScratch() {
   return Scratch(static_cast<uint8_t*>(platform::AllocZeroed(kScratchSize)));
 }
 
+struct SaveFileState {
+  std::string directory;  // "" for the current directory
+  bool backedUp = false;  // Save.sav.bak kept this run
+};
+SaveFileState& Files() {
+  static SaveFileState state;
+  return state;
+}
+
+// The second line of a failure: the file and the system's reason.
+void SayWhy(const char* what, std::string_view name, int error) {
+  std::fprintf(stderr, "vok: cannot %s %s: %s\n", what,
+               platform::AbsolutePath(SavePath(name)).c_str(), platform::ErrorText(error).c_str());
+  std::fflush(stderr);
+}
+
 // The file is missing (or empty, what an interrupted creation leaves).
 int CreateSaveFile() {
-  if (!platform::OpenFile(kSaveFileName, platform::OpenMode::WriteAlways)) {
+  if (!platform::OpenFile(SavePath(kSaveFileName), platform::OpenMode::WriteAlways)) {
+    const int error = errno;
     platform::MessageBoxOk("无法创建存档文件\n硬盘空间不足或硬盘出错", "存档文件创建错误");
+    SayWhy("create", kSaveFileName, error);
     return 0;
   }
   platform::MessageBoxOk("正在创建存档文件", "创建存档文件");
@@ -106,15 +129,155 @@ bool ParseSaveImage(std::string_view image, std::string_view key, state::SystemD
   return true;
 }
 
-int LoadSaveFile() {
-  std::unique_ptr<platform::File> file =
-      platform::OpenFile(kSaveFileName, platform::OpenMode::ReadExisting);
+std::string SavePath(std::string_view name) {
+  const std::string& dir = Files().directory;
+  return dir.empty() ? std::string(name) : dir + "/" + std::string(name);
+}
+
+const std::string& SaveDirectory() { return Files().directory; }
+
+void SetSaveDirectory(const std::string& dir) { Files().directory = dir; }
+
+void ResetSaveFileState() { Files() = {}; }
+
+std::string ChooseSaveDirectory(const std::string& wanted, std::string_view title) {
+  std::string dir;
+  if (!wanted.empty()) {
+    dir = platform::AbsolutePath(wanted);
+    if (!platform::MakePlayerDirs(dir)) {
+      std::fprintf(stderr, "vok: cannot make the save directory %s: %s\n", dir.c_str(),
+                   platform::ErrorText(errno).c_str());
+    }
+  } else if (!platform::DirectoryWritable(".")) {
+    // A game installed read-only: the player's own directory, one per title.
+    std::string name(title);
+    for (char& c : name) {
+      if (c == '/' || c == 0) c = '_';
+    }
+    if (name.empty() || name == "." || name == "..") name = "_" + name;
+    const std::string base = platform::PlayerDataDir();
+    if (base.empty()) return "";
+    dir = base + "/" + name;
+    if (!platform::MakePlayerDirs(dir)) {
+      std::fprintf(stderr, "vok: cannot make the save directory %s: %s\n", dir.c_str(),
+                   platform::ErrorText(errno).c_str());
+    }
+    // The game's own save file, if it has one, is where the player goes on
+    // from; it is copied, never changed.
+    const std::string mine = dir + "/" + kSaveFileName;
+    const std::string theirs = platform::ResolveExisting(kSaveFileName);
+    if (!theirs.empty() && !platform::FileExists(mine) &&
+        !platform::CopyFileReplacing(theirs, mine)) {
+      std::fprintf(stderr, "vok: cannot copy %s to %s: %s\n",
+                   platform::AbsolutePath(theirs).c_str(), mine.c_str(),
+                   platform::ErrorText(errno).c_str());
+    }
+  }
+  SetSaveDirectory(dir);
+  return platform::AbsolutePath(SavePath(kSaveFileName));
+}
+
+std::string SaveImageProblem(std::string_view image, std::string_view key) {
+  if (image.size() != kSaveFileSize) {
+    return "it is " + std::to_string(image.size()) + " bytes long, not " +
+           std::to_string(kSaveFileSize);
+  }
+  if (image.substr(0, sizeof kSaveHeaderText - 1) !=
+      std::string_view(kSaveHeaderText, sizeof kSaveHeaderText - 1)) {
+    return "its header text is wrong";
+  }
+  auto d = std::make_unique<state::SystemData>();
+  auto slots = std::make_unique<state::SceneState[]>(state::kSlotCount);
+  ParseSaveImage(image, key, *d, slots.get());
+  struct Range {
+    const char* name;
+    int32_t value, low, high;
+  } ranges[] = {
+      {"Windowed", d->Windowed, 0, 1},
+      {"TextDelay", d->TextDelay, 0, 100},
+      {"TransitionStyle", d->TransitionStyle, 0, 2},
+      // 65,536 is what a run without a sound device keeps.
+      {"MasterVolume", d->MasterVolume, 0, 65536},
+      {"MusicOn", d->MusicOn, 0, 1},
+      {"VoiceOn", d->VoiceOn, 0, 1},
+      {"EffectsOn", d->EffectsOn, 0, 1},
+      {"OptionFlag", d->OptionFlag, 0, 1},
+  };
+  for (const Range& r : ranges) {
+    if (r.value < r.low || r.value > r.high) {
+      return std::string(r.name) + " is " + std::to_string(r.value) + ", outside " +
+             std::to_string(r.low) + " to " + std::to_string(r.high);
+    }
+  }
+  return "";
+}
+
+namespace {
+
+// The whole of a file of at most the save file's size; false when it
+// cannot be read.
+bool ReadImage(const std::string& name, std::string& image, int& error) {
+  std::unique_ptr<platform::File> file = platform::OpenFile(name, platform::OpenMode::ReadExisting);
   if (!file) {
+    error = errno;
+    return false;
+  }
+  const int64_t size = file->Size();
+  if (size < 0) {
+    error = errno;
+    return false;
+  }
+  // A larger file is damaged whatever it holds: one byte more tells.
+  image.assign(static_cast<size_t>(std::min<int64_t>(size, kSaveFileSize + 1)), '\0');
+  const int64_t want = static_cast<int64_t>(image.size());
+  if (want > 0 && file->Read(image.data(), want) != want) {
+    error = errno;
+    return false;
+  }
+  return true;
+}
+
+// Start-up from Save.sav.bak when it is sound: it becomes Save.sav again
+// (the backup stays) and is read. False when there is none or it is damaged.
+bool StartFromBackup() {
+  const std::string path = SavePath(kSaveFileName), backup = SavePath(kSaveBackupName);
+  if (!platform::FileExists(backup)) return false;
+  std::string image;
+  int error = 0;
+  const std::string key = resources::Settings().saveKey;
+  if (!ReadImage(backup, image, error)) return false;
+  const std::string problem = SaveImageProblem(image, key);
+  if (!problem.empty()) {
+    std::fprintf(stderr, "vok: the backup %s is damaged too (%s)\n",
+                 platform::AbsolutePath(backup).c_str(), problem.c_str());
+    return false;
+  }
+  if (!platform::CopyFileReplacing(platform::ResolvePath(backup), platform::ResolvePath(path))) {
+    SayWhy("write", kSaveFileName, errno);
+    return false;
+  }
+  state::SaveStore& s = state::Store();
+  TakeImage(reinterpret_cast<uint8_t*>(image.data()), key, s.systemData, s.slots);
+  std::fprintf(stderr, "vok: going on from the backup %s\n",
+               platform::AbsolutePath(backup).c_str());
+  return true;
+}
+
+}  // namespace
+
+int LoadSaveFile() {
+  const std::string path = SavePath(kSaveFileName);
+  std::unique_ptr<platform::File> file = platform::OpenFile(path, platform::OpenMode::ReadExisting);
+  if (!file) {
+    const int error = errno;
     // A file that is there but cannot be read is the player's data: keep it.
-    if (platform::FileExists(kSaveFileName)) {
+    if (platform::FileExists(path)) {
       core::ReportError("无法读取存档文件");
+      SayWhy("read", kSaveFileName, error);
       return 0;
     }
+    // What a write that was cut off between its two renames leaves.
+    if (StartFromBackup()) return 1;
     return CreateSaveFile();
   }
   const int64_t size = file->Size();
@@ -122,35 +285,63 @@ int LoadSaveFile() {
     file.reset();
     return CreateSaveFile();
   }
+  const std::string key = resources::Settings().saveKey;
+  std::string image, problem;
   if (size != static_cast<int64_t>(kSaveFileSize)) {
-    // No length field, no checksum: the size is all there is to tell a
-    // damaged file by, and such a file is kept for the player to rescue.
-    core::ReportError("存档文件已损坏");
+    // No length field, no checksum: the size is the first thing to tell a
+    // damaged file by.
+    problem = "it is " + std::to_string(size) + " bytes long, not " + std::to_string(kSaveFileSize);
+  } else {
+    Scratch scratch = TakeScratch();
+    if (!scratch) {
+      core::ReportError("无法创建遮罩数据内存");
+      return 0;
+    }
+    image.assign(kSaveFileSize, '\0');
+    if (file->Read(image.data(), static_cast<int64_t>(kSaveFileSize)) !=
+        static_cast<int64_t>(kSaveFileSize)) {
+      const int error = errno;
+      core::ReportError("无法读取存档文件");
+      SayWhy("read", kSaveFileName, error);
+      return 0;
+    }
+    problem = SaveImageProblem(image, key);
+  }
+  if (problem.empty()) {
+    state::SaveStore& s = state::Store();
+    TakeImage(reinterpret_cast<uint8_t*>(image.data()), key, s.systemData, s.slots);
+    return 1;
+  }
+  // Never overwritten, never deleted: moved out of the way, and the run goes
+  // on from the backup or as a new game.
+  file.reset();
+  core::ReportError("存档文件已损坏");
+  const std::string moved = platform::MoveAsideNumbered(platform::ResolvePath(path), ".damaged");
+  if (moved.empty()) {
+    const int error = errno;
+    std::fprintf(stderr, "vok: %s is damaged (%s) and cannot be moved aside: %s\n",
+                 platform::AbsolutePath(path).c_str(), problem.c_str(),
+                 platform::ErrorText(error).c_str());
     return 0;
   }
-  Scratch scratch = TakeScratch();
-  if (!scratch) {
-    core::ReportError("无法创建遮罩数据内存");
-    return 0;
-  }
-  if (file->Read(scratch.get(), static_cast<int64_t>(kSaveFileSize)) !=
-      static_cast<int64_t>(kSaveFileSize)) {
-    core::ReportError("无法读取存档文件");
-    return 0;
-  }
-  state::SaveStore& s = state::Store();
-  TakeImage(scratch.get(), resources::Settings().saveKey, s.systemData, s.slots);
-  return 1;
+  std::fprintf(stderr, "vok: %s is damaged (%s); kept as %s\n",
+               platform::AbsolutePath(path).c_str(), problem.c_str(),
+               platform::AbsolutePath(moved).c_str());
+  if (StartFromBackup()) return 1;
+  return CreateSaveFile();
 }
 
 int WriteSaveFile() {
   // Save.sav stays open, unshared, until the new file has replaced it: a
   // second writer meanwhile fails to open it (the old one, or the new one
   // that the rename put in its place, which is still held too).
+  const std::string path = SavePath(kSaveFileName), tempPath = SavePath(kSaveTempName);
   std::unique_ptr<platform::File> target =
-      platform::OpenFile(kSaveFileName, platform::OpenMode::WriteExisting);
+      platform::OpenFile(path, platform::OpenMode::WriteExisting);
   if (!target) {
+    const int error = errno;
     core::ReportError("无法打开存档文件");
+    SayWhy("open", kSaveFileName, error);
     return 0;
   }
   Scratch scratch = TakeScratch();
@@ -163,22 +354,38 @@ int WriteSaveFile() {
   FillImage(scratch.get(), s.systemData, s.slots, seed, resources::Settings().saveKey);
 
   // What a crash may leave of an earlier write is no file anyone reads.
-  platform::RemoveFile(kSaveTempName);
+  platform::RemoveFile(tempPath);
   std::unique_ptr<platform::File> temp =
-      platform::OpenFile(kSaveTempName, platform::OpenMode::WriteAlways);
+      platform::OpenFile(tempPath, platform::OpenMode::WriteAlways);
   bool ok = temp &&
             temp->Write(scratch.get(), static_cast<int64_t>(kSaveFileSize)) ==
                 static_cast<int64_t>(kSaveFileSize) &&
             temp->Flush();
+  int error = ok ? 0 : errno;
   if (ok && TestHooks().onStage) TestHooks().onStage(WriteStage::TempWritten);
-  ok = ok && platform::ReplaceFile(kSaveTempName, kSaveFileName);
+  // The file this run found is kept once, as the backup, before the first
+  // write replaces it; an empty one (a creation) is nothing to keep.
+  if (ok && !Files().backedUp && target->Size() == static_cast<int64_t>(kSaveFileSize)) {
+    if (platform::KeepAsBackup(platform::ResolvePath(path),
+                               platform::ResolvePath(SavePath(kSaveBackupName)))) {
+      Files().backedUp = true;
+      if (TestHooks().onStage) TestHooks().onStage(WriteStage::BackedUp);
+    } else {
+      SayWhy("keep a backup of", kSaveFileName, errno);
+    }
+  }
+  if (ok && !platform::ReplaceFile(tempPath, path)) {
+    ok = false;
+    error = errno;
+  }
   if (!ok) {
     temp.reset();
-    platform::RemoveFile(kSaveTempName);
+    platform::RemoveFile(tempPath);
     core::ReportError("无法写入存档文件");
+    SayWhy("write", kSaveTempName, error);
     return 0;
   }
-  platform::FlushDirectoryOf(kSaveFileName);
+  platform::FlushDirectoryOf(path);
   if (TestHooks().onStage) TestHooks().onStage(WriteStage::Replaced);
   return 1;
 }

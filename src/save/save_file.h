@@ -24,17 +24,46 @@ static_assert(kSaveFileSize == 264749);
 constexpr const char* kSaveFileName = "Save.sav";
 // Where a write puts the new file before it replaces Save.sav.
 constexpr const char* kSaveTempName = "Save.sav.tmp";
+// The file the first write of a run replaced.
+constexpr const char* kSaveBackupName = "Save.sav.bak";
 // The header text "ＶＯＫ系统　Ｖｅｒ０．００" in code page 936 (26 bytes).
 extern const char kSaveHeaderText[27];
+
+// Where Save.sav and its companions live: "" for the current directory,
+// which is the game's data directory.
+const std::string& SaveDirectory();
+void SetSaveDirectory(const std::string& dir);
+// `name` in the save directory.
+std::string SavePath(std::string_view name);
+// Start-up, in the data directory: `wanted` (the --save-dir option or the
+// player's save-dir key) when given; else the data directory when it is
+// writable; else the player's $XDG_DATA_HOME/vok/TITLE/, into which the data
+// directory's Save.sav is copied on first use (the original is never
+// changed). Returns the absolute path of the save file chosen.
+std::string ChooseSaveDirectory(const std::string& wanted, std::string_view title);
+// Test hook: the current directory again, and no backup kept yet this run.
+void ResetSaveFileState();
+
+// Why a file image is no save file this program can use: a wrong size or
+// header text, or settings outside the ranges the program works with (text
+// delay, transition style, volume, window and switch words). "" when sound.
+std::string SaveImageProblem(std::string_view image, std::string_view key);
 
 // Start-up: reads Save.sav into Store() (SystemData and the slots), or
 // creates it with the default settings when it is missing (after the
 // message box "正在创建存档文件", caption "创建存档文件"). 1 on success; 0 when
 // it cannot be created (message box "无法创建存档文件\n硬盘空间不足或硬盘出错",
 // caption "存档文件创建错误"), when the scratch memory cannot be had
-// ("无法创建遮罩数据内存"), or when a file exists that is not a save file of
-// the right size or cannot be read: such a file is reported and kept, never
-// replaced. The caller then reports "无法控制存档数据" and ends.
+// ("无法创建遮罩数据内存"), or when a file exists that cannot be read ("无法读取存档文件"):
+// such a file is kept, never replaced. The caller then reports
+// "无法控制存档数据" and ends. Each failure adds a line on standard error with
+// the path and the system's reason.
+// A damaged file (SaveImageProblem) is reported ("存档文件已损坏", with the
+// reason on standard error), moved aside as Save.sav.damaged (or .damaged.N)
+// and never written; the run goes on from Save.sav.bak when that is sound
+// (copied back to Save.sav), else as with a missing file. A missing Save.sav
+// with a sound backup (a write cut off between its renames) goes on from
+// the backup too.
 int LoadSaveFile();
 
 // Writes Store()'s SystemData and slots to Save.sav with a new seed byte,
@@ -64,6 +93,7 @@ bool ParseSaveImage(std::string_view image, std::string_view key, state::SystemD
 // Test hooks: called at the stages of WriteSaveFile.
 enum class WriteStage {
   TempWritten,  // the temporary file is complete and flushed, not yet renamed
+  BackedUp,     // the first write of the run: the old file kept as Save.sav.bak
   Replaced,     // renamed over Save.sav; both files still open
 };
 struct SaveFileHooks {

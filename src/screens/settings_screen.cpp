@@ -10,7 +10,6 @@
 #include "screens/framework.h"
 #include "script/interpreter.h"
 #include "script/text_commands.h"
-#include "shell/window_proc.h"
 #include "sound/wave_stream.h"
 #include "state/store.h"
 

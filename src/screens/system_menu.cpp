@@ -14,7 +14,6 @@
 #include "screens/settings_screen.h"
 #include "script/interpreter.h"
 #include "script/text_commands.h"
-#include "shell/window_proc.h"
 #include "sound/wave_stream.h"
 #include "state/store.h"
 
@@ -299,7 +298,8 @@ int Act(Menu& m, const Button& b) {
     return 1;
   }
   // Return to the title.
-  shell::RunReturnToTitleConfirmation();
+  if (!MenuSteps().confirmReturnToTitle) return -1;
+  MenuSteps().confirmReturnToTitle();
   if (core::Input().confirmAnswer != 1) return -1;
   for (int k = 0; k < sound::kWaveChannelCount; ++k)
     sound::WaveCommand("", k, sound::WAVE_STOP, 0, 0, 0, 0);

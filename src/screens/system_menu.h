@@ -16,6 +16,9 @@ struct SystemMenuSteps {
   int (*loadPage)() = nullptr;
   // The name of item `index` (0 to 29) in code page 936, or null.
   const char* (*itemName)(int index) = nullptr;
+  // The "return to the title" confirmation (dialog 136): leaves the answer,
+  // 1 yes or 2 no, in the confirmAnswer latch.
+  int (*confirmReturnToTitle)() = nullptr;
 };
 SystemMenuSteps& MenuSteps();
 

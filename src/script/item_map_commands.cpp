@@ -2,9 +2,8 @@
 // which stores the chosen place in the register the command names.
 #include "core/input.h"
 #include "core/report.h"
-#include "screens/item_screens.h"
-#include "screens/map_screen.h"
 #include "script/interpreter.h"
+#include "script/screen_calls.h"
 #include "state/store.h"
 
 namespace vok::script {
@@ -16,7 +15,8 @@ Flow Efm() {
   int32_t allowFewer = 0;
   ValueOf(Arg(1), "EFM", allowFewer);
   core::Input().autoSkip = 0;
-  return screens::ItemScreen(allowFewer) == 0 ? Flow::EndThread : Flow::Next;
+  if (Screens().itemScreen == nullptr) return Flow::Next;
+  return Screens().itemScreen(allowFewer) == 0 ? Flow::EndThread : Flow::Next;
 }
 
 // EMOV(Rk): the screen is given the register's number, not its value.
@@ -31,7 +31,8 @@ Flow Emov() {
   }
   if (!state::RegisterInRange(number)) Register(number, "EMOV");  // reports it
   core::Input().autoSkip = 0;
-  return screens::MapScreen(number) == 0 ? Flow::EndThread : Flow::Next;
+  if (Screens().mapScreen == nullptr) return Flow::Next;
+  return Screens().mapScreen(number) == 0 ? Flow::EndThread : Flow::Next;
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 // 2 the computer, 3 a draw) in Rc.
 #include "core/input.h"
 #include "core/report.h"
-#include "screens/minigame.h"
 #include "script/interpreter.h"
+#include "script/screen_calls.h"
 
 namespace vok::script {
 namespace {
@@ -32,7 +32,8 @@ Flow Zoth() {
   const int32_t humanFirst = SourceValue(first);
   const int32_t depth = SourceValue(second);
   core::Input().autoSkip = 0;
-  const int r = screens::ReversiGame(depth, humanFirst);
+  if (Screens().reversiGame == nullptr) return Flow::Next;
+  const int r = Screens().reversiGame(depth, humanFirst);
   if (r == 1 || r == 2 || r == 3) {
     int32_t* result = DestinationRegister(
         Arg(3), kCommand,

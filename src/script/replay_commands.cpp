@@ -1,5 +1,5 @@
-#include "screens/scene_replay.h"
 #include "script/interpreter.h"
+#include "script/screen_calls.h"
 
 namespace vok::script {
 namespace {
@@ -7,7 +7,8 @@ namespace {
 // ZHSS(unused): the scene replay. A chosen scene has already moved the
 // position to its label; the statement loop goes on from there.
 Flow Zhss() {
-  if (screens::SceneReplay() == screens::kReplayClosing) return Flow::EndThread;
+  if (Screens().sceneReplay == nullptr) return Flow::Next;
+  if (Screens().sceneReplay() == kSceneReplayClosing) return Flow::EndThread;
   return Flow::Next;
 }
 

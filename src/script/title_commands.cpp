@@ -5,9 +5,8 @@
 #include "core/input.h"
 #include "core/report.h"
 #include "platform/clock.h"
-#include "screens/title_screen.h"
+#include "script/screen_calls.h"
 #include "script/text_commands.h"
-#include "shell/probe.h"
 #include "state/store.h"
 
 namespace vok::script {
@@ -32,7 +31,8 @@ int32_t* ItemPrice(int n) { return &Live().itemWords[n]; }
 
 Flow Ztit() {
   core::Input().autoSkip = 0;
-  return screens::TitleScreen() == 0 ? Flow::EndThread : Flow::Next;
+  if (Screens().titleScreen == nullptr) return Flow::Next;
+  return Screens().titleScreen() == 0 ? Flow::EndThread : Flow::Next;
 }
 
 Flow Zhsr() {
@@ -57,25 +57,24 @@ Flow Zhsf() {
 
 // ZCPG and ZMEG: the probe runs again (half a second) and one of its
 // results goes into the register.
-Flow ProbeIntoRegister(const char* command, int32_t (*pick)(const shell::SystemInfo&)) {
+Flow ProbeIntoRegister(const char* command, int32_t (*pick)(const MachineFigures&)) {
   int32_t* r = DestinationRegister(
       Arg(1), command,
       std::string(command) +
           "()命令の第三引数が定数になっています\nレジスタナンバーに変換します。");
-  shell::SystemInfo info;
-  shell::ProbeSystem(info);
-  if (r) *r = pick(info);
+  const MachineFigures figures = MachineProbeHook() ? MachineProbeHook()() : MachineFigures{};
+  if (r) *r = pick(figures);
   return Flow::Next;
 }
 
 Flow Zcpg() {
   return ProbeIntoRegister(
-      "ZCPG", [](const shell::SystemInfo& i) { return static_cast<int32_t>(i.clockMHz); });
+      "ZCPG", [](const MachineFigures& f) { return static_cast<int32_t>(f.clockMHz); });
 }
 
 Flow Zmeg() {
   return ProbeIntoRegister(
-      "ZMEG", [](const shell::SystemInfo& i) { return static_cast<int32_t>(i.totalPhys); });
+      "ZMEG", [](const MachineFigures& f) { return static_cast<int32_t>(f.totalPhys); });
 }
 
 Flow Zgrf() {

@@ -5,6 +5,12 @@
 
 namespace vok::shell {
 
+script::MachineFigures ProbeMachineFigures() {
+  SystemInfo info;
+  ProbeSystem(info);
+  return {info.clockMHz, info.totalPhys};
+}
+
 SystemInfo& ProbedSystem() {
   static SystemInfo info;
   return info;

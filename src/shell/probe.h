@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "script/screen_calls.h"
+
 namespace vok::shell {
 
 struct SystemInfo {
@@ -15,5 +17,8 @@ int ProbeSystem(SystemInfo& info);
 
 // The record filled at window creation.
 SystemInfo& ProbedSystem();
+
+// A new probe as ZCPG and ZMEG read it (script::MachineProbeHook).
+script::MachineFigures ProbeMachineFigures();
 
 }  // namespace vok::shell

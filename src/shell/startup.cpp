@@ -14,7 +14,6 @@
 #include "platform/window.h"
 #include "resources/builtin.h"
 #include "resources/comment_lines.h"
-#include "script/interpreter.h"
 #include "shell/main_window.h"
 #include "shell/window_proc.h"
 #include "state/store.h"

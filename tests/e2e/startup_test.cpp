@@ -15,6 +15,21 @@ TEST(Startup, SecondCopyEndsAtOnceSilently) {
   EXPECT_EQ(r.err, "");
 }
 
+// The lock's directory is a file: the game says so and plays all the same.
+TEST(Startup, ALockThatCannotBeHadIsSaidAndTheGamePlaysWithoutIt) {
+  GameDir game;
+  game.WriteIni("INSTMODE=0\n");
+  ASSERT_EQ(game.BuildPack().exitCode, 0);
+  ASSERT_EQ(game.CompileScript("&初期設定&\nSTW(100)\n%").exitCode, 0);
+  WriteFileText(game / "runtime" / "vok", "not a directory");
+  RunResult r = game.RunVok("--stop-at 1000");
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_NE(r.err.find("vok: cannot open the lock file " + (game / "runtime" / "vok").string()),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(std::find(r.reports.begin(), r.reports.end(), "剧本结束"), r.reports.end()) << r.err;
+}
+
 TEST(Startup, FailuresReportAndEndWithCodeZero) {
   struct Case {
     const char* ini;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include "save/save_fixture.h"
@@ -142,41 +144,158 @@ TEST_F(LoadSave, FileThatCannotBeCreatedShowsTheErrorBox) {
             std::string::npos)
       << err;
   EXPECT_EQ(err.find("正在创建存档文件"), std::string::npos);
+  // The file and the system's reason, not a full disk.
+  EXPECT_NE(err.find("vok: cannot create "), std::string::npos) << err;
+  EXPECT_NE(err.find("Save.sav: No such file or directory"), std::string::npos) << err;
   fs::current_path(dir_);
 }
 
-TEST_F(LoadSave, ExistingFileIsReadWhateverItsHeaderSays) {
+// Damaged files: the wrong size, the wrong header text, settings out of
+// the ranges the program works with (TextDelay as a garbage file gave it).
+struct Damage {
+  const char* what;
+  std::function<std::string(std::string)> spoil;
+  const char* reason;
+};
+
+std::vector<Damage> Damages(std::string_view key) {
+  auto setting = [key](size_t offset, int32_t value) {
+    return [key, offset, value](std::string image) {
+      auto d = std::make_unique<SystemData>();
+      auto slots = std::make_unique<SceneState[]>(state::kSlotCount);
+      save::ParseSaveImage(image, key, *d, slots.get());
+      std::memcpy(reinterpret_cast<char*>(d.get()) + offset, &value, sizeof value);
+      return save::BuildSaveImage(*d, slots.get(), static_cast<uint8_t>(image.back()), key);
+    };
+  };
+  return {
+      {"short", [](std::string g) { return g.substr(0, 1000); }, "it is 1000 bytes long"},
+      {"one byte short", [](std::string g) { return g.substr(0, kSaveFileSize - 1); },
+       "it is 264748 bytes long, not 264749"},
+      {"one byte long", [](std::string g) { return g + std::string(1, '\0'); },
+       "it is 264750 bytes long"},
+      {"twice", [](std::string g) { return g + g; }, "it is 529498 bytes long"},
+      {"header",
+       [](std::string g) {
+         g.replace(0, 8, "NOT A VO");
+         return g;
+       },
+       "its header text is wrong"},
+      {"text delay", setting(offsetof(SystemData, TextDelay), -1917816155),
+       "TextDelay is -1917816155, outside 0 to 100"},
+      {"text delay high", setting(offsetof(SystemData, TextDelay), 101), "TextDelay is 101"},
+      {"transition style", setting(offsetof(SystemData, TransitionStyle), 3),
+       "TransitionStyle is 3"},
+      {"window flag", setting(offsetof(SystemData, Windowed), 2), "Windowed is 2"},
+      {"volume", setting(offsetof(SystemData, MasterVolume), 65537), "MasterVolume is 65537"},
+      {"negative volume", setting(offsetof(SystemData, MasterVolume), -1), "MasterVolume is -1"},
+      {"music switch", setting(offsetof(SystemData, MusicOn), 7), "MusicOn is 7"},
+      {"option switch", setting(offsetof(SystemData, OptionFlag), -1), "OptionFlag is -1"},
+  };
+}
+
+TEST_F(LoadSave, SoundFileIsReadAndNothingWritten) {
   auto d = std::make_unique<SystemData>();
   auto slots = std::make_unique<SceneState[]>(state::kSlotCount);
   FillPattern(*d, slots.get(), 1);
+  d->MasterVolume = 65536;  // what a run without a sound device keeps
   std::string image = save::BuildSaveImage(*d, slots.get(), 200, Key());
-  image.replace(0, 8, "NOT A VO");
   WriteFile("Save.sav", image);
   S().systemData.MmxEnabled = 77;  // the stored value replaces the probed one
   testing::internal::CaptureStderr();
   EXPECT_EQ(save::LoadSaveFile(), 1);
   std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err.find("message box"), std::string::npos) << err;
+  EXPECT_EQ(err, "");
   EXPECT_EQ(std::memcmp(&S().systemData, d.get(), sizeof(SystemData)), 0);
   EXPECT_EQ(std::memcmp(S().slots, slots.get(), save::kSlotAreaSize), 0);
-  EXPECT_EQ(ReadFile("Save.sav"), image);  // reading writes nothing
+  EXPECT_TRUE(ReadFile("Save.sav") == image);  // reading writes nothing
+  EXPECT_EQ(save::SaveImageProblem(image, Key()), "");
 }
 
-TEST_F(LoadSave, FileOfTheWrongSizeIsReportedAndKept) {
+TEST_F(LoadSave, DamagedFileIsMovedAsideAndANewGameStarts) {
   auto d = std::make_unique<SystemData>();
   auto slots = std::make_unique<SceneState[]>(state::kSlotCount);
   FillPattern(*d, slots.get(), 2);
-  std::string good = save::BuildSaveImage(*d, slots.get(), 10, Key());
-  for (const std::string& bytes : {good.substr(0, 1000), good.substr(0, kSaveFileSize - 1),
-                                   good + std::string(1, '\0'), good + good}) {
+  const std::string good = save::BuildSaveImage(*d, slots.get(), 10, Key());
+  int n = 0;
+  for (const Damage& damage : Damages(Key())) {
+    SCOPED_TRACE(damage.what);
+    const std::string bytes = damage.spoil(good);
     WriteFile("Save.sav", bytes);
+    if (bytes.size() == kSaveFileSize) {
+      EXPECT_NE(save::SaveImageProblem(bytes, Key()).find(damage.reason), std::string::npos)
+          << save::SaveImageProblem(bytes, Key());
+    }
     Reports().clear();
     state::ResetStore();
-    EXPECT_EQ(save::LoadSaveFile(), 0) << bytes.size();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(save::LoadSaveFile(), 1);
+    std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(Reports(), std::vector<std::string>{"存档文件已损坏"});
-    EXPECT_EQ(ReadFile("Save.sav"), bytes);
-    EXPECT_EQ(S().systemData.Windowed, 0);  // nothing loaded
+    EXPECT_NE(err.find(damage.reason), std::string::npos) << err;
+    EXPECT_NE(err.find("message box: 创建存档文件: 正在创建存档文件"), std::string::npos) << err;
+    // The damaged bytes stay on the disk, numbered after the first.
+    const std::string kept = n == 0 ? "Save.sav.damaged" : "Save.sav.damaged." + std::to_string(n);
+    EXPECT_NE(err.find("kept as " + (dir_ / kept).string()), std::string::npos) << err;
+    EXPECT_TRUE(ReadFile(kept) == bytes);
+    ++n;
+    // A new game: the defaults, in a new file.
+    EXPECT_EQ(S().systemData.TextDelay, 30);
+    EXPECT_EQ(save::SaveImageProblem(ReadFile("Save.sav"), Key()), "");
+    EXPECT_FALSE(fs::exists("Save.sav.bak"));  // a new file backs nothing up
   }
+}
+
+TEST_F(LoadSave, DamagedFileWithASoundBackupGoesOnFromTheBackup) {
+  auto d = std::make_unique<SystemData>();
+  auto slots = std::make_unique<SceneState[]>(state::kSlotCount);
+  FillPattern(*d, slots.get(), 3);
+  const std::string backup = save::BuildSaveImage(*d, slots.get(), 99, Key());
+  const std::string damaged(kSaveFileSize, 'x');
+  WriteFile("Save.sav", damaged);
+  WriteFile("Save.sav.bak", backup);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(save::LoadSaveFile(), 1);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Reports(), std::vector<std::string>{"存档文件已损坏"});
+  EXPECT_NE(err.find("going on from the backup " + (dir_ / "Save.sav.bak").string()),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(err.find("正在创建存档文件"), std::string::npos) << err;
+  EXPECT_EQ(std::memcmp(&S().systemData, d.get(), sizeof(SystemData)), 0);
+  EXPECT_EQ(std::memcmp(S().slots, slots.get(), save::kSlotAreaSize), 0);
+  EXPECT_TRUE(ReadFile("Save.sav") == backup);
+  EXPECT_TRUE(ReadFile("Save.sav.bak") == backup);
+  EXPECT_TRUE(ReadFile("Save.sav.damaged") == damaged);
+}
+
+TEST_F(LoadSave, DamagedFileWithADamagedBackupStartsANewGameKeepingBoth) {
+  const std::string damaged(kSaveFileSize, 'x'), badBackup(500, 'y');
+  WriteFile("Save.sav", damaged);
+  WriteFile("Save.sav.bak", badBackup);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(save::LoadSaveFile(), 1);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("the backup " + (dir_ / "Save.sav.bak").string() + " is damaged too"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(S().systemData.TextDelay, 30);
+  EXPECT_TRUE(ReadFile("Save.sav.damaged") == damaged);
+  EXPECT_TRUE(ReadFile("Save.sav.bak") == badBackup);
+}
+
+// What a write cut off between keeping the backup and renaming the new file
+// leaves where links cannot be made: the backup alone.
+TEST_F(LoadSave, MissingFileWithASoundBackupGoesOnFromTheBackup) {
+  auto d = std::make_unique<SystemData>();
+  auto slots = std::make_unique<SceneState[]>(state::kSlotCount);
+  FillPattern(*d, slots.get(), 6);
+  const std::string backup = save::BuildSaveImage(*d, slots.get(), 7, Key());
+  WriteFile("Save.sav.bak", backup);
+  EXPECT_EQ(save::LoadSaveFile(), 1);
+  EXPECT_TRUE(Reports().empty());
+  EXPECT_EQ(std::memcmp(&S().systemData, d.get(), sizeof(SystemData)), 0);
+  EXPECT_TRUE(ReadFile("Save.sav") == backup);
 }
 
 TEST_F(LoadSave, FileThatCannotBeReadIsReportedAndKept) {
@@ -341,6 +460,123 @@ TEST_F(WriteSave, NewFileThatCannotBeMadeLeavesTheOldOne) {
   EXPECT_EQ(save::WriteSaveFile(), 0);
   EXPECT_EQ(Reports(), std::vector<std::string>{"无法写入存档文件"});
   EXPECT_EQ(ReadFile("Save.sav"), old);
+}
+
+TEST_F(WriteSave, TheFirstWriteOfARunKeepsTheOldFileAsTheBackup) {
+  const std::string old = Existing();
+  ASSERT_EQ(save::LoadSaveFile(), 1);
+  NewData();
+  ASSERT_EQ(save::WriteSaveFile(), 1);
+  EXPECT_TRUE(ReadFile("Save.sav.bak") == old);
+  const std::string first = ReadFile("Save.sav");
+  // Once a run: a second write leaves the backup as it was.
+  FillPattern(S().systemData, S().slots, 12);
+  ASSERT_EQ(save::WriteSaveFile(), 1);
+  EXPECT_TRUE(ReadFile("Save.sav.bak") == old);
+  ExpectFileHoldsMemory();
+  // The next run keeps what the last one wrote last.
+  save::ResetSaveFileState();
+  const std::string last = ReadFile("Save.sav");
+  NewData();
+  ASSERT_EQ(save::WriteSaveFile(), 1);
+  EXPECT_TRUE(ReadFile("Save.sav.bak") == last);
+  EXPECT_FALSE(ReadFile("Save.sav.bak") == first);
+}
+
+TEST_F(WriteSave, ACrashAfterTheBackupLeavesTheOldFileAndItsBackup) {
+  const std::string old = Existing();
+  NewData();
+  GTEST_FLAG_SET(death_test_style, "fast");
+  EXPECT_EXIT(
+      {
+        save::TestHooks().onStage = [](save::WriteStage s) {
+          if (s == save::WriteStage::BackedUp) std::_Exit(3);
+        };
+        save::WriteSaveFile();
+      },
+      testing::ExitedWithCode(3), "");
+  EXPECT_TRUE(ReadFile("Save.sav") == old);
+  EXPECT_TRUE(ReadFile("Save.sav.bak") == old);
+}
+
+TEST_F(WriteSave, FailuresNameTheFileAndTheSystemsReason) {
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(save::WriteSaveFile(), 0);  // no Save.sav
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(
+      err.find("vok: cannot open " + (dir_ / "Save.sav").string() + ": No such file or directory"),
+      std::string::npos)
+      << err;
+  Existing();
+  fs::create_directory("Save.sav.tmp");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(save::WriteSaveFile(), 0);
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("vok: cannot write " + (dir_ / "Save.sav.tmp").string() + ": "),
+            std::string::npos)
+      << err;
+}
+
+// --- where the file lives -----------------------------------------------------
+
+class SaveDirectory : public SaveTest {
+ protected:
+  void SetUp() override {
+    SaveTest::SetUp();
+    setenv("XDG_DATA_HOME", (dir_ / "data-home").c_str(), 1);
+  }
+  void TearDown() override {
+    fs::permissions(dir_ / "game", fs::perms::owner_all, fs::perm_options::add);
+    unsetenv("XDG_DATA_HOME");
+    SaveTest::TearDown();
+  }
+};
+
+TEST_F(SaveDirectory, WritableDataDirectoryIsUsedAsItIs) {
+  fs::create_directory("game");
+  fs::current_path("game");
+  EXPECT_EQ(save::ChooseSaveDirectory("", "Title"), (dir_ / "game" / "Save.sav").string());
+  EXPECT_EQ(save::SaveDirectory(), "");
+  EXPECT_EQ(save::LoadSaveFile(), 1);
+  EXPECT_TRUE(fs::exists(dir_ / "game" / "Save.sav"));
+  EXPECT_FALSE(fs::exists(dir_ / "data-home"));
+}
+
+TEST_F(SaveDirectory, ReadOnlyDataDirectoryGivesThePlayersOwnWithACopyOfItsFile) {
+  fs::create_directory("game");
+  auto d = std::make_unique<SystemData>();
+  auto slots = std::make_unique<SceneState[]>(state::kSlotCount);
+  FillPattern(*d, slots.get(), 8);
+  const std::string theirs = save::BuildSaveImage(*d, slots.get(), 3, Key());
+  WriteFile("game/Save.sav", theirs);
+  fs::permissions("game", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  fs::current_path("game");
+  const fs::path mine = dir_ / "data-home" / "vok" / "A_Title" / "Save.sav";
+  EXPECT_EQ(save::ChooseSaveDirectory("", "A/Title"), mine.string());
+  EXPECT_TRUE(ReadFile(mine) == theirs);
+  EXPECT_EQ(save::LoadSaveFile(), 1);
+  EXPECT_EQ(std::memcmp(&S().systemData, d.get(), sizeof(SystemData)), 0);
+  FillPattern(S().systemData, S().slots, 11);
+  EXPECT_EQ(save::WriteSaveFile(), 1);
+  EXPECT_TRUE(ReadFile(dir_ / "game" / "Save.sav") == theirs);  // never changed
+  EXPECT_FALSE(fs::exists(dir_ / "game" / "Save.sav.tmp"));
+  EXPECT_TRUE(ReadFile(mine.string() + ".bak") == theirs);
+  // Once there, the player's file is not replaced by the game's again.
+  const std::string written = ReadFile(mine);
+  save::ResetSaveFileState();
+  save::ChooseSaveDirectory("", "A/Title");
+  EXPECT_TRUE(ReadFile(mine) == written);
+}
+
+TEST_F(SaveDirectory, AGivenDirectoryWinsAndIsMade) {
+  fs::create_directory("game");
+  fs::current_path("game");
+  const fs::path want = dir_ / "mine" / "saves";
+  EXPECT_EQ(save::ChooseSaveDirectory(want.string(), "Title"), (want / "Save.sav").string());
+  EXPECT_EQ(save::LoadSaveFile(), 1);
+  EXPECT_TRUE(fs::exists(want / "Save.sav"));
+  EXPECT_FALSE(fs::exists(dir_ / "game" / "Save.sav"));
 }
 
 // --- checkpoints and slots ----------------------------------------------------

@@ -47,6 +47,7 @@ class SaveTest : public ::testing::Test {
     fs::current_path(dir_);
     state::ResetStore();
     save::TestHooks() = {};
+    save::ResetSaveFileState();
     platform::InjectAllocFailures(0, 0);
     core::Reports().enabled = true;
     core::Reports().lines.clear();
@@ -72,10 +73,19 @@ class SaveTest : public ::testing::Test {
   static state::SaveStore& S() { return state::Store(); }
   static std::string_view Key() { return resources::Settings().saveKey; }
 
-  // Something in every block, so that a misplaced byte shows.
+  // Something in every block, so that a misplaced byte shows; the settings
+  // that a sound file keeps within their ranges get values of those ranges.
   static void FillPattern(state::SystemData& d, state::SceneState* slots, uint32_t salt) {
     auto* p = reinterpret_cast<uint8_t*>(&d);
     for (size_t i = 0; i < sizeof d; ++i) p[i] = static_cast<uint8_t>(i * 7 + salt);
+    d.Windowed = static_cast<int32_t>(salt % 2);
+    d.TextDelay = static_cast<int32_t>(salt % 101);
+    d.TransitionStyle = static_cast<int32_t>(salt % 3);
+    d.MasterVolume = static_cast<int32_t>(salt * 655 % 65536);
+    d.MusicOn = static_cast<int32_t>(salt % 2);
+    d.VoiceOn = static_cast<int32_t>((salt + 1) % 2);
+    d.EffectsOn = static_cast<int32_t>(salt % 2);
+    d.OptionFlag = static_cast<int32_t>((salt + 1) % 2);
     for (int n = 0; n < state::kSlotCount; ++n) {
       auto* q = reinterpret_cast<uint8_t*>(&slots[n]);
       for (size_t i = 0; i < sizeof(state::SceneState); ++i) {

@@ -8,6 +8,7 @@
 #include "scenes/scene_fixture.h"
 #include "screens/settings_screen.h"
 #include "script/text_commands.h"
+#include "shell/window_proc.h"
 
 namespace vok::test {
 namespace {
@@ -334,6 +335,7 @@ TEST_F(SystemMenuTest, ReplayOrRegister777OpenTheSettingsWithTheirReturnButton) 
 }
 
 TEST_F(SystemMenuTest, ReturnToTitleJumpsToTheStartLabel) {
+  screens::MenuSteps().confirmReturnToTitle = shell::RunReturnToTitleConfirmation;
   Fresh("X\n&\x8F\x89\x8A\xFA\x90\xDD\x92\xE8&\nY");
   ClickAt(5, 300, 455);
   EXPECT_EQ(SystemMenu(), 255);
@@ -343,6 +345,7 @@ TEST_F(SystemMenuTest, ReturnToTitleJumpsToTheStartLabel) {
 
   // No such label: reported, the story stays where it was, 255 all the same.
   SetUp();
+  screens::MenuSteps().confirmReturnToTitle = shell::RunReturnToTitleConfirmation;
   Fresh("X\nY");
   Live().position = 1;
   ClickAt(5, 300, 455);

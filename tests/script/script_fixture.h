@@ -9,6 +9,7 @@
 #include "core/input.h"
 #include "core/report.h"
 #include "platform/clock.h"
+#include "screens/screen_calls.h"
 #include "script/interpreter.h"
 #include "script/script_store.h"
 #include "state/store.h"
@@ -28,6 +29,7 @@ class ScriptTest : public ::testing::Test {
     script::ResetScriptData();
     state::ResetStore();
     core::ResetInput();
+    screens::InstallScreenCalls();
     script::Runtime().ended = false;
     core::Reports().enabled = true;
     core::Reports().lines.clear();

@@ -21,6 +21,7 @@ class TitleCommands : public ScriptTest {
   }
   void TearDown() override {
     script::ItemDefaultPriceHook() = nullptr;
+    script::MachineProbeHook() = nullptr;
     ScriptTest::TearDown();
   }
   // A fresh text from position 0; its end (a NUL) ends the run quietly.
@@ -147,6 +148,7 @@ TEST_F(TitleCommands, MapWords) {
 
 TEST_F(TitleCommands, RegisterCopiesOfTheOptionAndTheMachine) {
   Sd().OptionFlag = 1;
+  script::MachineProbeHook() = shell::ProbeMachineFigures;
   shell::SystemInfo probe;
   shell::ProbeSystem(probe);
   const uint32_t start = platform::TickCount();

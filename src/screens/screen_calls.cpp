@@ -1,0 +1,23 @@
+#include "screens/screen_calls.h"
+
+#include "screens/item_screens.h"
+#include "screens/map_screen.h"
+#include "screens/minigame.h"
+#include "screens/scene_replay.h"
+#include "screens/title_screen.h"
+#include "script/screen_calls.h"
+
+namespace vok::screens {
+
+static_assert(kReplayClosing == script::kSceneReplayClosing);
+
+void InstallScreenCalls() {
+  script::ScreenCalls& calls = script::Screens();
+  calls.titleScreen = TitleScreen;
+  calls.itemScreen = ItemScreen;
+  calls.mapScreen = MapScreen;
+  calls.reversiGame = ReversiGame;
+  calls.sceneReplay = SceneReplay;
+}
+
+}  // namespace vok::screens

@@ -1,0 +1,72 @@
+// The commands that hand the story upward, to a built-in screen or the
+// system probe, without the layer above installed: each reads its
+// arguments and the story goes on with the next statement.
+#include "script/screen_calls.h"
+
+#include <gtest/gtest.h>
+
+#include "script_fixture.h"
+
+namespace vok::test {
+namespace {
+
+class ScreenCallsTest : public ScriptTest {
+ protected:
+  void SetUp() override {
+    ScriptTest::SetUp();
+    script::Screens() = {};
+    script::MachineProbeHook() = nullptr;
+  }
+  void TearDown() override {
+    script::Screens() = {};
+    ScriptTest::TearDown();
+  }
+};
+
+TEST_F(ScreenCallsTest, WithoutTheScreensTheStoryGoesOn) {
+  struct Case {
+    const char* statement;
+    bool skipOff;  // fast-forward is switched off before the screen would open
+  };
+  const Case cases[] = {
+      {"ZTIT(0)", true},  {"EFM(1,0,0,0,0,0,0,0,0,0)", true},
+      {"EMOV(R5)", true}, {"ZOTH(R1,R2,R3)", true},
+      {"ZHSS(0)", false},
+  };
+  for (const Case& c : cases) {
+    const char* statement = c.statement;
+    SetUp();
+    core::Input().autoSkip = 1;
+    Load(std::string(statement) + "\nRIC(R9,=,7)\n%");
+    EXPECT_GE(Run(), 2) << statement;  // the thread did not end
+    EXPECT_EQ(R(9), 7) << statement;
+    EXPECT_EQ(core::Input().autoSkip, c.skipOff ? 0 : 1) << statement;
+    EXPECT_EQ(R(3), 0) << statement;
+  }
+}
+
+TEST_F(ScreenCallsTest, TheProbeFiguresGoIntoTheRegister) {
+  Load("ZCPG(R3)\nZMEG(R4)\n%");
+  R(3) = R(4) = -1;
+  Run();
+  EXPECT_EQ(R(3), 0);  // no probe: both figures 0
+  EXPECT_EQ(R(4), 0);
+
+  SetUp();
+  script::MachineProbeHook() = [] { return script::MachineFigures{2400.9f, 123456789u}; };
+  Load("ZCPG(R3)\nZMEG(R4)\n%");
+  Run();
+  EXPECT_EQ(R(3), 2400);
+  EXPECT_EQ(R(4), 123456789);
+  script::MachineProbeHook() = nullptr;
+}
+
+TEST_F(ScreenCallsTest, AnInstalledScreenDecidesWhetherTheThreadEnds) {
+  script::Screens().itemScreen = [](int allowFewer) { return allowFewer == 1 ? 1 : 0; };
+  Load("EFM(1,0,0,0,0,0,0,0,0,0)\nRIC(R9,=,7)\nEFM(0,0,0,0,0,0,0,0,0,0)\nRIC(R9,=,8)\n%");
+  EXPECT_EQ(Run(), -1);
+  EXPECT_EQ(R(9), 7);
+}
+
+}  // namespace
+}  // namespace vok::test
