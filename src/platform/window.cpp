@@ -62,6 +62,7 @@ struct Layer {
   std::mutex surfaceMutex;
   uint8_t surface[kSurfaceWidth * kSurfaceHeight * 3] = {};
   bool surfaceDirty = true;
+  uint64_t surfaceWrites = 0;
   // Automation.
   std::vector<ScriptedEvent> events;  // sorted by time, stable
   size_t nextEvent = 0;
@@ -556,9 +557,16 @@ void BlitToWindow(const uint8_t* pixels, int stride, int height, int srcX, int s
     std::memcpy(d, s, static_cast<size_t>(width) * 3);
   }
   l.surfaceDirty = true;
+  ++l.surfaceWrites;
 }
 
 const uint8_t* WindowSurfacePixels() { return L().surface; }
+
+uint64_t WindowSurfaceWrites() {
+  auto& l = L();
+  std::lock_guard<std::mutex> lock(l.surfaceMutex);
+  return l.surfaceWrites;
+}
 
 namespace {
 struct GlossState {
