@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
+#include "platform/fonts.h"
 #include "platform/player_config.h"
 #include "platform/process.h"
 #include "platform/user_files.h"
@@ -65,6 +66,7 @@ const char kUsage[] =
     "  --save-dir DIR         keep Save.sav (and its backup) in DIR; without it saves go\n"
     "                         to the game's data directory, or, when that is read-only,\n"
     "                         to $XDG_DATA_HOME/vok/TITLE/ (~/.local/share/vok/TITLE/)\n"
+    "  --font FILE            the TrueType or OpenType file to draw the face 黑体 with\n"
     "  --messages en|own      message boxes and dialogs in English, or in the game's own\n"
     "                         text (the default; standard error always has both)\n"
     "  --help                 this text\n"
@@ -79,6 +81,7 @@ struct Options {
   std::string dumpState;
   std::string messages;  // "" when not given: the player's config decides
   std::string saveDir;   // likewise
+  std::string font;      // likewise
   vok::platform::AutomationOptions automation;
 };
 
@@ -147,6 +150,9 @@ int ParseOptions(int argc, char** argv, Options& o) {
     } else if (a == "--save-dir") {
       if (!value(v) || v[0] == 0) return Fail("--save-dir needs a directory");
       o.saveDir = v;
+    } else if (a == "--font") {
+      if (!value(v) || v[0] == 0) return Fail("--font needs a font file");
+      o.font = v;
     } else if (a == "--messages") {
       vok::resources::MessageLanguage lang;
       if (!value(v) || !vok::resources::ParseMessageLanguage(v, lang) || v[0] == 0) {
@@ -267,10 +273,30 @@ void AbsolutePaths(Options& o) {
   };
   fix(o.gameDir);
   fix(o.saveDir);
+  fix(o.font);
   fix(o.recordAudio);
   fix(o.dumpState);
   fix(o.automation.eventsFile);
   for (auto& shot : o.automation.snapshots) fix(shot.path);
+}
+
+// The player's font file for 黑体: the option, else the config's key.
+int SetUpFont(const Options& o) {
+  std::string font = o.font;
+  if (font.empty()) {
+    font = vok::platform::PlayerConfigValue("font");
+    const char* home = std::getenv("HOME");
+    if (font.rfind("~/", 0) == 0 && home != nullptr) font = std::string(home) + font.substr(1);
+    if (!font.empty()) font = vok::platform::AbsolutePath(font);
+  }
+  if (font.empty()) return 0;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(font, ec)) {
+    std::fprintf(stderr, "vok: %s: no such font file\n", font.c_str());
+    return 2;
+  }
+  vok::platform::SetFaceFile(font);
+  return 0;
 }
 
 // The message table, and which text the boxes show: the option, else the
@@ -300,6 +326,7 @@ int main(int argc, char** argv) {
   };
   if (int rc = SetUpMessages(o)) return rc;
   AbsolutePaths(o);
+  if (int rc = SetUpFont(o)) return rc;
   std::string ini = FindGame(o.gameDir);
   if (ini.empty()) return 2;
   vok::platform::InitClock(o.simulated, o.clockStart);

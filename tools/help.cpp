@@ -76,6 +76,15 @@ constexpr HelpText kHelp[] = {
      "  --from DIR    the demo's sources (default: the demo/ of this build)\n"
      "\n"
      "Exit codes: 0 built, 1 a recipe or script error or a file error.\n"},
+    {"sheet", "layout",
+     "Draws, for each built-in screen that cuts pieces from the parts sheet (system menu,\n"
+     "save and load pages, yes/no panel, settings), a 1,280x960 picture of the sheet with\n"
+     "every piece's rectangle outlined and labelled, from the rectangles the screens use.\n"
+     "\n"
+     "  -o DIR        where to write the pictures (default: the current directory)\n"
+     "  --markdown    print the pieces as tables instead (the manual's)\n"
+     "\n"
+     "Exit codes: 0 done, 1 a file error, 2 bad options.\n"},
     {"check", "",
      "Checks a game directory as the program would read it: RUMO.INI, the script, the pack\n"
      "and loose pictures, and the WAV files. Each problem is one line, FILE:LINE: message:\n"

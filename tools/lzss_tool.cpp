@@ -6,6 +6,7 @@
 #include "archive/lzss.h"
 #include "archive/lzss_encode.h"
 #include "platform/files.h"
+#include "progress.h"
 #include "tool_registry.h"
 
 namespace vok::tool {
@@ -25,7 +26,9 @@ int Code(const std::vector<std::string>& args, bool encode) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(in.data());
   std::vector<uint8_t> out;
   if (encode) {
-    out = archive::EncodeLzss(bytes, in.size());
+    Progress progress("lzss encode " + args[0], in.size());
+    out = archive::EncodeLzss(bytes, in.size(), [&](size_t done) { progress.Update(done); });
+    progress.Finish();
   } else {
     out.resize(archive::LzssMaxDecodedSize(in.size()));
     out.resize(static_cast<size_t>(archive::DecodeLzss(out.data(), out.size(), bytes, in.size())));

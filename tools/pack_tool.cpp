@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/text.h"
 #include "printable.h"
+#include "progress.h"
 #include "tool_registry.h"
 
 namespace vok::tool {
@@ -231,7 +232,9 @@ int Build(const std::vector<std::string>& args) {
   seen.reserve(files.size());
   int errors = 0;
   uint64_t dataBytes = 0;  // of the good pictures so far, written or not
+  Progress progress("pack build", files.size());
   for (const std::string& file : files) {
+    progress.Update(static_cast<size_t>(&file - files.data()) + 1);
     const std::string entryName = EntryNameFor(file, lzss, seen);
     std::string content;
     if (entryName.empty() || !PictureContent(fs::path(dir) / file, file, lzss, content)) {
@@ -255,6 +258,7 @@ int Build(const std::vector<std::string>& args) {
       return cannotWrite();
     }
   }
+  progress.Finish();
   if (errors) return failed();
   if (!writable) {
     failed();

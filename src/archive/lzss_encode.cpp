@@ -24,7 +24,8 @@ inline uint32_t Hash(const uint8_t* p) {
 
 }  // namespace
 
-std::vector<uint8_t> EncodeLzss(const uint8_t* src, size_t n) {
+std::vector<uint8_t> EncodeLzss(const uint8_t* src, size_t n,
+                                const std::function<void(size_t done)>& progress) {
   std::vector<uint8_t> out;
   if (n == 0) return out;
   // The history as the decoder sees it: the cleared ring (4,096 zero bytes,
@@ -49,6 +50,7 @@ std::vector<uint8_t> EncodeLzss(const uint8_t* src, size_t n) {
   };
   for (size_t v = 0; v < ring; ++v) insert(v);
   for (size_t i = 0; i < n; ++i) {
+    if (progress && i % 65536 == 0) progress(i);
     const size_t v = ring + i;
     const size_t limit = std::min<size_t>(kLzssMaxMatch, n - i);
     if (limit >= static_cast<size_t>(kMinMatch)) {

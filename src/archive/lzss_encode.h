@@ -4,10 +4,14 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace vok::archive {
 
-std::vector<uint8_t> EncodeLzss(const uint8_t* src, size_t n);
+// `progress`, when given, hears now and then how many input bytes the
+// match search has passed (of n), for a tool's progress line.
+std::vector<uint8_t> EncodeLzss(const uint8_t* src, size_t n,
+                                const std::function<void(size_t done)>& progress = {});
 
 }  // namespace vok::archive

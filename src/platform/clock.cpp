@@ -64,7 +64,7 @@ void RunHooksUpTo(ClockState& c, uint64_t t) {
 void AwaitTurn(ClockState& c, std::unique_lock<std::mutex>& lock, SimThread* self) {
   if (c.current == self) return;
   lock.unlock();
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::microseconds(20);
   bool mine = false;
   for (int spin = 1; !mine; ++spin) {
     mine = c.current.load(std::memory_order_relaxed) == self;

@@ -83,6 +83,12 @@ void DrawPlainText(const Font& font, uint8_t* pixels, int width, int height, int
 // face of the set.
 std::string ResolveFaceFile(std::string_view faceUtf8, int charSet = 134);
 
+// The player's font file (TrueType or OpenType) for the face "黑体"; "" for
+// the installed face again. It must have the glyphs of the character set:
+// when it lacks some, standard error says which and fonts of that face
+// cannot be created.
+void SetFaceFile(const std::string& path);
+
 // Test hook: look faces up only among the font files of these directories
 // (no configuration, no aliases); an empty list goes back to the system's
 // fonts. Fonts already created keep their faces.

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -79,6 +80,7 @@ struct Layer {
   std::map<std::pair<std::string, int>, FaceFile*> faces;
   // (face name, character set) -> (file, face index); "" when none.
   std::map<std::pair<std::string, int>, std::pair<std::string, int>> resolved;
+  std::string faceFile;  // the player's file for "黑体" (--font), when named
 };
 
 // Never destroyed: fonts held by the long-lived canvases may be released
@@ -149,6 +151,78 @@ bool HasChars(FcPattern* font, const CharSetNeeds& needs) {
   return true;
 }
 
+// "U+4E00 一" for each character, comma-separated.
+std::string CharName(char32_t c) {
+  char code[16];
+  std::snprintf(code, sizeof code, "U+%04X ", static_cast<unsigned>(c));
+  std::string out = code;
+  // UTF-8 of the character itself.
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+std::string CharList(const CharSetNeeds& needs) {
+  std::string out;
+  for (char32_t c : needs.chars) {
+    if (c == 0) continue;
+    if (!out.empty()) out += ", ";
+    out += CharName(c);
+  }
+  return out;
+}
+
+// The characters of the set that the file lacks ("" when it has them all),
+// and the face of the file to use: in a collection, the first face with
+// every character whose average width is half its em (the habit of the
+// face it stands for), else the first face with them.
+std::string MissingChars(const std::string& path, const CharSetNeeds& needs, int& index) {
+  FT_Library lib = Library();
+  FT_Face face = nullptr;
+  if (!lib || FT_New_Face(lib, path.c_str(), 0, &face) != 0) return "every character (no font)";
+  const long count = face->num_faces;
+  std::string first;  // what the first face lacks
+  int complete = -1;
+  for (long i = 0; i < count && i < 64; ++i) {
+    if (i > 0 && FT_New_Face(lib, path.c_str(), i, &face) != 0) continue;
+    std::string missing;
+    if (!FT_IS_SCALABLE(face)) {
+      missing = "outlines (a bitmap font)";
+    } else {
+      for (char32_t c : needs.chars) {
+        if (c == 0 || FT_Get_Char_Index(face, c) != 0) continue;
+        if (!missing.empty()) missing += ", ";
+        missing += CharName(c);
+      }
+    }
+    // The face's habit: an average character width of half the em.
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    const bool fixed = FT_IS_FIXED_WIDTH(face) || (os2 && os2->version != 0xFFFF &&
+                                                   os2->xAvgCharWidth * 2 == face->units_per_EM);
+    FT_Done_Face(face);
+    if (i == 0) first = missing;
+    if (!missing.empty()) continue;
+    if (fixed) {
+      index = static_cast<int>(i);
+      return "";
+    }
+    if (complete < 0) complete = static_cast<int>(i);
+  }
+  if (complete >= 0) {
+    index = complete;
+    return "";
+  }
+  return first.empty() ? "the characters" : first;
+}
+
 // The first installed face, in fontconfig's order of preference for the
 // name, that is an outline font with the glyphs of the character set. The
 // name comes first, as in the font mapper, unless its face lacks the set.
@@ -158,11 +232,30 @@ std::pair<std::string, int> Resolve(const std::string& faceUtf8, int charSet) {
   if (auto it = l.resolved.find(key); it != l.resolved.end()) return it->second;
 
   std::string family = faceUtf8;
+  bool systemFace = false;
   for (const FaceAlias& a : kAliases) {
-    if (SameName(faceUtf8, a.face)) family = a.family;
+    if (SameName(faceUtf8, a.face)) {
+      family = a.family;
+      systemFace = true;
+    }
   }
   CharSetNeeds needs = NeedsOf(charSet);
   std::pair<std::string, int> result{"", 0};
+  if (systemFace && !l.faceFile.empty()) {
+    // The player's own file stands for the face; it must have the glyphs.
+    int index = 0;
+    const std::string missing = MissingChars(l.faceFile, needs, index);
+    if (missing.empty()) {
+      result = {l.faceFile, index};
+    } else {
+      std::fprintf(stderr,
+                   "vok: the font %s lacks %s for \"%s\"; name a Chinese TrueType or OpenType "
+                   "font with --font FILE, or install one (Debian: fonts-wqy-zenhei)\n",
+                   l.faceFile.c_str(), missing.c_str(), faceUtf8.c_str());
+    }
+    l.resolved[key] = result;
+    return result;
+  }
   FcPattern* pattern = FcPatternCreate();
   if (pattern) {
     if (!family.empty()) {
@@ -192,6 +285,12 @@ std::pair<std::string, int> Resolve(const std::string& faceUtf8, int charSet) {
       FcFontSetDestroy(set);
     }
     FcPatternDestroy(pattern);
+  }
+  if (result.first.empty() && systemFace) {
+    std::fprintf(stderr,
+                 "vok: no installed font has the characters of \"%s\" (%s); install one (Debian: "
+                 "fonts-wqy-zenhei) or name a font file with --font FILE\n",
+                 faceUtf8.c_str(), CharList(needs).c_str());
   }
   l.resolved[key] = result;
   return result;
@@ -506,6 +605,13 @@ void DrawPlainText(const Font& font, uint8_t* pixels, int width, int height, int
 std::string ResolveFaceFile(std::string_view faceUtf8, int charSet) {
   std::lock_guard<std::recursive_mutex> lock(L().mutex);
   return Resolve(std::string(faceUtf8), charSet).first;
+}
+
+void SetFaceFile(const std::string& path) {
+  Layer& l = L();
+  std::lock_guard<std::recursive_mutex> lock(l.mutex);
+  l.faceFile = path;
+  l.resolved.clear();
 }
 
 void SetFontDirectoriesForTesting(const std::vector<std::string>& dirs) {

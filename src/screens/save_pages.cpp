@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/fonts.h"
 #include "save/save_file.h"
+#include "screens/sheet_layout.h"
 #include "screens/yes_no_panel.h"
 #include "script/scene_restore.h"
 
@@ -34,15 +35,15 @@ constexpr char kMinute[] = "\xB7\xD6";                                      // �
 constexpr char kSecond[] = "\xC3\xEB";                                      // 秒
 constexpr char kNoSaveData[] = "\xCE\xDE\xB4\xE6\xB5\xB5\xCA\xFD\xBE\xDD";  // 无存档数据
 
-struct Piece {
-  int sheetX, sheetY, width, height;
-};
-constexpr Piece kOrnament = {368, 259, 145, 32};
-constexpr Piece kSaveTitle = {0, 259, 96, 32};
-constexpr Piece kLoadTitle = {0, 291, 96, 32};
-constexpr Piece kDetailsPanel = {840, 378, 390, 64};
-constexpr Piece kBox = {277, 611, kBoxWidth, kBoxHeight};
-constexpr Piece kBoxChosen = {277, 547, kBoxWidth, kBoxHeight};
+using Piece = sheet::SheetPiece;
+constexpr const Piece& kOrnament = sheet::kPageOrnament;
+constexpr const Piece& kSaveTitle = sheet::kPageSaveTitle;
+constexpr const Piece& kLoadTitle = sheet::kPageLoadTitle;
+constexpr const Piece& kDetailsPanel = sheet::kPageDetails;
+constexpr const Piece& kBox = sheet::kPageSlotBox;
+constexpr const Piece& kBoxChosen = sheet::kPageSlotBoxChosen;
+static_assert(kBox.width == kBoxWidth && kBox.height == kBoxHeight);
+static_assert(kBoxChosen.width == kBoxWidth && kBoxChosen.height == kBoxHeight);
 
 void DrawPiece(Canvas& dst, int x, int y, const Piece& p) {
   graphics::CopySheetRectKeyed(dst, x, y, p.width, p.height, Canv().sheet, p.sheetX, p.sheetY);
@@ -50,7 +51,8 @@ void DrawPiece(Canvas& dst, int x, int y, const Piece& p) {
 
 // One digit cell of the sheet, opaque.
 void DrawDigit(Canvas& dst, int x, int y, int digit) {
-  graphics::CopySheetRect(dst, x, y, 13, 18, Canv().sheet, 516 + 15 * digit, 704);
+  const Piece& p = sheet::kDigits[digit];
+  graphics::CopySheetRect(dst, x, y, p.width, p.height, Canv().sheet, p.sheetX, p.sheetY);
 }
 
 // A register as two digits, the tens only when not 0. The sheet has cells

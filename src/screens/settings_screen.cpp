@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/window.h"
 #include "screens/framework.h"
+#include "screens/sheet_layout.h"
 #include "script/interpreter.h"
 #include "script/text_commands.h"
 #include "sound/wave_stream.h"
@@ -23,7 +24,7 @@ using graphics::Canv;
 constexpr char kStartLabel[] = "\x8F\x89\x8A\xFA\x90\xDD\x92\xE8";
 
 constexpr int kRowX = 170, kRowW = 300, kRowH = 32;
-constexpr int kLookSheetY = 323;
+
 constexpr int kBarX = 344, kBarW = 100, kBarH = 10;
 constexpr int kTextBarY = 133, kVolumeBarY = 303;
 constexpr int kVolumeStep = 655;
@@ -34,13 +35,20 @@ constexpr int kMusicY = 190, kEffectsY = 224, kVoiceY = 258, kOptionY = 326;
 struct Label {
   int y, sheetY;
 };
-constexpr Label kLabels[8] = {{88, 0},    {122, 32},  {156, 64},  {190, 96},
-                              {224, 128}, {258, 160}, {292, 192}, {326, 352}};
+using sheet::kSettingsLabels;
+constexpr Label kLabels[8] = {{88, kSettingsLabels[0].sheetY},  {122, kSettingsLabels[1].sheetY},
+                              {156, kSettingsLabels[2].sheetY}, {190, kSettingsLabels[3].sheetY},
+                              {224, kSettingsLabels[4].sheetY}, {258, kSettingsLabels[5].sheetY},
+                              {292, kSettingsLabels[6].sheetY}, {326, kSettingsLabels[7].sheetY}};
+constexpr int kLabelSheetX = kSettingsLabels[0].sheetX;
+static_assert(kSettingsLabels[0].width == kRowW && kSettingsLabels[0].height == kRowH);
+static_assert(sheet::kSettingsBar.width == kBarW && sheet::kSettingsBar.height == kBarH);
 
 state::SystemData& Sd() { return state::Store().systemData; }
 
-void Look(int x, int y, int w, int sheetX) {
-  graphics::CopySheetRect(Canv().screen, x, y, w, kRowH, Canv().sheet, sheetX, kLookSheetY);
+// One look of a choice, drawn opaque.
+void Look(int x, int y, const sheet::SheetPiece& p) {
+  graphics::CopySheetRect(Canv().screen, x, y, p.width, p.height, Canv().sheet, p.sheetX, p.sheetY);
 }
 
 void RestoreRow(int y) {
@@ -51,16 +59,18 @@ void RestoreRow(int y) {
 void DrawDisplayRow(int windowed) {
   RestoreRow(kDisplayY);
   if (windowed == 1)
-    Look(306, kDisplayY, 61, 194);
+    Look(306, kDisplayY, sheet::kSettingsWindow);
   else
-    Look(372, kDisplayY, 92, 256);
+    Look(372, kDisplayY, sheet::kSettingsFullScreen);
 }
 
 void DrawTransitionRow(int style) {
   RestoreRow(kTransitionY);
-  static constexpr int kX[3] = {318, 365, 413}, kSheetX[3] = {349, 387, 425};
+  static constexpr int kX[3] = {318, 365, 413};
+  static constexpr const sheet::SheetPiece* kLooks[3] = {
+      &sheet::kSettingsAsDesigned, &sheet::kSettingsDissolve, &sheet::kSettingsCut};
   const int k = style == 0 ? 0 : style == 1 ? 1 : 2;
-  Look(kX[k], kTransitionY, 37, kSheetX[k]);
+  Look(kX[k], kTransitionY, *kLooks[k]);
 }
 
 int LabelSheetY(int y) {
@@ -71,10 +81,10 @@ int LabelSheetY(int y) {
 
 // The on/off rows: the label again (keyed), then on when 1, off when 0.
 void DrawSwitchRow(int y, int value) {
-  graphics::CopySheetRectKeyed(Canv().screen, kRowX, y, kRowW, kRowH, Canv().sheet, 540,
+  graphics::CopySheetRectKeyed(Canv().screen, kRowX, y, kRowW, kRowH, Canv().sheet, kLabelSheetX,
                                LabelSheetY(y));
-  if (value == 1) Look(337, y, 31, 463);
-  if (value == 0) Look(386, y, 45, 495);
+  if (value == 1) Look(337, y, sheet::kSettingsOn);
+  if (value == 0) Look(386, y, sheet::kSettingsOff);
 }
 
 // A bar of `length` pixels over the row as composed on WorkCanvas. A value
@@ -83,7 +93,8 @@ void DrawBar(int y, int length) {
   length = std::clamp(length, 0, kBarW);
   graphics::CopyRect(Canv().screen, kBarX, y, kBarW, kBarH, Canv().work, kBarX, y);
   if (length > 0)
-    graphics::CopySheetRect(Canv().screen, kBarX, y, length, kBarH, Canv().sheet, 403, 694);
+    graphics::CopySheetRect(Canv().screen, kBarX, y, length, kBarH, Canv().sheet,
+                            sheet::kSettingsBar.sheetX, sheet::kSettingsBar.sheetY);
 }
 
 int VolumeBarLength() {
@@ -152,16 +163,20 @@ void SwitchWord(int y, int32_t& word) {
 }
 
 void DrawReturnButton(graphics::Canvas& target, int hover) {
-  graphics::CopySheetRectKeyed(target, 174, 432, 292, 32, Canv().sheet, 540, hover ? 288 : 320);
+  const sheet::SheetPiece& p = hover ? sheet::kSettingsReturnLit : sheet::kSettingsReturn;
+  graphics::CopySheetRectKeyed(target, 174, 432, p.width, p.height, Canv().sheet, p.sheetX,
+                               p.sheetY);
 }
 
 void Compose(int mode) {
   graphics::Canvases& c = Canv();
   graphics::Present(c.work, c.background);
   graphics::DarkenRect(c.work, 0, 0, 640, 480, 128);
-  graphics::CopySheetRectKeyed(c.work, 219, 36, 201, 42, c.sheet, 840, 252);
+  const sheet::SheetPiece& heading = sheet::kSettingsHeading;
+  graphics::CopySheetRectKeyed(c.work, 219, 36, heading.width, heading.height, c.sheet,
+                               heading.sheetX, heading.sheetY);
   for (const Label& l : kLabels)
-    graphics::CopySheetRectKeyed(c.work, kRowX, l.y, kRowW, kRowH, c.sheet, 540, l.sheetY);
+    graphics::CopySheetRectKeyed(c.work, kRowX, l.y, kRowW, kRowH, c.sheet, kLabelSheetX, l.sheetY);
   if (mode == kSettingsWithReturn) DrawReturnButton(c.work, 0);
 
   graphics::Present(c.screen, c.work);

@@ -12,6 +12,7 @@
 #include "platform/fonts.h"
 #include "screens/framework.h"
 #include "screens/settings_screen.h"
+#include "screens/sheet_layout.h"
 #include "script/interpreter.h"
 #include "script/text_commands.h"
 #include "sound/wave_stream.h"
@@ -33,12 +34,16 @@ constexpr int kSavedScreen = 0, kSavedWork = 1, kSavedOverlay = 2;
 struct Button {
   int x, y, w, h, sheetX, normalY, hoverY;
 };
-constexpr Button kView{46, 406, 96, 32, 0, 195, 227};
-constexpr Button kSave{144, 406, 96, 32, 96, 195, 227};
-constexpr Button kLoad{242, 406, 96, 32, 192, 195, 227};
-constexpr Button kSettings{340, 406, 96, 32, 288, 195, 227};
-constexpr Button kSkip{438, 406, 154, 32, 384, 195, 227};
-constexpr Button kReturnToTitle{174, 440, 292, 32, 540, 256, 224};
+// A button at (x, y) with its two looks, which lie one above the other.
+constexpr Button At(int x, int y, const sheet::SheetPiece& normal, const sheet::SheetPiece& lit) {
+  return {x, y, normal.width, normal.height, normal.sheetX, normal.sheetY, lit.sheetY};
+}
+constexpr Button kView = At(46, 406, sheet::kMenuView, sheet::kMenuViewLit);
+constexpr Button kSave = At(144, 406, sheet::kMenuSave, sheet::kMenuSaveLit);
+constexpr Button kLoad = At(242, 406, sheet::kMenuLoad, sheet::kMenuLoadLit);
+constexpr Button kSettings = At(340, 406, sheet::kMenuSettings, sheet::kMenuSettingsLit);
+constexpr Button kSkip = At(438, 406, sheet::kMenuSkip, sheet::kMenuSkipLit);
+constexpr Button kReturnToTitle = At(174, 440, sheet::kMenuReturn, sheet::kMenuReturnLit);
 constexpr Button kBarButtons[5] = {kView, kSave, kLoad, kSettings, kSkip};
 
 struct Panel {
@@ -48,12 +53,18 @@ struct Panel {
   int reg;
   int marksX, marksY, iconSheetX;
 };
+using sheet::kMenuMarks, sheet::kMenuPanelLabels, sheet::kMenuPortraits;
 constexpr Panel kPanels[5] = {
-    {70, 136, 0, 158, 136, 0, 180, 100, 174, 189, 277},
-    {70, 224, 86, 158, 224, 42, 268, 250, 174, 277, 301},
-    {320, 136, 258, 408, 136, 126, 180, 300, 424, 189, 349},
-    {70, 312, 172, 158, 312, 84, 356, 200, 174, 365, 325},
-    {320, 224, 344, 408, 224, 168, 268, 150, 424, 277, 373},
+    {70, 136, kMenuPortraits[0].sheetX, 158, 136, kMenuPanelLabels[0].sheetY, 180, 100, 174, 189,
+     kMenuMarks[0].sheetX},
+    {70, 224, kMenuPortraits[1].sheetX, 158, 224, kMenuPanelLabels[1].sheetY, 268, 250, 174, 277,
+     kMenuMarks[1].sheetX},
+    {320, 136, kMenuPortraits[2].sheetX, 408, 136, kMenuPanelLabels[2].sheetY, 180, 300, 424, 189,
+     kMenuMarks[2].sheetX},
+    {70, 312, kMenuPortraits[3].sheetX, 158, 312, kMenuPanelLabels[3].sheetY, 356, 200, 174, 365,
+     kMenuMarks[3].sheetX},
+    {320, 224, kMenuPortraits[4].sheetX, 408, 224, kMenuPanelLabels[4].sheetY, 268, 150, 424, 277,
+     kMenuMarks[4].sheetX},
 };
 
 constexpr int kItemColumns[3] = {28, 223, 418};
@@ -86,13 +97,17 @@ Canvas SavedView(Menu& m, int k) {
 void Piece(Canvas& dst, int x, int y, int w, int h, int sx, int sy) {
   graphics::CopySheetRectKeyed(dst, x, y, w, h, Canv().sheet, sx, sy);
 }
+void Piece(Canvas& dst, int x, int y, const sheet::SheetPiece& p) {
+  Piece(dst, x, y, p.width, p.height, p.sheetX, p.sheetY);
+}
 
 void DrawButton(Canvas& dst, const Button& b, bool hover) {
   Piece(dst, b.x, b.y, b.w, b.h, b.sheetX, hover ? b.hoverY : b.normalY);
 }
 
 void Digit(Canvas& dst, int x, int y, int d) {
-  graphics::CopySheetRect(dst, x, y, 13, 18, Canv().sheet, 516 + 15 * d, 704);
+  const sheet::SheetPiece& p = sheet::kDigits[d];
+  graphics::CopySheetRect(dst, x, y, p.width, p.height, Canv().sheet, p.sheetX, p.sheetY);
 }
 
 // Tens (only when not 0) and units of a value. The sheet has cells for 0
@@ -105,19 +120,23 @@ void TwoDigits(Canvas& dst, int x, int y, int32_t value) {
 
 void DrawBarAndHeading(Canvas& dst) {
   for (const Button& b : kBarButtons) DrawButton(dst, b, false);
-  Piece(dst, 46, 42, 201, 42, 1041, 252);
+  Piece(dst, 46, 42, sheet::kMenuHeading);
 }
 
 void DrawStatusPanels(Canvas& dst) {
   static constexpr int kThresholds[5] = {10, 20, 30, 40, 50};
   for (const Panel& p : kPanels) {
-    Piece(dst, p.portraitX, p.portraitY, 86, 86, p.portraitSheetX, 704);
-    Piece(dst, p.labelX, p.labelY, 160, 42, 1041, p.labelSheetY);
-    Piece(dst, p.labelX, p.secondY, 160, 42, 1041, 210);
+    const sheet::SheetPiece& portrait = kMenuPortraits[0];
+    const sheet::SheetPiece& label = kMenuPanelLabels[0];
+    Piece(dst, p.portraitX, p.portraitY, portrait.width, portrait.height, p.portraitSheetX,
+          portrait.sheetY);
+    Piece(dst, p.labelX, p.labelY, label.width, label.height, label.sheetX, p.labelSheetY);
+    Piece(dst, p.labelX, p.secondY, sheet::kMenuSecondLabel);
     int marks = 0;
     for (int t : kThresholds) {
       if (Reg(p.reg) / t == 0) continue;
-      Piece(dst, p.marksX + 26 * marks, p.marksY, 24, 24, p.iconSheetX, 680);
+      Piece(dst, p.marksX + 26 * marks, p.marksY, kMenuMarks[0].width, kMenuMarks[0].height,
+            p.iconSheetX, kMenuMarks[0].sheetY);
       ++marks;
     }
   }
@@ -149,7 +168,7 @@ void DrawItemList(Canvas& dst) {
   for (int i = 0; i < 30 && place < 18; ++i) {
     if (live.itemOwned[i] == 0) continue;
     const int x = kItemColumns[place % 3], y = kItemRows[place / 3];
-    Piece(dst, x, y, 194, 32, 0, 323);
+    Piece(dst, x, y, sheet::kMenuItemBox);
     if (names) {
       if (const char* name = MenuSteps().itemName(i)) {
         graphics::DrawTextLine(dst, x + 10, y + 5, graphics::kWhite, name);
@@ -169,15 +188,16 @@ void DrawItemList(Canvas& dst) {
 }
 
 void DrawPage(Menu& m, Canvas& dst) {
-  Piece(dst, 70, 92, 201, 42, 840, m.page == 0 ? 0 : 42);
+  Piece(dst, 70, 92, m.page == 0 ? sheet::kMenuTabStatus : sheet::kMenuTabStatusOff);
   if (m.mode != 2) {
-    const int sy = m.page == 0 ? (m.mode == 1 ? 210 : 126) : (m.mode == 1 ? 168 : 84);
-    Piece(dst, 273, 92, 201, 42, 840, sy);
+    Piece(dst, 273, 92,
+          m.page == 0 ? (m.mode == 1 ? sheet::kMenuTabStory : sheet::kMenuTabItems)
+                      : (m.mode == 1 ? sheet::kMenuTabStoryOn : sheet::kMenuTabItemsOn));
   }
   if (m.page == 0) {
     DrawStatusPanels(dst);
   } else if (m.mode == 1) {
-    Piece(dst, 125, 144, 390, 48, 840, 442);
+    Piece(dst, 125, 144, sheet::kMenuStoryPanel);
   } else {
     DrawItemList(dst);
   }
@@ -193,7 +213,7 @@ int AnimateProgress() {
     PresentRect(x, y, w, h);
   };
   for (int i = 0; i < n; ++i) {
-    Piece(c.work, 150 + 3 * i, 157, 2, 23, 399, 681);
+    Piece(c.work, 150 + 3 * i, 157, sheet::kMenuBarStep);
     copyOut(150 + 3 * i, 157, 2, 23);
     if (i / 10 != 0) Digit(c.work, 465, 163, i / 10);
     Digit(c.work, 478, 163, i % 10);
@@ -201,7 +221,7 @@ int AnimateProgress() {
     if (!core::PauseMs(10)) return 0;
   }
   if (n != 0) {
-    Piece(c.work, 150 + 3 * n, 157, 2, 23, 399, 681);
+    Piece(c.work, 150 + 3 * n, 157, sheet::kMenuBarStep);
     copyOut(150 + 3 * n, 157, 2, 23);
   }
   if (n < 100) {

@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/memory.h"
 #include "platform/window.h"
+#include "screens/sheet_layout.h"
 
 namespace vok::screens {
 
@@ -23,9 +24,12 @@ constexpr size_t kCanvasBytes = 640 * 480 * 3;
 struct Piece {
   int x, y, width, height, sheetX, sheetY;
 };
-constexpr Piece kPanel = {239, 216, 162, 48, 519, 611};
-constexpr Piece kYesLit = {271, 242, 34, 22, 519, 659};
-constexpr Piece kNoLit = {336, 242, 34, 22, 555, 659};
+constexpr Piece At(int x, int y, const sheet::SheetPiece& p) {
+  return {x, y, p.width, p.height, p.sheetX, p.sheetY};
+}
+constexpr Piece kPanel = At(239, 216, sheet::kYesNoPanel);
+constexpr Piece kYesLit = At(271, 242, sheet::kYesLit);
+constexpr Piece kNoLit = At(336, 242, sheet::kNoLit);
 
 // The button's rectangle, tested strictly inside.
 bool Over(const Piece& p) { return core::CursorIn(p.x, p.y, p.x + p.width, p.y + p.height) == 1; }

@@ -16,12 +16,15 @@
 
 namespace vok::sound {
 
-// The command numbers; a channel's state has the same number.
+// The command numbers; a channel's state has the same number. The names
+// are the system's own.
+// NOLINTBEGIN(readability-identifier-naming)
 constexpr int32_t WAVE_PLAY = 1;
 constexpr int32_t WAVE_PAUSE = 2;
 constexpr int32_t WAVE_STOP = 3;
 constexpr int32_t WAVE_FADE_IN = 4;
 constexpr int32_t WAVE_FADE_OUT = 5;
+// NOLINTEND(readability-identifier-naming)
 
 constexpr int kWaveChannelCount = 4;
 constexpr int kWaveBlockBytes = 35280;  // 8,820 frames = 17,640 samples = 200 ms

@@ -13,6 +13,8 @@ constexpr int kSlotCount = 20;
 constexpr int kCheckpointSlot = 0;
 constexpr int kResumeSlot = 11;
 
+// The field names are the system's own.
+// NOLINTBEGIN(readability-identifier-naming)
 struct SystemData {
   int32_t reserved0;
   int32_t GlyphOutlineOk;
@@ -32,6 +34,7 @@ struct SystemData {
   int32_t OptionFlag;
   int32_t MapMode;
 };
+// NOLINTEND(readability-identifier-naming)
 static_assert(sizeof(SystemData) == 12460);
 static_assert(std::is_trivially_copyable_v<SystemData>);
 static_assert(offsetof(SystemData, GlyphOutlineOk) == 4);
@@ -105,7 +108,7 @@ struct SceneState {
   char faceName[60];
   WaitIcon waitIcon;
   int32_t unused7172;
-  double FontScale;
+  double FontScale;  // NOLINT(readability-identifier-naming): the system's own name
   int32_t cursorX, cursorY;
   int32_t windowShown;
   WindowPiece windowPiece;

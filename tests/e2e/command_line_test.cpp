@@ -106,3 +106,41 @@ TEST(CommandLine, WithoutAGameTheDemoIsBuiltIntoTheCacheAndPlayed) {
 
 }  // namespace
 }  // namespace vok::test
+
+namespace vok::test {
+namespace {
+
+// --font, and the font key of the player's config, which the option beats.
+TEST(CommandLine, TheFontFileNamedForTheFaceAndWhatALackingOneSays) {
+  const std::string zenhei = "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc";
+  const std::string latin = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (!fs::exists(zenhei) || !fs::exists(latin)) GTEST_SKIP() << "the test fonts are missing";
+  GameDir game;
+  game.WriteIni("INSTMODE=0\n");
+  ASSERT_EQ(game.BuildPack().exitCode, 0);
+  ASSERT_EQ(game.CompileScript("&初期設定&\nSTW(100)\n%").exitCode, 0);
+
+  RunResult r = game.RunVok("--font " + Quote(latin) + " --stop-at 1000", "latin");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(std::find(r.reports.begin(), r.reports.end(), "无法创建字体１　将异常终止"),
+            r.reports.end())
+      << r.err;
+  EXPECT_NE(r.err.find("the font " + latin + " lacks U+4E00"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("fonts-wqy-zenhei"), std::string::npos) << r.err;
+
+  WriteFileText(game / "config-home" / "vok" / "vok.ini", "[vok]\nfont=" + latin + "\n");
+  r = game.RunVok("--stop-at 1000", "config");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.err.find("the font " + latin + " lacks"), std::string::npos) << r.err;
+  r = game.RunVok("--font " + Quote(zenhei) + " --stop-at 1000", "option");
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_EQ(r.err.find("lacks"), std::string::npos) << r.err;
+
+  r = game.RunVok("--font " + Quote((game / "no-such.ttf").string()) + " --stop-at 1000", "none");
+  EXPECT_EQ(r.exitCode, 2) << r.err;
+  EXPECT_NE(r.err.find((game / "no-such.ttf").string() + ": no such font file"), std::string::npos)
+      << r.err;
+}
+
+}  // namespace
+}  // namespace vok::test

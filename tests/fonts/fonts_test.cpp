@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <numeric>
 #include <thread>
 #include <vector>
@@ -304,6 +305,75 @@ TEST(PlainText, ClippedAtEveryEdge) {
   DrawPlainText(*f, c.pixels(), c.width, c.height, c.width * 3, -16, -16, 0xFFFFFF, "\xBA\xDA");
   EXPECT_NE(std::count(c.bytes.begin(), c.bytes.end(), 255), 0);
   EXPECT_TRUE(c.GuardsIntact());
+}
+
+}  // namespace
+}  // namespace vok::platform
+
+namespace vok::platform {
+namespace {
+
+// The player's own file for the face.
+class PlayersFontFile : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    vok::platform::SetFaceFile("");
+    SetFontDirectoriesForTesting({});
+  }
+  static std::string Resolved(const std::string& file, std::string& err) {
+    vok::platform::SetFaceFile(file);
+    ::testing::internal::CaptureStderr();
+    std::string path = ResolveFaceFile(kHeiti, 134);
+    err = ::testing::internal::GetCapturedStderr();
+    return path;
+  }
+};
+
+TEST_F(PlayersFontFile, AFileWithTheGlyphsIsUsedAndItsFixedPitchFacePicked) {
+  const char* zenhei = "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc";
+  if (!std::filesystem::exists(zenhei)) GTEST_SKIP() << "fonts-wqy-zenhei is not installed";
+  std::string err;
+  EXPECT_EQ(Resolved(zenhei, err), zenhei);
+  EXPECT_EQ(err, "");
+  FontHandle f = Heiti(-24);
+  ASSERT_NE(f, nullptr);
+  // The fixed-pitch face of the collection: half the em wide.
+  EXPECT_EQ(GetTextMetrics(*f).aveCharWidth, 12);
+}
+
+TEST_F(PlayersFontFile, AFileWithoutTheGlyphsSaysWhichAndHowToGetOne) {
+  const char* latin = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (!std::filesystem::exists(latin)) GTEST_SKIP() << "no Latin-only font";
+  std::string err;
+  EXPECT_EQ(Resolved(latin, err), "");
+  EXPECT_NE(err.find(std::string("the font ") + latin + " lacks U+4E00 一, U+9ED1 黑"),
+            std::string::npos)
+      << err;
+  EXPECT_NE(err.find("fonts-wqy-zenhei"), std::string::npos) << err;
+  EXPECT_EQ(Heiti(-24), nullptr);
+  // The same file does for a Latin set.
+  vok::platform::SetFaceFile(latin);
+  EXPECT_EQ(ResolveFaceFile(kHeiti, 0), latin);
+}
+
+TEST_F(PlayersFontFile, AFileThatIsNoFontHasNoGlyphs) {
+  const std::filesystem::path notFont =
+      std::filesystem::temp_directory_path() / ("vok-not-a-font-" + std::to_string(getpid()));
+  { std::ofstream(notFont) << "plain text"; }
+  std::string err;
+  EXPECT_EQ(Resolved(notFont.string(), err), "");
+  EXPECT_NE(err.find("lacks every character (no font)"), std::string::npos) << err;
+  std::filesystem::remove(notFont);
+}
+
+TEST_F(PlayersFontFile, NoInstalledFontWithTheGlyphsSaysHowToGetOne) {
+  SetFontDirectoriesForTesting({"/nonexistent-vok-dir"});
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(ResolveFaceFile(kHeiti, 134), "");
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("no installed font has the characters of \"黑体\""), std::string::npos) << err;
+  EXPECT_NE(err.find("fonts-wqy-zenhei"), std::string::npos) << err;
+  EXPECT_NE(err.find("--font FILE"), std::string::npos) << err;
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "kit_support.h"
+#include "platform/image_io.h"
+#include "screens/sheet_layout.h"
 #include "script/commands.h"
 #include "script/script_compiler.h"
 
@@ -73,6 +75,47 @@ TEST(Manual, DescribesEveryCommandWithItsArgumentsAndAnExampleThatCompiles) {
   }
   // Nothing described that the table does not have.
   for (const auto& [name, d] : documented) ADD_FAILURE() << name << " is not a command";
+}
+
+}  // namespace
+}  // namespace vok::test
+
+namespace vok::test {
+namespace {
+
+// The manual's tables of the parts sheets are the tool's, and the tool
+// draws every piece where the screens cut it.
+TEST(Manual, SheetTablesAndPicturesComeFromTheScreensRectangles) {
+  const std::string manual = ReadFileText(fs::path(VOK_SOURCE_DIR) / "docs" / "manual.md");
+  const std::string begin = "<!-- sheet layout tables: voktool sheet layout --markdown -->\n";
+  const std::string end = "<!-- end of sheet layout tables -->\n";
+  const size_t from = manual.find(begin), to = manual.find(end);
+  ASSERT_NE(from, std::string::npos);
+  ASSERT_NE(to, std::string::npos);
+  ToolRun md = RunTool("sheet layout --markdown");
+  ASSERT_EQ(md.exitCode, 0) << md.err;
+  EXPECT_EQ(manual.substr(from + begin.size(), to - from - begin.size()), md.out)
+      << "run 'voktool sheet layout --markdown' and put its tables into docs/manual.md";
+
+  GameDir game;
+  ToolRun drawn = RunTool("sheet layout -o " + Quote(game.Path().string()));
+  ASSERT_EQ(drawn.exitCode, 0) << drawn.err;
+  for (const screens::sheet::ScreenLayout& layout : screens::sheet::kScreenLayouts) {
+    std::vector<uint8_t> pixels;
+    int w = 0, h = 0;
+    ASSERT_TRUE(
+        platform::ReadPng((game / (std::string(layout.file) + ".png")).string(), pixels, w, h))
+        << layout.file;
+    ASSERT_EQ(w, 1280);
+    ASSERT_EQ(h, 960);
+    for (const screens::sheet::SheetPiece& p : layout.pieces) {
+      // The outline's bottom-right pixel: a colour of a piece, not the grey
+      // of the free sheet.
+      const int x = p.sheetX + p.width - 1, y = p.sheetY + p.height - 1;
+      const uint8_t* q = &pixels[(static_cast<size_t>(959 - y) * 1280 + x) * 3];
+      EXPECT_FALSE(q[0] == q[1] && q[1] == q[2]) << layout.file << ": " << p.name;
+    }
+  }
 }
 
 }  // namespace

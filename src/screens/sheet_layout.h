@@ -1,0 +1,166 @@
+// Where the built-in screens cut their pieces from the parts sheet (the
+// 1,280x960 picture that the scene's GSPS loaded). The screens draw from
+// these rectangles and voktool draws the layout pictures of the manual from
+// them, so a game maker's sheet and the screens agree by construction.
+#pragma once
+#include <algorithm>
+#include <array>
+#include <span>
+
+namespace vok::screens::sheet {
+
+struct SheetPiece {
+  const char* name;
+  int sheetX, sheetY, width, height;
+};
+
+// The digit cells 0 to 9, drawn opaque, shared by the system menu and the
+// save and load pages.
+inline constexpr std::array<SheetPiece, 10> kDigits = {{
+    {"digit 0", 516, 704, 13, 18},
+    {"digit 1", 531, 704, 13, 18},
+    {"digit 2", 546, 704, 13, 18},
+    {"digit 3", 561, 704, 13, 18},
+    {"digit 4", 576, 704, 13, 18},
+    {"digit 5", 591, 704, 13, 18},
+    {"digit 6", 606, 704, 13, 18},
+    {"digit 7", 621, 704, 13, 18},
+    {"digit 8", 636, 704, 13, 18},
+    {"digit 9", 651, 704, 13, 18},
+}};
+
+// The yes/no panel.
+inline constexpr SheetPiece kYesNoPanel{"panel", 519, 611, 162, 48};
+inline constexpr SheetPiece kYesLit{"yes, lit", 519, 659, 34, 22};
+inline constexpr SheetPiece kNoLit{"no, lit", 555, 659, 34, 22};
+
+// The system menu: the button bar (each button normal and lit), the
+// heading, the return-to-title button, the page tabs, the status panels'
+// portraits, labels and marks, the item boxes, the story panel of mode 1
+// and the completion bar's step.
+inline constexpr SheetPiece kMenuView{"view", 0, 195, 96, 32};
+inline constexpr SheetPiece kMenuViewLit{"view, lit", 0, 227, 96, 32};
+inline constexpr SheetPiece kMenuSave{"save", 96, 195, 96, 32};
+inline constexpr SheetPiece kMenuSaveLit{"save, lit", 96, 227, 96, 32};
+inline constexpr SheetPiece kMenuLoad{"load", 192, 195, 96, 32};
+inline constexpr SheetPiece kMenuLoadLit{"load, lit", 192, 227, 96, 32};
+inline constexpr SheetPiece kMenuSettings{"settings", 288, 195, 96, 32};
+inline constexpr SheetPiece kMenuSettingsLit{"settings, lit", 288, 227, 96, 32};
+inline constexpr SheetPiece kMenuSkip{"skip", 384, 195, 154, 32};
+inline constexpr SheetPiece kMenuSkipLit{"skip, lit", 384, 227, 154, 32};
+inline constexpr SheetPiece kMenuReturn{"return to title", 540, 256, 292, 32};
+inline constexpr SheetPiece kMenuReturnLit{"return to title, lit", 540, 224, 292, 32};
+inline constexpr SheetPiece kMenuHeading{"heading", 1041, 252, 201, 42};
+inline constexpr SheetPiece kMenuTabStatus{"tab 1, page 1", 840, 0, 201, 42};
+inline constexpr SheetPiece kMenuTabStatusOff{"tab 1, page 2", 840, 42, 201, 42};
+inline constexpr SheetPiece kMenuTabItems{"tab 2, page 1, mode 0", 840, 126, 201, 42};
+inline constexpr SheetPiece kMenuTabStory{"tab 2, page 1, mode 1", 840, 210, 201, 42};
+inline constexpr SheetPiece kMenuTabItemsOn{"tab 2, page 2, mode 0", 840, 84, 201, 42};
+inline constexpr SheetPiece kMenuTabStoryOn{"tab 2, page 2, mode 1", 840, 168, 201, 42};
+inline constexpr SheetPiece kMenuStoryPanel{"story panel, mode 1", 840, 442, 390, 48};
+inline constexpr SheetPiece kMenuItemBox{"item box", 0, 323, 194, 32};
+inline constexpr SheetPiece kMenuBarStep{"completion step", 399, 681, 2, 23};
+inline constexpr SheetPiece kMenuSecondLabel{"panel second label", 1041, 210, 160, 42};
+// The five status panels, in the order of their registers R100, R250,
+// R300, R200, R150.
+inline constexpr std::array<SheetPiece, 5> kMenuPortraits = {{
+    {"portrait 1", 0, 704, 86, 86},
+    {"portrait 2", 86, 704, 86, 86},
+    {"portrait 3", 258, 704, 86, 86},
+    {"portrait 4", 172, 704, 86, 86},
+    {"portrait 5", 344, 704, 86, 86},
+}};
+inline constexpr std::array<SheetPiece, 5> kMenuPanelLabels = {{
+    {"panel label 1", 1041, 0, 160, 42},
+    {"panel label 2", 1041, 42, 160, 42},
+    {"panel label 3", 1041, 126, 160, 42},
+    {"panel label 4", 1041, 84, 160, 42},
+    {"panel label 5", 1041, 168, 160, 42},
+}};
+inline constexpr std::array<SheetPiece, 5> kMenuMarks = {{
+    {"mark 1", 277, 680, 24, 24},
+    {"mark 2", 301, 680, 24, 24},
+    {"mark 3", 349, 680, 24, 24},
+    {"mark 4", 325, 680, 24, 24},
+    {"mark 5", 373, 680, 24, 24},
+}};
+
+// The save and load pages.
+inline constexpr SheetPiece kPageOrnament{"ornament", 368, 259, 145, 32};
+inline constexpr SheetPiece kPageSaveTitle{"save title", 0, 259, 96, 32};
+inline constexpr SheetPiece kPageLoadTitle{"load title", 0, 291, 96, 32};
+inline constexpr SheetPiece kPageDetails{"details panel", 840, 378, 390, 64};
+inline constexpr SheetPiece kPageSlotBox{"slot box", 277, 611, 194, 64};
+inline constexpr SheetPiece kPageSlotBoxChosen{"slot box, chosen", 277, 547, 194, 64};
+
+// The settings screen: the heading, the eight row labels, the looks of
+// the choices (opaque), the bar step and the return-to-title button.
+inline constexpr SheetPiece kSettingsHeading{"heading", 840, 252, 201, 42};
+inline constexpr std::array<SheetPiece, 8> kSettingsLabels = {{
+    {"row: display", 540, 0, 300, 32},
+    {"row: text speed", 540, 32, 300, 32},
+    {"row: transitions", 540, 64, 300, 32},
+    {"row: music", 540, 96, 300, 32},
+    {"row: effects", 540, 128, 300, 32},
+    {"row: voice", 540, 160, 300, 32},
+    {"row: volume", 540, 192, 300, 32},
+    {"row: option", 540, 352, 300, 32},
+}};
+inline constexpr SheetPiece kSettingsWindow{"window", 194, 323, 61, 32};
+inline constexpr SheetPiece kSettingsFullScreen{"full screen", 256, 323, 92, 32};
+inline constexpr SheetPiece kSettingsAsDesigned{"as designed", 349, 323, 37, 32};
+inline constexpr SheetPiece kSettingsDissolve{"dissolve", 387, 323, 37, 32};
+inline constexpr SheetPiece kSettingsCut{"cut", 425, 323, 37, 32};
+inline constexpr SheetPiece kSettingsOn{"on", 463, 323, 31, 32};
+inline constexpr SheetPiece kSettingsOff{"off", 495, 323, 45, 32};
+inline constexpr SheetPiece kSettingsBar{"bar", 403, 694, 100, 10};
+inline constexpr SheetPiece kSettingsReturn{"return to title", 540, 320, 292, 32};
+inline constexpr SheetPiece kSettingsReturnLit{"return to title, lit", 540, 288, 292, 32};
+
+// One screen's pieces, for the tools and the manual.
+struct ScreenLayout {
+  const char* file;   // the picture voktool draws, without ".png"
+  const char* title;  // the screen's name in the manual
+  std::span<const SheetPiece> pieces;
+};
+
+namespace detail {
+template <size_t... N>
+constexpr auto Join(const std::array<SheetPiece, N>&... parts) {
+  std::array<SheetPiece, (N + ...)> out{};
+  size_t k = 0;
+  ((std::copy_n(parts.begin(), N, out.begin() + k), k += N), ...);
+  return out;
+}
+template <typename... P>
+constexpr std::array<SheetPiece, sizeof...(P)> List(const P&... p) {
+  return {p...};
+}
+}  // namespace detail
+
+inline constexpr auto kYesNoPieces = detail::List(kYesNoPanel, kYesLit, kNoLit);
+inline constexpr auto kSystemMenuPieces = detail::Join(
+    detail::List(kMenuView, kMenuViewLit, kMenuSave, kMenuSaveLit, kMenuLoad, kMenuLoadLit,
+                 kMenuSettings, kMenuSettingsLit, kMenuSkip, kMenuSkipLit, kMenuReturn,
+                 kMenuReturnLit, kMenuHeading, kMenuTabStatus, kMenuTabStatusOff, kMenuTabItems,
+                 kMenuTabStory, kMenuTabItemsOn, kMenuTabStoryOn, kMenuStoryPanel, kMenuItemBox,
+                 kMenuBarStep, kMenuSecondLabel),
+    kMenuPortraits, kMenuPanelLabels, kMenuMarks, kDigits);
+inline constexpr auto kSavePagePieces =
+    detail::Join(detail::List(kPageOrnament, kPageSaveTitle, kPageLoadTitle, kPageDetails,
+                              kPageSlotBox, kPageSlotBoxChosen),
+                 kDigits);
+inline constexpr auto kSettingsPieces =
+    detail::Join(detail::List(kSettingsHeading), kSettingsLabels,
+                 detail::List(kSettingsWindow, kSettingsFullScreen, kSettingsAsDesigned,
+                              kSettingsDissolve, kSettingsCut, kSettingsOn, kSettingsOff,
+                              kSettingsBar, kSettingsReturn, kSettingsReturnLit));
+
+inline constexpr std::array<ScreenLayout, 4> kScreenLayouts = {{
+    {"system-menu", "System menu", kSystemMenuPieces},
+    {"save-load", "Save and load pages", kSavePagePieces},
+    {"yes-no", "Yes/no panel", kYesNoPieces},
+    {"settings", "Settings screen", kSettingsPieces},
+}};
+
+}  // namespace vok::screens::sheet
