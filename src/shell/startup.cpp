@@ -77,12 +77,7 @@ void ReadGameSettings(const std::string& iniPath) {
   resources::LoadCommentLineSettings(iniPath);
 }
 
-int RunProgram(const std::string& iniPath) {
-  const std::string title = resources::Settings().title;
-  // 1. One copy at a time; a second one ends silently.
-  if (!platform::AcquireInstanceLock(title)) return 0;
-  // 2.
-  core::Input().startingUp = 1;
+int SettleInstallation(const std::string& iniPath) {
   // 3.
   // Absolute, because the current directory changes below.
   std::error_code absError;
@@ -121,6 +116,17 @@ int RunProgram(const std::string& iniPath) {
     gWaveDirectory = (ec || r == ".") ? std::string("wave\\") : r + "/wave/";
   }
   if (Startup().setWaveDirectory) Startup().setWaveDirectory(gWaveDirectory);
+  return 1;
+}
+
+int RunProgram(const std::string& iniPath) {
+  const std::string title = resources::Settings().title;
+  // 1. One copy at a time; a second one ends silently.
+  if (!platform::AcquireInstanceLock(title)) return 0;
+  // 2.
+  core::Input().startingUp = 1;
+  // 3. to 5.
+  if (!SettleInstallation(iniPath)) return 0;
   // 6.
   if (!CreateMainWindow(title)) {
     core::ReportError("无法创建窗口");
