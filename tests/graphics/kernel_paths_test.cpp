@@ -320,12 +320,13 @@ TEST(KernelPaths, BlurRows) {
       [](Scene& s, std::mt19937& rng) {
         const int x = Coord(rng, s[0].width), y = Coord(rng, s[0].height),
                   w = Length(rng, s[0].width), h = Length(rng, s[0].height);
-        const int radius =
-            Pick(rng, {0, 1, 2, 20, 319, 320, 639, 640, 2046, 2047, 2048, 40000}, 0, 60);
+        const int radius = Pick(
+            rng, {0, 1, 2, 20, 100, 127, 128, 129, 319, 320, 639, 640, 2046, 2047, 2048, 40000}, 0,
+            60);
         BlurRows(s[0], s[1], x, y, w, h, radius);
         return "BlurRows " + Args({x, y, w, h, radius});
       },
-      150, kTransitionShapes);
+      300, kTransitionShapes);
 }
 
 TEST(KernelPaths, CellDissolveSteps) {
