@@ -19,8 +19,6 @@ class SystemMenuTest : public SceneTest {
  protected:
   void SetUp() override {
     SceneTest::SetUp();
-    script::ResetTextCommands();
-    screens::MenuSteps() = {};
     sheet_ = Pixels::Pattern(7, 1280, 960);
     sheet_.Into(C().sheet);
     screen_ = Pixels::Pattern(1);

@@ -14,16 +14,6 @@ namespace {
 
 class TitleCommands : public ScriptTest {
  protected:
-  void SetUp() override {
-    ScriptTest::SetUp();
-    script::ResetTextCommands();
-    script::ItemDefaultPriceHook() = nullptr;
-  }
-  void TearDown() override {
-    script::ItemDefaultPriceHook() = nullptr;
-    script::MachineProbeHook() = nullptr;
-    ScriptTest::TearDown();
-  }
   // A fresh text from position 0; its end (a NUL) ends the run quietly.
   void RunText(const std::string& text) {
     std::memset(script::ScriptData().text, 0, text.size() + 64);
