@@ -1,5 +1,8 @@
-// Save files from anywhere: descrambling, the JSON of every record, and the
-// image built again from what was read.
+// Save files from anywhere: descrambling, the JSON of the settings and of
+// the record the input picks, and the image built again from what was read.
+// One record's JSON a run (not all twelve, nor the state dump of every
+// record): the writer's code is the same for each, and the run stays short.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -12,31 +15,40 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vok::save;
-  using namespace vok::state;
+  using vok::state::kSlotCount;
   // Short inputs are repeated up to the file's size, so every block varies.
-  std::string image(kSaveFileSize, '\0');
-  for (size_t i = 0; size > 0 && i < image.size(); ++i)
-    image[i] = static_cast<char>(data[i % size]);
+  static std::string image(kSaveFileSize, '\0');
+  if (size > 0) {
+    const size_t first = std::min(size, image.size());
+    std::memcpy(image.data(), data, first);
+    for (size_t done = first; done < image.size(); done *= 2)
+      std::memcpy(image.data() + done, image.data(), std::min(done, image.size() - done));
+  }
   const std::string_view key = vok::resources::kDefaultSaveKey;
 
-  auto systemData = std::make_unique<SystemData>();
-  auto slots = std::make_unique<SceneState[]>(kSlotCount);
-  if (!ParseSaveImage(image, key, *systemData, slots.get())) __builtin_trap();
-  std::string json = SaveFileJson(std::string_view(image.data(), kSaveHeaderSize),
-                                  static_cast<uint8_t>(image.back()), *systemData, slots.get());
-  StateJson(*systemData, slots[0], slots.get());
-  if (json.empty()) __builtin_trap();
+  static auto* systemData = new vok::state::SystemData;
+  static auto* slots = new vok::state::SceneState[kSlotCount];
+  if (!ParseSaveImage(image, key, *systemData, slots)) __builtin_trap();
+  JsonWriter w;
+  w.BeginObject().Key("SystemData");
+  WriteSystemData(w, *systemData);
+  w.Key("slot");
+  WriteSceneState(w, slots[size > 0 ? data[0] % kSlotCount : 0]);
+  w.EndObject();
+  if (w.Text().empty()) __builtin_trap();
 
   // Written again with the same seed, the blocks give the same bytes.
-  std::string again =
-      BuildSaveImage(*systemData, slots.get(), static_cast<uint8_t>(image.back()), key);
+  std::string again = BuildSaveImage(*systemData, slots, static_cast<uint8_t>(image.back()), key);
   if (std::memcmp(again.data() + kSaveHeaderSize, image.data() + kSaveHeaderSize,
                   kSaveFileSize - kSaveHeaderSize) != 0) {
     __builtin_trap();
   }
 
   // The wrong sizes are refused.
-  ParseSaveImage(std::string_view(reinterpret_cast<const char*>(data), size), key, *systemData,
-                 slots.get());
+  if (size != kSaveFileSize &&
+      ParseSaveImage(std::string_view(reinterpret_cast<const char*>(data), size), key, *systemData,
+                     slots)) {
+    __builtin_trap();
+  }
   return 0;
 }

@@ -1,4 +1,5 @@
 // vok: plays the game whose RUMO.INI lies in GAME_DIR.
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -63,6 +64,10 @@ const char kUsage[] =
     "  --stop-at MS           at time MS close the program, answering yes\n"
     "  --screen-width N       the screen width to report (headless default 1024)\n"
     "  --clock-start N        the first reading of the simulated millisecond clock\n"
+    "  --scale N              open the window at N times 640x480 (1-8); the default is\n"
+    "                         the size kept from the last run, else the largest that\n"
+    "                         fits 80 % of the desktop\n"
+    "  --filter nearest|linear  whole pixels (default) or smooth scaling\n"
     "  --save-dir DIR         keep Save.sav (and its backup) in DIR; without it saves go\n"
     "                         to the game's data directory, or, when that is read-only,\n"
     "                         to $XDG_DATA_HOME/vok/TITLE/ (~/.local/share/vok/TITLE/)\n"
@@ -70,7 +75,10 @@ const char kUsage[] =
     "  --messages en|own      message boxes and dialogs in English, or in the game's own\n"
     "                         text (the default; standard error always has both)\n"
     "  --help                 this text\n"
-    "  --version              the version\n";
+    "  --version              the version\n"
+    "\n"
+    "Keys: F11 or Alt+Enter switch between window and full screen; F12 or Print\n"
+    "write the picture to ~/Pictures/vok/; Escape asks whether to quit.\n";
 
 struct Options {
   bool headless = false;
@@ -83,6 +91,8 @@ struct Options {
   std::string saveDir;   // likewise
   std::string font;      // likewise
   vok::platform::AutomationOptions automation;
+  vok::platform::DisplayOptions display;
+  bool filterGiven = false;
 };
 
 bool ParseNumber(const char* text, unsigned long long& out) {
@@ -147,6 +157,18 @@ int ParseOptions(int argc, char** argv, Options& o) {
         return Fail("--clock-start needs a number from 0 to 4294967295");
       }
       o.clockStart = static_cast<uint32_t>(n);
+    } else if (a == "--scale") {
+      if (!value(v) || !ParseNumber(v, n) || n < 1 || n > 8) {
+        return Fail("--scale needs a number from 1 to 8");
+      }
+      o.display.scale = static_cast<int>(n);
+      o.display.rememberSize = false;
+    } else if (a == "--filter") {
+      if (!value(v) || (std::string(v) != "linear" && std::string(v) != "nearest")) {
+        return Fail("--filter needs linear or nearest");
+      }
+      o.display.linear = std::string(v) == "linear";
+      o.filterGiven = true;
     } else if (a == "--save-dir") {
       if (!value(v) || v[0] == 0) return Fail("--save-dir needs a directory");
       o.saveDir = v;
@@ -316,11 +338,42 @@ int SetUpMessages(const Options& o) {
   return 0;
 }
 
+Options gOptions;
+
+// The end of the process, once, whichever thread gets here first.
+[[noreturn]] void Finish(int code) {
+  static std::atomic<bool> finishing{false};
+  if (finishing.exchange(true)) {
+    for (;;) vok::platform::SleepMs(1000);  // the other one ends the process
+  }
+  if (!gOptions.dumpState.empty() && !WriteStateDump(gOptions.dumpState)) {
+    std::fprintf(stderr, "vok: cannot write %s\n", gOptions.dumpState.c_str());
+  }
+  vok::platform::CloseAudioBackend();
+  vok::core::FlushReports();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  // The script and audio threads may still be asleep; nothing waits for
+  // them, and no static object is torn down under their feet.
+  std::_Exit(code);
+}
+
+// The player's settings file fills in what the command line leaves open.
+void ReadPlayerDisplaySettings(Options& o) {
+  if (o.display.scale == 0) {
+    const int s = std::atoi(vok::platform::PlayerConfigValue("scale").c_str());
+    if (s >= 1 && s <= 8) o.display.scale = s;
+  }
+  if (!o.filterGiven) o.display.linear = vok::platform::PlayerConfigValue("filter") == "linear";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  Options o;
+  Options& o = gOptions;
   if (int rc = ParseOptions(argc, argv, o)) return rc;
+  // Before any thread starts, so that none of them is interrupted.
+  vok::platform::WatchQuitSignals([] { Finish(1); });
   vok::core::ReportCaptionHook() = [] {
     return std::string_view(vok::resources::Settings().title);
   };
@@ -330,6 +383,8 @@ int main(int argc, char** argv) {
   std::string ini = FindGame(o.gameDir);
   if (ini.empty()) return 2;
   vok::platform::InitClock(o.simulated, o.clockStart);
+  ReadPlayerDisplaySettings(o);
+  vok::platform::SetDisplayOptions(o.display);
   auto kind = o.headless ? vok::platform::BackendKind::Headless : vok::platform::BackendKind::Sdl;
   if (!vok::platform::SelectBackend(kind, o.automation)) {
     const std::string& err = vok::platform::AutomationError();
@@ -394,15 +449,5 @@ int main(int argc, char** argv) {
   vok::screens::InstallScreenCalls();
   vok::script::MachineProbeHook() = vok::shell::ProbeMachineFigures;
   vok::screens::MinigameSettingsHook() = vok::screens::SettingsScreen;
-  int code = vok::shell::RunProgram(ini);
-  if (!o.dumpState.empty() && !WriteStateDump(o.dumpState)) {
-    std::fprintf(stderr, "vok: cannot write %s\n", o.dumpState.c_str());
-  }
-  vok::platform::CloseAudioBackend();
-  vok::core::FlushReports();
-  std::fflush(stdout);
-  std::fflush(stderr);
-  // The script and audio threads may still be asleep; nothing waits for
-  // them, and no static object is torn down under their feet.
-  std::_Exit(code);
+  Finish(vok::shell::RunProgram(ini));
 }

@@ -191,6 +191,13 @@ int Check(const std::vector<std::string>& args) {
     }
   }
 
+  // Looked up as the program does: the pack's NAME.bmp and NAME.gr, then
+  // the loose files, letter case ignored.
+  auto PictureExists = [&](const std::string& bytes) {
+    const std::string lower = Lower(bytes);
+    return pack.count(lower + ".bmp") || pack.count(lower + ".gr") ||
+           LooseExists(dataDir, bytes + ".bmp") || LooseExists(dataDir, bytes + ".gr");
+  };
   bool sawEnd = false;
   std::set<std::string> wavesSeen;
   for (const SourceStatement& st : script::ListStatements(source.source)) {
@@ -202,14 +209,23 @@ int Check(const std::vector<std::string>& args) {
       const std::string name = arg(p.argument);
       std::string bytes;
       platform::FromUtf8(CodePage::Cp936, name, bytes);
-      const std::string lower = Lower(bytes);
-      if (pack.count(lower + ".bmp") || pack.count(lower + ".gr") ||
-          LooseExists(dataDir, bytes + ".bmp") || LooseExists(dataDir, bytes + ".gr")) {
-        continue;
-      }
+      if (PictureExists(bytes)) continue;
       c.Report(scriptPath, st.line,
                st.name + ": the picture '" + name +
                    "' is neither in the pack nor beside it (.bmp or .gr)");
+    }
+    if (st.name == "ZCGF" && st.args.size() == 2) {
+      // The gallery's event viewer shows the seen variants a to d as ev_NNa to ev_NNd.
+      const int event = std::atoi(arg(1).c_str()), variant = std::atoi(arg(2).c_str());
+      if (event >= 0 && variant >= 0 && variant <= 3) {
+        char name[32];
+        std::snprintf(name, sizeof name, "ev_%02d%c", event, "abcd"[variant]);
+        if (!PictureExists(name)) {
+          c.Report(scriptPath, st.line,
+                   std::string("ZCGF: the CG picture '") + name +
+                       "' that this marks as seen is neither in the pack nor beside it");
+        }
+      }
     }
     if (int k = LabelArgumentOf(st.name); k > 0 && k <= static_cast<int>(st.args.size())) {
       if (!labels.count(arg(k))) {

@@ -88,7 +88,8 @@ constexpr HelpText kHelp[] = {
     {"check", "",
      "Checks a game directory as the program would read it: RUMO.INI, the script, the pack\n"
      "and loose pictures, and the WAV files. Each problem is one line, FILE:LINE: message:\n"
-     "pictures the script names that are neither in the pack nor loose, WAV files missing\n"
+     "pictures the script names (and the CG pictures ZCGF marks as seen) that are neither\n"
+     "in the pack nor loose, WAV files missing\n"
      "or in a format the player refuses, jumps to labels that do not exist, a missing\n"
      "loading picture nowload, a script without its end mark.\n"
      "\n"

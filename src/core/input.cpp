@@ -10,6 +10,11 @@ InputState& Input() {
   return state;
 }
 
+std::atomic<int32_t>& DisplayKeyChoice() {
+  static std::atomic<int32_t> choice{-1};
+  return choice;
+}
+
 std::atomic<int32_t>& QuitRequested() {
   static std::atomic<int32_t> quit{0};
   return quit;

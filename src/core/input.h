@@ -19,6 +19,12 @@ struct InputState {
 };
 InputState& Input();
 
+// The choice the display-mode key (F11, Alt+Enter) made, as if the
+// settings screen's other display button had been pressed: 1 window,
+// 0 full screen, -1 none. Set by the window procedure; an open settings
+// screen takes it (exchange with -1) to show it.
+std::atomic<int32_t>& DisplayKeyChoice();
+
 // 0 until the window is being destroyed, then 1 for good.
 std::atomic<int32_t>& QuitRequested();
 // 1 while the script thread runs (it sets and clears this itself).

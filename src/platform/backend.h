@@ -38,9 +38,22 @@ class Backend {
   virtual void Pump(std::deque<Message>& out) = 0;
   // The surface as it stands (640x480, 24-bit bottom-up), when changed.
   virtual void Present(const uint8_t* surface) = 0;
-  virtual void MessageBox(const std::string& text, const std::string& caption) = 0;
+  // False when the box cannot be shown.
+  virtual bool MessageBox(const std::string& text, const std::string& caption) = 0;
+  // 1 yes, 2 no; 0 when the dialog cannot be shown.
   virtual int YesNo(const YesNoDialogText& dialog) = 0;
   virtual bool ModalDialogsWait() = 0;
+  // Whether the layer can draw its own dialogs in the window (a real window).
+  virtual bool DrawsOwnDialogs() { return false; }
+  // The size in pixels of the output the picture is drawn to (0 x 0 when none).
+  virtual void OutputSize(int& w, int& h) {
+    w = 0;
+    h = 0;
+  }
+  // The window's size kept for the next run (windowed only; false: nothing to keep).
+  virtual bool WindowSizeToKeep(int& /*w*/, int& /*h*/) { return false; }
+  // Makes the window shown/hidden at once, whatever the geometry says (quitting).
+  virtual void HideNow() { HideWindow(); }
 };
 
 Backend* MakeHeadlessBackend();
@@ -58,5 +71,15 @@ const Geometry& CurrentGeometry();
 void ClientOrigin(int& x, int& y);
 // Answers queued by the events file for the next yes/no dialogs.
 int PopQueuedAnswer();  // 1 yes, 2 no, 0 none
+// The answer of a run that nobody watches (headless, or driven by an
+// events file or a stop time): the queued answer, else yes.
+int AutomatedYesNo();
+const DisplayOptions& CurrentDisplayOptions();
+// The program's own dialog drawn in the window over the darkened picture:
+// yesNo null for an OK box. 1 yes (or OK), 2 no, 0 when it cannot be drawn.
+int RunWindowDialog(Backend& backend, const std::string& caption, const std::string& text,
+                    const YesNoDialogText* yesNo);
+// The picture the display shows: the overlay while one is up, else the surface.
+const uint8_t* OverlayPixels();  // null without an overlay
 
 }  // namespace vok::platform::detail

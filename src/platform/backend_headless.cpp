@@ -1,9 +1,7 @@
 // The headless backend: no display. The screen is a virtual one of the
 // requested width (height three quarters of it), message boxes print to
-// standard error (written by the window layer) and never wait, yes/no dialogs take the answers
-// queued by the events file (yes without one).
-#include <cstdio>
-
+// standard error (written by the window layer) and never wait, yes/no
+// dialogs take the answers queued by the events file (yes without one).
 #include "platform/backend.h"
 
 namespace vok::platform::detail {
@@ -37,11 +35,8 @@ class HeadlessBackend final : public Backend {
   void Present(const uint8_t*) override {}
   // The window layer writes every box to standard error; that is all a
   // headless box is.
-  void MessageBox(const std::string&, const std::string&) override {}
-  int YesNo(const YesNoDialogText& dialog) override {
-    int a = PopQueuedAnswer();
-    return a == 0 ? 1 : a;
-  }
+  bool MessageBox(const std::string&, const std::string&) override { return true; }
+  int YesNo(const YesNoDialogText&) override { return AutomatedYesNo(); }
   bool ModalDialogsWait() override { return false; }
 
  private:

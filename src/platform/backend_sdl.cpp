@@ -10,22 +10,37 @@
 //
 // Full screen is a borderless window covering the desktop, the picture
 // scaled with its aspect kept; while it is on, the screen reports 640x480.
+// In a window the picture is drawn at the largest whole multiple that fits,
+// centred; the player may resize the window freely. Drawing is at the
+// output's real pixel size (HiDPI), and presents are paced to 60 a second.
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/backend.h"
 #include "platform/picture_view.h"
+#include "platform/player_config.h"
 
 namespace vok::platform::detail {
 namespace {
 
 constexpr int kW = view::kPictureWidth;
 constexpr int kH = view::kPictureHeight;
+// The shortest time between two presents: 60 a second.
+constexpr uint32_t kPresentGapMs = 16;
+
+// For tests: VOK_SYSTEM_DIALOGS=0 makes every system message box fail, as
+// on a display that cannot show one.
+bool SystemDialogsOff() {
+  const char* v = std::getenv("VOK_SYSTEM_DIALOGS");
+  return v && std::string(v) == "0";
+}
 
 class SdlBackend final : public Backend {
  public:
@@ -46,9 +61,11 @@ class SdlBackend final : public Backend {
     // A click that activates the window is a click in the game too.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    // Presenting must not wait for the display's refresh.
+    // The quit signals are the program's own (they end it as its exit does).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Presenting must not wait for the display's refresh (the main thread
+    // paces presents itself).
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       std::fprintf(stderr, "vok: no display: %s\n", SDL_GetError());
       return false;
@@ -71,8 +88,13 @@ class SdlBackend final : public Backend {
   }
 
   bool CreateWindow(const std::string& titleUtf8) override {
-    window_ = SDL_CreateWindow(titleUtf8.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                               kW, kH, SDL_WINDOW_HIDDEN);
+    const DisplayOptions& options = CurrentDisplayOptions();
+    linear_ = options.linear;
+    int w = kW, h = kH;
+    FirstSize(options, w, h);
+    window_ =
+        SDL_CreateWindow(titleUtf8.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h,
+                         SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
       std::fprintf(stderr, "vok: cannot create the window: %s\n", SDL_GetError());
       return false;
@@ -93,6 +115,9 @@ class SdlBackend final : public Backend {
       window_ = nullptr;
       return false;
     }
+    SDL_SetWindowMinimumSize(window_, kW / 4, kH / 4);
+    windowW_ = w;
+    windowH_ = h;
     // The game reads single keys; no input method composes text for it.
     SDL_StopTextInput();
     staging_.assign(static_cast<size_t>(kW) * kH, 0);
@@ -121,6 +146,33 @@ class SdlBackend final : public Backend {
 
   void HideWindow() override {
     if (window_ && OnMain()) SDL_HideWindow(window_);
+  }
+
+  void HideNow() override {
+    if (!window_ || !OnMain()) return;
+    if (!fullScreen_) SDL_GetWindowSize(window_, &keptW_, &keptH_);
+    keepSize_ = !fullScreen_;
+    SDL_HideWindow(window_);
+    // Let the display see it now, not after the shutdown's pauses.
+    SDL_PumpEvents();
+  }
+
+  bool WindowSizeToKeep(int& w, int& h) override {
+    if (!window_) return false;
+    if (!keepSize_ && !fullScreen_ && OnMain()) {
+      SDL_GetWindowSize(window_, &keptW_, &keptH_);
+      keepSize_ = true;
+    }
+    w = keptW_;
+    h = keptH_;
+    return keepSize_;
+  }
+
+  bool DrawsOwnDialogs() override { return window_ != nullptr && renderer_ != nullptr; }
+
+  void OutputSize(int& w, int& h) override {
+    w = h = 0;
+    if (renderer_ && OnMain()) SDL_GetRendererOutputSize(renderer_, &w, &h);
   }
 
   void ApplyGeometry() override {
@@ -193,12 +245,15 @@ class SdlBackend final : public Backend {
     pending_ = true;
   }
 
-  void MessageBox(const std::string& text, const std::string& caption) override {
-    if (!started_) return;
+  bool MessageBox(const std::string& text, const std::string& caption) override {
+    if (!started_) return false;
+    if (SystemDialogsOff()) return false;
     if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption.c_str(), text.c_str(),
                                  window_) != 0) {
       std::fprintf(stderr, "vok: cannot show a message box: %s\n", SDL_GetError());
+      return false;
     }
+    return true;
   }
 
   int YesNo(const YesNoDialogText& dialog) override {
@@ -220,10 +275,11 @@ class SdlBackend final : public Backend {
     data.numbuttons = 2;
     data.buttons = buttons;
     int pressed = -1;
+    if (!started_ || SystemDialogsOff()) return 0;
     if (SDL_ShowMessageBox(&data, &pressed) != 0) {
-      // Nobody can be asked: go on as a dialog without an answer does.
+      // The layer asks in the window instead.
       std::fprintf(stderr, "vok: cannot show a dialog: %s\n", SDL_GetError());
-      return 1;
+      return 0;
     }
     // The close box gives no button: that is "no".
     return pressed == 1 ? 1 : 2;
@@ -233,6 +289,25 @@ class SdlBackend final : public Backend {
 
  private:
   bool OnMain() const { return std::this_thread::get_id() == mainThread_; }
+
+  // --scale N, else the size kept from the last run, else the largest
+  // whole scale that fits 80 % of the desktop.
+  void FirstSize(const DisplayOptions& options, int& w, int& h) const {
+    int scale = options.scale;
+    if (scale < 1) {
+      const int keptW = std::atoi(PlayerConfigValue("window-width").c_str());
+      const int keptH = std::atoi(PlayerConfigValue("window-height").c_str());
+      if (keptW >= kW / 4 && keptH >= kH / 4 && keptW <= 8 * kW && keptH <= 8 * kH) {
+        w = keptW;
+        h = keptH;
+        return;
+      }
+      scale = view::DefaultScale(bounds_.w, bounds_.h);
+    }
+    scale = std::clamp(scale, 1, 8);
+    w = scale * kW;
+    h = scale * kH;
+  }
 
   int DisplayIndex() const {
     int i = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
@@ -263,6 +338,8 @@ class SdlBackend final : public Backend {
     const Geometry& g = CurrentGeometry();
     if (fullScreen_) {
       ReadDisplay();
+      if (!wasFull_) SDL_GetWindowSize(window_, &windowW_, &windowH_);
+      wasFull_ = true;
       SDL_SetWindowBordered(window_, SDL_FALSE);
       SDL_SetWindowPosition(window_, bounds_.x, bounds_.y);
       SDL_SetWindowSize(window_, bounds_.w, bounds_.h);
@@ -271,8 +348,26 @@ class SdlBackend final : public Backend {
       ClientOrigin(ox, oy);
       GetClientSize(cw, ch);
       SDL_SetWindowBordered(window_, g.style == WindowStyle::Captioned ? SDL_TRUE : SDL_FALSE);
-      SDL_SetWindowSize(window_, std::max(cw, 1), std::max(ch, 1));
-      SDL_SetWindowPosition(window_, bounds_.x + ox, bounds_.y + oy);
+      // The layer sizes a 640x480 client area (and, for a moment while the
+      // style changes, its frame); the real window keeps the player's size,
+      // and gets back the one it had when full screen ends.
+      const bool sized = wasFull_;
+      const bool moved = ox != appliedOx_ || oy != appliedOy_ || wasFull_;
+      if (sized) SDL_SetWindowSize(window_, std::max(windowW_, 1), std::max(windowH_, 1));
+      if (moved || sized) {
+        // Centred where the layer put its client area; a window larger than
+        // 640x480 grows about that area's centre, kept on the desktop.
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        int x = bounds_.x + ox - (w - std::max(cw, 1)) / 2;
+        int y = bounds_.y + oy - (h - std::max(ch, 1)) / 2;
+        x = std::max(x, bounds_.x);
+        y = std::max(y, bounds_.y);
+        SDL_SetWindowPosition(window_, x, y);
+      }
+      appliedOx_ = ox;
+      appliedOy_ = oy;
+      wasFull_ = false;
     }
     if (g.visible) {
       bool wasHidden = (SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN) != 0;
@@ -286,12 +381,28 @@ class SdlBackend final : public Backend {
 
   // Where the picture lies in window coordinates, and whether a position
   // beside it is held at its edge.
+  // In window coordinates (the units of pointer events), not the output's.
   view::ViewRect PictureInWindow(bool& clamp) const {
     clamp = fullScreen_;
-    if (!fullScreen_) return view::UnscaledPicture();
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
-    return view::FitPicture(w, h);
+    if (fullScreen_) return view::FitPicture(w, h);
+    return PictureInOutputOf(w, h);
+  }
+
+  // Where the picture lies in a window of w x h points; the output may have
+  // more pixels than the window has points (HiDPI), so the rectangle is
+  // worked out in output pixels and scaled back.
+  view::ViewRect PictureInOutputOf(int w, int h) const {
+    int ow = 0, oh = 0;
+    if (renderer_) SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    if (ow <= 0 || oh <= 0 || w <= 0 || h <= 0) return view::ScaledPicture(w, h);
+    view::ViewRect r = view::ScaledPicture(ow, oh);
+    if (ow == w && oh == h) return r;
+    return {static_cast<int>(static_cast<int64_t>(r.x) * w / ow),
+            static_cast<int>(static_cast<int64_t>(r.y) * h / oh),
+            static_cast<int>(static_cast<int64_t>(r.w) * w / ow),
+            static_cast<int>(static_cast<int64_t>(r.h) * h / oh)};
   }
 
   view::PicturePoint WindowToPicture(int wx, int wy) const {
@@ -312,21 +423,30 @@ class SdlBackend final : public Backend {
     SDL_WarpMouseInWindow(window_, wx, wy);
   }
 
+  // A window that moves or changes size under a still pointer gets no
+  // motion: where the desktop has positions (not Wayland), the pointer is
+  // read once from there.
+  void PointerFromDesktop() {
+    if (!globalMouse_ || !window_) return;
+    int gx = 0, gy = 0, px = 0, py = 0;
+    SDL_GetGlobalMouseState(&gx, &gy);
+    SDL_GetWindowPosition(window_, &px, &py);
+    pointerX_ = gx - px;
+    pointerY_ = gy - py;
+    haveMotion_ = true;
+  }
+
+  // From the window's own motion events (window-relative): desktop
+  // positions go stale under some window systems and do not exist under
+  // others. Before the first motion the pointer reads from the window.
   void ReadCursor() {
-    int wx = 0, wy = 0;
-    if (globalMouse_) {
-      // From the desktop position: the window's own record of the pointer
-      // goes stale when the window moves under a still pointer, and a
-      // cursor outside the window has coordinates beyond its edges.
-      int gx = 0, gy = 0, px = 0, py = 0;
-      SDL_GetGlobalMouseState(&gx, &gy);
-      SDL_GetWindowPosition(window_, &px, &py);
-      wx = gx - px;
-      wy = gy - py;
-    } else {
-      SDL_GetMouseState(&wx, &wy);  // a display without desktop positions
+    if (!haveMotion_) {
+      int wx = 0, wy = 0;
+      SDL_GetMouseState(&wx, &wy);
+      pointerX_ = wx;
+      pointerY_ = wy;
     }
-    view::PicturePoint p = WindowToPicture(wx, wy);
+    view::PicturePoint p = WindowToPicture(pointerX_, pointerY_);
     cursorX_ = p.x;
     cursorY_ = p.y;
   }
@@ -338,9 +458,13 @@ class SdlBackend final : public Backend {
     return m;
   }
 
-  static int32_t KeyCode(SDL_Keycode sym) {
-    if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) return kKeyEnter;
+  static int32_t KeyCode(const SDL_Keysym& key) {
+    const SDL_Keycode sym = key.sym;
+    const bool alt = (key.mod & KMOD_ALT) != 0;
+    if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) return alt ? kKeyDisplayMode : kKeyEnter;
     if (sym == SDLK_ESCAPE) return kKeyEscape;
+    if (sym == SDLK_F11) return kKeyDisplayMode;
+    if (sym == SDLK_F12 || sym == SDLK_PRINTSCREEN) return kKeyScreenshot;
     return 0;
   }
 
@@ -357,13 +481,27 @@ class SdlBackend final : public Backend {
             pending_ = true;
             break;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
-          case SDL_WINDOWEVENT_RESTORED: pending_ = true; break;
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_SHOWN:
+            pending_ = true;
+            PointerFromDesktop();
+            break;
+          case SDL_WINDOWEVENT_MOVED: PointerFromDesktop(); break;
           default: break;
         }
+        break;
+      case SDL_MOUSEMOTION:
+        if (!window_ || ev.motion.windowID != SDL_GetWindowID(window_)) break;
+        haveMotion_ = true;
+        pointerX_ = ev.motion.x;
+        pointerY_ = ev.motion.y;
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
         if (!window_ || ev.button.windowID != SDL_GetWindowID(window_)) break;
+        haveMotion_ = true;
+        pointerX_ = ev.button.x;
+        pointerY_ = ev.button.y;
         bool down = ev.type == SDL_MOUSEBUTTONDOWN;
         MsgId id;
         if (ev.button.button == SDL_BUTTON_LEFT) {
@@ -382,10 +520,21 @@ class SdlBackend final : public Backend {
       }
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
-        int32_t key = KeyCode(ev.key.keysym.sym);
+        int32_t key = KeyCode(ev.key.keysym);
+        const bool down = ev.type == SDL_KEYDOWN;
+        const bool enterKey =
+            ev.key.keysym.sym == SDLK_RETURN || ev.key.keysym.sym == SDLK_KP_ENTER;
+        // Alt+Enter is the display-mode key, never an Enter: its release
+        // (Alt perhaps already up) is not one either.
+        if (enterKey && down) altEnter_ = key == kKeyDisplayMode;
+        if (enterKey && !down && altEnter_) break;
         if (key == 0) break;
+        // The two desktop keys act once per press, not on repeats.
+        if (key == kKeyDisplayMode || key == kKeyScreenshot) {
+          if (!down || ev.key.repeat) break;
+        }
         // Key repeats arrive as further key-downs, as the game expects.
-        out.push_back(Make(ev.type == SDL_KEYDOWN ? MsgId::KeyDown : MsgId::KeyUp, key));
+        out.push_back(Make(down ? MsgId::KeyDown : MsgId::KeyUp, key));
         break;
       }
       default: break;
@@ -393,17 +542,29 @@ class SdlBackend final : public Backend {
   }
 
   void Render() {
+    if (!renderer_ || !texture_) {
+      pending_ = false;
+      return;
+    }
+    // Paced: a present within 16 ms of the last one waits for a later pump.
+    const uint32_t now = SDL_GetTicks();
+    if (rendered_ && now - lastRender_ < kPresentGapMs) return;
     pending_ = false;
-    if (!renderer_ || !texture_) return;
+    rendered_ = true;
+    lastRender_ = now;
     SDL_UpdateTexture(texture_, nullptr, staging_.data(), kW * 4);
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-    SDL_Rect dst;
-    if (fullScreen_) {
-      view::ViewRect r = view::FitPicture(ow, oh);
-      dst = {r.x, r.y, r.w, r.h};
-    } else {
-      dst = {0, 0, kW, kH};  // the client area is the picture, cut off where it is smaller
+    bool whole = false;
+    view::ViewRect r = fullScreen_ ? view::FitPicture(ow, oh) : view::ScaledPicture(ow, oh, &whole);
+    SDL_Rect dst = {r.x, r.y, r.w, r.h};
+    // Whole pixels by default; smooth when asked for, when shrunk, and for
+    // the full screen's uneven scale.
+    const bool smooth = linear_ || !whole;
+    if (smooth != smoothNow_ || !scaleModeSet_) {
+      SDL_SetTextureScaleMode(texture_, smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+      smoothNow_ = smooth;
+      scaleModeSet_ = true;
     }
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
@@ -421,6 +582,19 @@ class SdlBackend final : public Backend {
   std::atomic<bool> geometryDirty_{false};
   std::atomic<bool> fullScreen_{false};
   int overrideWidth_ = 0;
+  // The real window's size while windowed, and what the layer last asked for.
+  int windowW_ = kW, windowH_ = kH;
+  int appliedOx_ = INT32_MIN, appliedOy_ = INT32_MIN;
+  bool wasFull_ = false;
+  int keptW_ = kW, keptH_ = kH;
+  bool keepSize_ = false;
+  bool linear_ = false, smoothNow_ = false, scaleModeSet_ = false;
+  bool rendered_ = false;
+  uint32_t lastRender_ = 0;
+  bool altEnter_ = false;
+  // The pointer in window coordinates, from the window's own events.
+  int pointerX_ = 0, pointerY_ = 0;
+  bool haveMotion_ = false;
   bool globalMouse_ = true;
   SDL_Rect bounds_{0, 0, 1024, 768};
   std::atomic<int> desktopW_{1024}, desktopH_{768}, desktopBits_{24};

@@ -89,9 +89,20 @@ bool Sim() { return C().simulated && tSelf != nullptr; }
 
 void InitClock(bool simulated, uint32_t clockStart) {
   ClockState& c = C();
-  // A second call from the same main thread (tests) keeps the threads.
-  if (simulated && c.simulated && tSelf != nullptr) {
+  // A second call from the same main thread (tests) keeps its record, and
+  // starts virtual time again from 0 when no other thread runs on it, so
+  // that each test sees the clock as a fresh program does.
+  if (simulated && tSelf != nullptr && tSelf->role == ThreadRole::Main) {
+    std::lock_guard<std::mutex> lock(c.m);
+    c.simulated = true;
     c.clockStart = clockStart;
+    if (c.threads.size() == 1 && c.threads[0] == tSelf) {
+      c.now = 0;
+      c.hooks.clear();
+      tSelf->wake = 0;
+      tSelf->state = SimThread::Ready;
+    }
+    c.current = tSelf;
     return;
   }
   c.simulated = simulated;

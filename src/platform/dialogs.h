@@ -1,7 +1,12 @@
 // Message boxes and modal yes/no dialogs. From the script thread a call is
 // handed to the main thread and waits for the answer. On the headless
-// backend nothing waits: a message box returns at once and a yes/no dialog
-// takes the next queued `answer` of the events file (yes without one).
+// backend, and in a window driven by an events file or a stop time, nothing
+// waits: a message box returns at once and a yes/no dialog takes the next
+// queued `answer` of the events file (yes without one).
+//
+// In a window, when the system's message box cannot be shown, the layer
+// draws the dialog itself inside the window; when even that fails, a yes/no
+// dialog takes its `unasked` answer, the one that loses nothing.
 #pragma once
 #include <string>
 #include <string_view>
@@ -36,6 +41,9 @@ struct YesNoDialogText {
   std::string_view yes;
   std::string_view no;
   bool yesIsDefault;
+  // The answer when nobody can be asked: 2 (no) unless saying yes is what
+  // keeps the player's work (the quit question of a close request).
+  int unasked = 2;
 };
 // 1 yes, 2 no (closing the dialog or Escape count as no).
 int YesNoDialog(const YesNoDialogText& dialog);

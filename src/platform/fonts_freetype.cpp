@@ -38,9 +38,10 @@
 #ifdef VOK_LEAK_CHECKED
 // The one definition of the program's suppressions: it also covers the
 // message bus library that SDL's video start-up loads, which keeps a block
-// for the whole process in the same way.
+// for the whole process in the same way, and the PO library, which keeps
+// blocks of the files it wrote.
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
+  return "leak:libfontconfig.so\nleak:libdbus-1.so\nleak:libgettextpo.so\n";
 }
 #endif
 

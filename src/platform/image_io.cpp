@@ -37,6 +37,23 @@ bool WritePng(const std::string& path, const uint8_t* pixels, int width, int hei
   return std::fclose(f) == 0;
 }
 
+bool WritePngArgb(const std::string& path, const uint32_t* pixels, int width, int height) {
+  std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
+  for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) {
+    const uint32_t p = pixels[i];
+    rgba[i * 4] = static_cast<uint8_t>(p >> 16);
+    rgba[i * 4 + 1] = static_cast<uint8_t>(p >> 8);
+    rgba[i * 4 + 2] = static_cast<uint8_t>(p);
+    rgba[i * 4 + 3] = static_cast<uint8_t>(p >> 24);
+  }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
+  image.format = PNG_FORMAT_RGBA;
+  return png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
+}
+
 bool ReadPng(const std::string& path, std::vector<uint8_t>& pixels, int& width, int& height) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;

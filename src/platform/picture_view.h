@@ -44,6 +44,28 @@ constexpr ViewRect FitPicture(int outW, int outH) {
   return r;
 }
 
+// The picture in a window of outW x outH: the largest whole multiple of
+// 640x480 that fits, centred with black bars; a window smaller than the
+// picture gets it shrunk to fit (FitPicture). `whole` tells which it is.
+constexpr ViewRect ScaledPicture(int outW, int outH, bool* whole = nullptr) {
+  const int k = std::min(outW / kPictureWidth, outH / kPictureHeight);
+  if (whole) *whole = k >= 1;
+  if (k < 1) return FitPicture(outW, outH);
+  ViewRect r;
+  r.w = k * kPictureWidth;
+  r.h = k * kPictureHeight;
+  r.x = (outW - r.w) / 2;
+  r.y = (outH - r.h) / 2;
+  return r;
+}
+
+// The window's first scale: the largest whole multiple of the picture that
+// fits 80 % of a desktop of deskW x deskH, at least 1, at most 8.
+constexpr int DefaultScale(int deskW, int deskH) {
+  const int k = std::min(deskW * 4 / 5 / kPictureWidth, deskH * 4 / 5 / kPictureHeight);
+  return std::clamp(k, 1, 8);
+}
+
 constexpr int64_t FloorDiv(int64_t a, int64_t b) {
   int64_t q = a / b;
   return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;

@@ -4,6 +4,7 @@
 #include "platform/window.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,8 +17,10 @@
 
 #include "platform/backend.h"
 #include "platform/clock.h"
+#include "platform/desktop.h"
 #include "platform/dialogs.h"
 #include "platform/image_io.h"
+#include "platform/player_config.h"
 
 namespace vok::platform {
 namespace detail {
@@ -62,9 +65,14 @@ struct Layer {
   std::mutex surfaceMutex;
   uint8_t surface[kSurfaceWidth * kSurfaceHeight * 3] = {};
   bool surfaceDirty = true;
-  // Automation.
-  std::vector<ScriptedEvent> events;  // sorted by time, stable
-  size_t nextEvent = 0;
+  // What the display shows instead of the surface while an overlay is up.
+  std::vector<uint8_t> overlay;
+  bool overlayUp = false;
+  DisplayOptions display;
+  // Automation. The events still to come, sorted by time (stable); a
+  // delivered event is dropped, so that long runs do not pile them up.
+  std::deque<ScriptedEvent> events;
+  bool automated = false;  // an events file or a stop time: nobody watches
   int64_t stopAt = -1;
   bool stopDone = false;
   std::deque<int> answers;
@@ -72,6 +80,12 @@ struct Layer {
   bool ctrl = false;
   bool keyboardCtrl = false;
   std::string automationError;
+  // Quitting.
+  std::atomic<bool> destroying{false};
+  std::atomic<bool> signalled{false};
+  std::atomic<bool> systemBoxOpen{false};
+  bool signalActedOn = false;
+  void (*forcedExit)() = nullptr;
 };
 
 Layer& L() {
@@ -100,7 +114,7 @@ void Push(Entry e) {
   l.queue.push_back(e);
 }
 
-bool ParseEvents(const std::string& path, std::vector<ScriptedEvent>& out, std::string& error) {
+bool ParseEvents(const std::string& path, std::deque<ScriptedEvent>& out, std::string& error) {
   std::ifstream in(path);
   if (!in) {
     error = "cannot read the events file " + path;
@@ -140,8 +154,8 @@ bool ParseEvents(const std::string& path, std::vector<ScriptedEvent>& out, std::
     } else if (ev.verb == "key" || ev.verb == "ctrl" || ev.verb == "answer") {
       std::string arg;
       ss >> arg;
-      static const char* ok[] = {"key enter", "key escape", "ctrl down",
-                                 "ctrl up",   "answer yes", "answer no"};
+      static const char* ok[] = {"key enter", "key escape", "key f11",    "key f12",
+                                 "ctrl down", "ctrl up",    "answer yes", "answer no"};
       std::string both = ev.verb + " " + arg;
       if (std::none_of(std::begin(ok), std::end(ok), [&](const char* v) { return both == v; })) {
         error = path + ":" + std::to_string(lineNo) + ": unknown event '" + both + "'";
@@ -162,7 +176,7 @@ bool ParseEvents(const std::string& path, std::vector<ScriptedEvent>& out, std::
 void InsertEvent(ScriptedEvent ev) {
   Layer& l = L();
   auto it =
-      std::upper_bound(l.events.begin() + static_cast<long>(l.nextEvent), l.events.end(), ev,
+      std::upper_bound(l.events.begin(), l.events.end(), ev,
                        [](const ScriptedEvent& a, const ScriptedEvent& b) { return a.at < b.at; });
   l.events.insert(it, ev);
 }
@@ -201,6 +215,8 @@ void DeliverEvent(const ScriptedEvent& ev) {
     up.verb = key == kKeyEnter ? "keyup enter" : "keyup escape";
     InsertEvent(up);
   }
+  if (v == "key f11") Push({Msg(MsgId::KeyDown, kKeyDisplayMode)});
+  if (v == "key f12") Push({Msg(MsgId::KeyDown, kKeyScreenshot)});
   if (v == "keyup enter") Push({Msg(MsgId::KeyUp, kKeyEnter)});
   if (v == "keyup escape") Push({Msg(MsgId::KeyUp, kKeyEscape)});
   if (v == "ctrl down") l.ctrl = true;
@@ -213,8 +229,9 @@ void DeliverEvent(const ScriptedEvent& ev) {
 void RunAutomation() {
   Layer& l = L();
   uint64_t now = ElapsedMs();
-  while (l.nextEvent < l.events.size() && l.events[l.nextEvent].at <= now) {
-    ScriptedEvent ev = l.events[l.nextEvent++];
+  while (!l.events.empty() && l.events.front().at <= now) {
+    ScriptedEvent ev = l.events.front();
+    l.events.pop_front();
     DeliverEvent(ev);
   }
   if (l.stopAt >= 0 && !l.stopDone && now >= static_cast<uint64_t>(l.stopAt)) {
@@ -224,13 +241,63 @@ void RunAutomation() {
   }
 }
 
-void RunRequest(Request* r) {
+// A system box holds the main thread in a loop of its own; a quit signal
+// then has to be carried out elsewhere.
+struct SystemBoxScope {
+  SystemBoxScope() { L().systemBoxOpen = true; }
+  ~SystemBoxScope() { L().systemBoxOpen = false; }
+};
+
+void ShowBox(const std::string& text, const std::string& caption) {
   Layer& l = L();
-  if (r->kind == Request::Box) {
-    l.backend->MessageBox(r->text, r->caption);
-  } else {
-    r->result = l.backend->YesNo(r->dialog);
+  bool shown;
+  {
+    SystemBoxScope scope;
+    shown = l.backend->MessageBox(text, caption);
   }
+  if (!shown && l.exists && l.backend->DrawsOwnDialogs()) {
+    RunWindowDialog(*l.backend, caption, text, nullptr);
+  }
+}
+
+int AskYesNo(const YesNoDialogText& dialog) {
+  Layer& l = L();
+  if (l.automated) return AutomatedYesNo();
+  int answer;
+  {
+    SystemBoxScope scope;
+    answer = l.backend->YesNo(dialog);
+  }
+  if (answer == 0 && l.exists && l.backend->DrawsOwnDialogs()) {
+    answer =
+        RunWindowDialog(*l.backend, std::string(dialog.caption), std::string(dialog.text), &dialog);
+  }
+  if (answer != 1 && answer != 2) {
+    answer = dialog.unasked == 1 ? 1 : 2;
+    std::fprintf(stderr, "vok: nobody could be asked \"%.*s\"; taking \"%.*s\"\n",
+                 static_cast<int>(dialog.text.size()), dialog.text.data(),
+                 static_cast<int>((answer == 1 ? dialog.yes : dialog.no).size()),
+                 (answer == 1 ? dialog.yes : dialog.no).data());
+  }
+  return answer;
+}
+
+void RunRequest(Request* r) {
+  if (r->kind == Request::Box) {
+    ShowBox(r->text, r->caption);
+  } else {
+    r->result = AskYesNo(r->dialog);
+  }
+}
+
+// Closes the window as the exit dialog's yes does, once.
+void QuitWithoutAsking() {
+  Layer& l = L();
+  if (l.signalActedOn || !l.exists) return;
+  l.signalActedOn = true;
+  Message m;
+  m.id = MsgId::Close;
+  DefaultWindowProc(m);
 }
 
 }  // namespace
@@ -252,6 +319,15 @@ int PopQueuedAnswer() {
   return a;
 }
 
+int AutomatedYesNo() {
+  int a = PopQueuedAnswer();
+  return a == 0 ? 1 : a;
+}
+
+const DisplayOptions& CurrentDisplayOptions() { return L().display; }
+
+const uint8_t* OverlayPixels() { return L().overlayUp ? L().overlay.data() : nullptr; }
+
 }  // namespace detail
 
 using detail::L;
@@ -266,11 +342,17 @@ bool SelectBackend(BackendKind kind, const AutomationOptions& options) {
     l.automationError = "cannot open the display";
     return false;
   }
+  // A new automation replaces the one before (tests and fuzzing choose the
+  // backend again and again in one process).
+  l.events.clear();
+  l.answers.clear();
+  l.stopDone = false;
   if (!options.eventsFile.empty() &&
       !detail::ParseEvents(options.eventsFile, l.events, l.automationError)) {
     return false;
   }
   l.stopAt = options.stopAtMs;
+  l.automated = !options.eventsFile.empty() || options.stopAtMs >= 0;
   for (const auto& snap : options.snapshots) {
     std::string path = snap.path;
     AtElapsed(snap.atMs, [path] {
@@ -285,6 +367,7 @@ bool SelectBackend(BackendKind kind, const AutomationOptions& options) {
 }
 
 BackendKind CurrentBackend() { return L().kind; }
+void SetDisplayOptions(const DisplayOptions& options) { L().display = options; }
 const std::string& AutomationError() { return L().automationError; }
 
 bool CreateMainWindow(std::string_view titleUtf8, WindowProc proc) {
@@ -304,13 +387,20 @@ bool MainWindowExists() { return L().exists; }
 
 void DestroyMainWindow() {
   auto& l = L();
-  if (!l.exists) return;
+  if (!l.exists || l.destroying.exchange(true)) return;
   l.geometry.visible = false;
-  l.backend->HideWindow();
+  // Gone from the screen at once: the shutdown's pauses follow.
+  l.backend->HideNow();
+  int keptW = 0, keptH = 0;
+  if (l.display.rememberSize && l.backend->WindowSizeToKeep(keptW, keptH)) {
+    SetPlayerConfigValue("window-width", std::to_string(keptW));
+    SetPlayerConfigValue("window-height", std::to_string(keptH));
+  }
   Message m;
   m.id = MsgId::Destroy;
   DispatchMessage(m);
   l.exists = false;
+  l.destroying = false;
 }
 
 void SetWindowIcon(const uint32_t* argb, int width, int height) {
@@ -452,6 +542,7 @@ bool PeekMessage(Message& out) {
   auto& l = L();
   RunDueClockHooks();
   PumpRequests();
+  if (l.signalled) detail::QuitWithoutAsking();
   detail::RunAutomation();
   {
     std::deque<Message> real;
@@ -475,7 +566,7 @@ bool PeekMessage(Message& out) {
   }
   {
     std::lock_guard<std::mutex> lock(l.surfaceMutex);
-    if (l.surfaceDirty) {
+    if (l.surfaceDirty && !l.overlayUp) {
       l.backend->Present(l.surface);
       l.surfaceDirty = false;
     }
@@ -548,14 +639,21 @@ void BlitToWindow(const uint8_t* pixels, int stride, int height, int srcX, int s
   dstY = static_cast<int>(dy);
   auto& l = L();
   std::lock_guard<std::mutex> lock(l.surfaceMutex);
+  // A copy that changes nothing leaves the display alone: screens copy the
+  // whole picture on every 1 ms pass.
+  bool changed = false;
   for (int r = 0; r < rows; ++r) {
     const uint8_t* s = pixels + static_cast<size_t>(height - 1 - (srcY + r)) * stride + srcX * 3;
     uint8_t* d = l.surface +
                  static_cast<size_t>(kSurfaceHeight - 1 - (dstY + r)) * kSurfaceWidth * 3 +
                  dstX * 3;
-    std::memcpy(d, s, static_cast<size_t>(width) * 3);
+    const size_t n = static_cast<size_t>(width) * 3;
+    if (std::memcmp(d, s, n) != 0) {
+      std::memcpy(d, s, n);
+      changed = true;
+    }
   }
-  l.surfaceDirty = true;
+  if (changed) l.surfaceDirty = true;
 }
 
 const uint8_t* WindowSurfacePixels() { return L().surface; }
@@ -613,9 +711,10 @@ void MessageBoxOk(std::string_view textUtf8, std::string_view captionUtf8, bool 
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
   }
-  if (l.kind == BackendKind::Headless) return;
+  // Nobody watches a headless or automated run: the line is the box.
+  if (l.kind == BackendKind::Headless || l.automated) return;
   if (detail::OnMainThread() || !l.backend->ModalDialogsWait()) {
-    l.backend->MessageBox(text, caption);
+    detail::ShowBox(text, caption);
     return;
   }
   detail::Request r;
@@ -635,8 +734,10 @@ int YesNoDialog(const YesNoDialogText& original) {
   // The texts shown live as long as the call.
   const std::string caption = ShownText(original.caption), text = ShownText(original.text),
                     yes = ShownText(original.yes), no = ShownText(original.no);
-  const YesNoDialogText dialog{caption, text, yes, no, original.yesIsDefault};
-  if (detail::OnMainThread() || !l.backend->ModalDialogsWait()) return l.backend->YesNo(dialog);
+  const YesNoDialogText dialog{caption, text, yes, no, original.yesIsDefault, original.unasked};
+  if (detail::OnMainThread() || l.automated || !l.backend->ModalDialogsWait()) {
+    return detail::AskYesNo(dialog);
+  }
   detail::Request r;
   r.kind = detail::Request::YesNo;
   r.dialog = dialog;
@@ -647,5 +748,84 @@ int YesNoDialog(const YesNoDialogText& original) {
   r.done.Wait();
   return r.result;
 }
+
+// --- drawing over the window picture ----------------------------------------
+
+WindowOverlay::WindowOverlay(int keep) {
+  auto& l = L();
+  if (l.overlayUp || !detail::OnMainThread()) return;
+  keep = std::clamp(keep, 0, 256);
+  {
+    std::lock_guard<std::mutex> lock(l.surfaceMutex);
+    l.overlay.assign(l.surface, l.surface + sizeof(l.surface));
+  }
+  if (keep != 256) {
+    for (uint8_t& b : l.overlay) b = static_cast<uint8_t>(b * keep >> 8);
+  }
+  l.overlayUp = true;
+  active_ = true;
+}
+
+WindowOverlay::~WindowOverlay() {
+  if (!active_) return;
+  auto& l = L();
+  l.overlayUp = false;
+  std::lock_guard<std::mutex> lock(l.surfaceMutex);
+  // The surface as it now stands goes back on display.
+  l.backend->Present(l.surface);
+  l.surfaceDirty = false;
+}
+
+uint8_t* WindowOverlay::Pixels() { return active_ ? L().overlay.data() : nullptr; }
+
+void WindowOverlay::Show() {
+  if (active_) L().backend->Present(L().overlay.data());
+}
+
+// --- screenshots ------------------------------------------------------------
+
+std::string SaveScreenshot(std::string_view titleUtf8, const std::string& fallbackDir) {
+  std::vector<uint8_t> copy;
+  {
+    auto& l = L();
+    std::lock_guard<std::mutex> lock(l.surfaceMutex);
+    copy.assign(l.surface, l.surface + sizeof(l.surface));
+  }
+  std::string dir = PicturesDir();
+  if (!dir.empty()) dir += "/vok";
+  if (dir.empty() || !MakeDirectories(dir)) dir = fallbackDir.empty() ? "." : fallbackDir;
+  // The title names the file; what a path cannot hold becomes '_'.
+  std::string name;
+  for (char c : titleUtf8) name += (c == '/' || c == '\\' || (c >= 0 && c < 32)) ? '_' : c;
+  if (name.empty() || name == "." || name == "..") name = "vok";
+  LocalTime t = GetLocalTime();
+  char stamp[64];
+  std::snprintf(stamp, sizeof stamp, "-%04u%02u%02u-%02u%02u%02u", t.year, t.month, t.day, t.hour,
+                t.minute, t.second);
+  const std::string base = dir + "/" + name + stamp;
+  for (int n = 1; n < 1000; ++n) {
+    std::string path = base + (n == 1 ? "" : "-" + std::to_string(n)) + ".png";
+    if (PathExists(path)) continue;
+    if (!WritePng(path, copy.data(), kSurfaceWidth, kSurfaceHeight, kSurfaceWidth * 3)) return "";
+    return path;
+  }
+  return "";
+}
+
+// --- quitting from outside --------------------------------------------------
+
+void WatchQuitSignals(void (*forcedExit)()) {
+  L().forcedExit = forcedExit;
+  StartSignalWatch([] {
+    auto& l = L();
+    if (l.signalled.exchange(true)) return;  // the first one decides; later ones change nothing
+    if (!l.systemBoxOpen || l.forcedExit == nullptr) return;  // the message loop takes it
+    // The main thread is held by a system box: close here, as the loop would.
+    DestroyMainWindow();
+    l.forcedExit();
+  });
+}
+
+bool QuitSignalled() { return L().signalled; }
 
 }  // namespace vok::platform

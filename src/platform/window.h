@@ -37,6 +37,10 @@ enum class MsgId : uint32_t {
 // Key codes carried by KeyDown / KeyUp / Command in wParam.
 constexpr int32_t kKeyEnter = 13;
 constexpr int32_t kKeyEscape = 27;
+// The display-mode key: F11, and Alt+Enter (which then is no Enter).
+constexpr int32_t kKeyDisplayMode = 122;
+// The screenshot key: F12 and Print.
+constexpr int32_t kKeyScreenshot = 123;
 
 struct Message {
   MsgId id = MsgId::None;
@@ -69,6 +73,20 @@ struct AutomationOptions {
   int64_t stopAtMs = -1;
   int screenWidth = 0;  // 0: the backend's own (headless: 1024)
 };
+
+// How a real window shows the 640x480 picture.
+struct DisplayOptions {
+  // The window's first size as a multiple of 640x480 (1-8); 0: the size
+  // kept from the last run, else the largest scale that fits 80 % of the
+  // desktop.
+  int scale = 0;
+  // Smooth scaling instead of whole pixels (also used below 1x).
+  bool linear = false;
+  // Keep the window's size in the player's settings at the end.
+  bool rememberSize = true;
+};
+// Before CreateMainWindow.
+void SetDisplayOptions(const DisplayOptions& options);
 
 // Chooses the backend and the automation (events, snapshots, stop time).
 // False when the backend cannot start (no display for sdl).
@@ -148,5 +166,45 @@ void BlitToWindow(const uint8_t* pixels, int stride, int height, int srcX, int s
                   int rows, int dstX, int dstY);
 // The window surface, 640x480 24-bit bottom-up (blue, green, red).
 const uint8_t* WindowSurfacePixels();
+
+// Writes the window surface as a PNG into the player's pictures folder
+// ($XDG_PICTURES_DIR/vok/, else ~/Pictures/vok/, else `fallbackDir`),
+// named TITLE-YYYYMMDD-HHMMSS[-N].png. The path written, or "".
+std::string SaveScreenshot(std::string_view titleUtf8, const std::string& fallbackDir);
+
+// --- drawing over the window picture ----------------------------------------
+
+// A picture the window shows in place of the surface, for what is drawn
+// over the game without touching its picture (the program's own dialogs):
+// it starts as a copy of the surface with its brightness kept to
+// `keep`/256; the caller draws into Pixels() and calls Show(). When the
+// overlay ends the surface is shown again as it then stands. Main thread
+// only; one overlay at a time (a second one is not Active()).
+class WindowOverlay {
+ public:
+  explicit WindowOverlay(int keep = 128);
+  ~WindowOverlay();
+  WindowOverlay(const WindowOverlay&) = delete;
+  WindowOverlay& operator=(const WindowOverlay&) = delete;
+  bool Active() const { return active_; }
+  // 640x480 24-bit bottom-up, as the surface.
+  uint8_t* Pixels();
+  // Puts the picture as drawn so far on the display.
+  void Show();
+
+ private:
+  bool active_ = false;
+};
+
+// --- quitting from outside --------------------------------------------------
+
+// SIGTERM, SIGINT and SIGHUP end the program as the exit dialog's yes does,
+// without asking: the next pass of the message loop closes the window. Call
+// before any other thread starts (the signals are taken on a thread of
+// their own and interrupt nothing). `forcedExit` ends the process when the
+// main thread is held by a system message box: the window's destroy
+// handling has then run on the signal's thread.
+void WatchQuitSignals(void (*forcedExit)());
+bool QuitSignalled();
 
 }  // namespace vok::platform

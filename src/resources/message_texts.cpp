@@ -11,6 +11,7 @@ constexpr MessageRow kRows[] = {
     // Start-up and the main window.
     {"游戏未安装\n或文件已损坏\n请重新安装", "the game is not installed or its files are damaged; please reinstall"},
     {"无法创建窗口", "cannot create the window"},
+    {"无法进入数据目录\n%s", "cannot enter the data directory %1"},
     {"无法控制存档数据", "cannot control the save data"},
     {"无法初始化文件包控制", "cannot initialise the pack control"},
     {"Ｗａｖｅ初始化失败\n将不使用Ｗａｖｅ", "wave initialisation failed; wave will not be used"},
@@ -87,6 +88,7 @@ constexpr MessageRow kRows[] = {
     {"PWB命令が失敗しました", "the PWB command failed"},
     {"Ｗａｖｅ播放处理异常", "abnormal wave playback processing"},
     {"%s()命令のチャンネル番号 %d は範囲外です (0～3)", "the channel number %2 of %1() is out of range (0 to 3)"},
+    {"PT()命令の第二引数がレジスタではありません", "the second argument of PT() is not a register"},
     {"Ｗａｖｅ停止失败", "wave stop failed"},
     {"无法打开播放用%s", "cannot open %1 for playback"},
     {"SoundBufferのメモリ作成ができません", "the SoundBuffer memory cannot be created"},

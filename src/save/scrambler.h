@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace vok::save {
@@ -18,14 +19,40 @@ struct ScrambleGenerator {
   }
 };
 
+// The key byte for each of the generator's 32,768 values, so that the
+// stream costs no division a byte; kept for the last key used on this
+// thread (the program uses one key for the whole run).
+inline const uint8_t* ScrambleKeyTable(std::string_view key) {
+  thread_local std::string cachedKey;
+  thread_local uint8_t table[32768];
+  thread_local bool filled = false;
+  if (!filled || cachedKey != key) {
+    for (size_t v = 0; v < sizeof table; ++v) table[v] = static_cast<uint8_t>(key[v % key.size()]);
+    cachedKey.assign(key);
+    filled = true;
+  }
+  return table;
+}
+
 // b := b XOR key[next() mod keylength] for every byte, in order. The same
 // pass scrambles and descrambles. An empty key leaves the bytes as they are.
-inline void ScrambleBlock(uint8_t* data, size_t size, ScrambleGenerator& gen,
-                          std::string_view key) {
+// b := b XOR key[next() mod keylength] for every byte, in order. The same
+// pass scrambles and descrambles. An empty key leaves the bytes as they are.
+// A quarter of a megabyte a byte at a time: the fuzz builds leave this one
+// loop without coverage probes, which would take most of a run.
+#if defined(__clang__)
+__attribute__((no_sanitize("coverage")))
+#endif
+inline void
+ScrambleBlock(uint8_t* data, size_t size, ScrambleGenerator& gen, std::string_view key) {
   if (key.empty()) return;
+  const uint8_t* table = ScrambleKeyTable(key);
+  uint32_t state = gen.state;  // Next(), kept in a register
   for (size_t i = 0; i < size; ++i) {
-    data[i] ^= static_cast<uint8_t>(key[static_cast<size_t>(gen.Next()) % key.size()]);
+    state = state * 214013u + 2531011u;
+    data[i] ^= table[(state >> 16) & 0x7FFF];
   }
+  gen.state = state;
 }
 
 }  // namespace vok::save

@@ -10,6 +10,7 @@
 #include "platform/fonts.h"
 #include "resources/items.h"
 #include "screens/framework.h"
+#include "screens/sheet_layout.h"
 #include "screens/yes_no_panel.h"
 #include "script/text_commands.h"
 #include "state/store.h"
@@ -51,11 +52,15 @@ int PlaceY(int place) { return kRows[place / 3]; }
 void Keyed(Canvas& dst, int x, int y, int w, int h, int sx, int sy) {
   graphics::CopySheetRectKeyed(dst, x, y, w, h, Canv().sheet, sx, sy);
 }
+void Keyed(Canvas& dst, int x, int y, const sheet::SheetPiece& p) {
+  Keyed(dst, x, y, p.width, p.height, p.sheetX, p.sheetY);
+}
 
 // A 13x18 digit cell; a value outside 0..9 shows nothing.
 void Digit(Canvas& dst, int x, int y, int d) {
   if (d < 0 || d > 9) return;
-  graphics::CopySheetRect(dst, x, y, 13, 18, Canv().sheet, 516 + 15 * d, 704);
+  const sheet::SheetPiece& p = sheet::kDigits[d];
+  graphics::CopySheetRect(dst, x, y, p.width, p.height, Canv().sheet, p.sheetX, p.sheetY);
 }
 
 Canvas BlockView(uint8_t* block) {
@@ -106,7 +111,7 @@ std::string_view Field(const char* field, size_t size) { return {field, strnlen(
 
 void DrawItemBox(Canvas& dst, int place, int item, bool picked) {
   const int x = PlaceX(place), y = PlaceY(place);
-  Keyed(dst, x, y, kBoxW, kBoxH, 0, picked ? 355 : 323);
+  Keyed(dst, x, y, picked ? sheet::kItemBoxPicked : sheet::kItemBox);
   const resources::ItemRecord& rec = resources::Items()[item];
   graphics::DrawTextLine(dst, x + 10, y + 5, graphics::kWhite, Field(rec.name, sizeof rec.name));
 }
@@ -148,7 +153,7 @@ void DrawConfirm(bool lit) {
   graphics::Canvases& c = Canv();
   graphics::CopyRect(c.screen, kConfirmX, kConfirmY, kConfirmW, kConfirmH, c.work, kConfirmX,
                      kConfirmY);
-  Keyed(c.screen, kConfirmX, kConfirmY, kConfirmW, kConfirmH, 96, lit ? 259 : 291);
+  Keyed(c.screen, kConfirmX, kConfirmY, lit ? sheet::kItemConfirmLit : sheet::kItemConfirm);
   PresentRect(kConfirmX, kConfirmY, kConfirmW, kConfirmH);
 }
 
@@ -230,15 +235,9 @@ int ItemPass(ItemList& list, const Canvas& picked, int required, int allowFewer)
 }  // namespace
 
 bool StampSheetPosition(int stampType, int& sx, int& sy) {
-  struct Pos {
-    int x, y;
-  };
-  static constexpr Pos kStamps[15] = {{516, 829}, {566, 829}, {616, 829}, {516, 808}, {566, 808},
-                                      {616, 808}, {516, 787}, {566, 787}, {616, 787}, {616, 766},
-                                      {566, 766}, {566, 745}, {516, 745}, {616, 745}, {516, 766}};
-  if (stampType < 1 || stampType > 15) return false;
-  sx = kStamps[stampType - 1].x;
-  sy = kStamps[stampType - 1].y;
+  if (stampType < 1 || stampType > static_cast<int>(sheet::kItemStamps.size())) return false;
+  sx = sheet::kItemStamps[stampType - 1].sheetX;
+  sy = sheet::kItemStamps[stampType - 1].sheetY;
   return true;
 }
 
@@ -251,11 +250,11 @@ int ItemScreen(int allowFewer) {
   graphics::DarkenRect(c.work, 0, 0, 640, 480, 128);
   const KeptFont kept = SelectItemFont();
 
-  Keyed(c.work, 190, 29, 254, 42, 840, 336);
-  Keyed(c.work, kDescX, kDescY, kDescW, kDescH, 840, 490);
-  Keyed(c.work, 434, 317, 48, 48, 471, 611);
-  Keyed(c.work, 500, 317, 113, 32, 368, 291);
-  Keyed(c.work, kConfirmX, kConfirmY, kConfirmW, kConfirmH, 96, 291);
+  Keyed(c.work, 190, 29, sheet::kItemHeading);
+  Keyed(c.work, kDescX, kDescY, sheet::kItemDescription);
+  Keyed(c.work, 434, 317, sheet::kItemStampFrame);
+  Keyed(c.work, 500, 317, sheet::kItemPriceLabel);
+  Keyed(c.work, kConfirmX, kConfirmY, sheet::kItemConfirm);
 
   ItemList list;
   for (int i = 0; i < resources::kItemCount && list.count < kPlaces; ++i)
@@ -289,7 +288,7 @@ int PriceEditor(int item) {
   SaveCanvas(saved, 0, c.screen);
   SaveCanvas(saved, 1, c.work);
 
-  Keyed(c.screen, kPanelX, kPanelY, kPanelW, kPanelH, 0, 611);
+  Keyed(c.screen, kPanelX, kPanelY, sheet::kItemPricePanel);
   int32_t& price = Live().itemWords[item];
   const int32_t remembered = price;
   int digits[8] = {};
@@ -310,14 +309,16 @@ int PriceEditor(int item) {
     for (int k = 0; k < 8; ++k) {
       const int x = kArrowX[k];
       if (core::LeftPressedIn(x, kUpY, x + kArrowW, kUpY + kArrowH)) {
-        graphics::CopySheetRect(c.screen, x, kUpY, kArrowW, kArrowH, c.sheet, 472, 660);
+        graphics::CopySheetRect(c.screen, x, kUpY, kArrowW, kArrowH, c.sheet,
+                                sheet::kItemUpLit.sheetX, sheet::kItemUpLit.sheetY);
         if (digits[k] < 9) ++digits[k];
       }
     }
     for (int k = 0; k < 8; ++k) {
       const int x = kArrowX[k];
       if (core::LeftPressedIn(x, kDownY, x + kArrowW, kDownY + kArrowH)) {
-        graphics::CopySheetRect(c.screen, x, kDownY, kArrowW, kArrowH, c.sheet, 491, 660);
+        graphics::CopySheetRect(c.screen, x, kDownY, kArrowW, kArrowH, c.sheet,
+                                sheet::kItemDownLit.sheetX, sheet::kItemDownLit.sheetY);
         if (digits[k] > 0) --digits[k];
       }
     }
@@ -327,12 +328,12 @@ int PriceEditor(int item) {
       for (int d : digits) number = number * 10 + d;
       price = number;
       if (number != 0) {
-        Keyed(c.screen, kOkX1, kOkY1, 32, 20, 591, 659);
+        Keyed(c.screen, kOkX1, kOkY1, sheet::kItemOkLit);
         if (core::LeftPressedIn(kOkX1, kOkY1, kOkX2, kOkY2)) result = 0;
       }
     }
     if (result < 0 && core::CursorIn(kCancelX1, kCancelY1, kCancelX2, kCancelY2)) {
-      Keyed(c.screen, kCancelX1, kCancelY1, 74, 20, 591, 681);
+      Keyed(c.screen, kCancelX1, kCancelY1, sheet::kItemCancelLit);
       if (core::LeftPressedIn(kCancelX1, kCancelY1, kCancelX2, kCancelY2)) {
         price = remembered;
         result = 1;

@@ -8,6 +8,7 @@
 #include "graphics/transitions.h"
 #include "platform/clock.h"
 #include "screens/framework.h"
+#include "screens/sheet_layout.h"
 #include "state/store.h"
 
 namespace vok::screens {
@@ -77,7 +78,8 @@ int32_t PageOf(int slot) { return Live().mapTables[2][slot]; }
 void DrawCounter(Canvas& dst, int tensX, int unitsX, int32_t value) {
   const int v = value < 0 ? 0 : value > 99 ? 99 : value;
   auto digit = [&](int x, int d) {
-    graphics::CopySheetRect(dst, x, 25, 13, 18, Canv().sheet, 516 + 15 * d, 704);
+    const sheet::SheetPiece& p = sheet::kDigits[d];
+    graphics::CopySheetRect(dst, x, 25, p.width, p.height, Canv().sheet, p.sheetX, p.sheetY);
   };
   if (v / 10 != 0) digit(tensX, v / 10);
   digit(unitsX, v % 10);

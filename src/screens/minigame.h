@@ -10,6 +10,7 @@
 #pragma once
 #include <cstdint>
 
+#include "screens/sheet_layout.h"
 namespace vok::screens {
 
 inline constexpr int kBoardLeft = 197;
@@ -17,10 +18,19 @@ inline constexpr int kBoardTop = 56;
 inline constexpr int kSquareStep = 31;
 inline constexpr int kDiscSize = 30;
 // The row of SheetCanvas that holds the discs and their animation frames.
-inline constexpr int kDiscSheetY = 790;
-inline constexpr int kDiscSheetX[3] = {0, 145, 175};  // by colour
-inline constexpr int kTurnFrameSheetX[4] = {205, 235, 265, 295};
-inline constexpr int kHiddenFrameSheetX[4] = {325, 355, 385, 415};
+inline constexpr int kDiscSheetY = sheet::kReversiDisc1.sheetY;
+inline constexpr int kDiscSheetX[3] = {0, sheet::kReversiDisc1.sheetX,
+                                       sheet::kReversiDisc2.sheetX};  // by colour
+inline constexpr int kTurnFrameSheetX[4] = {
+    sheet::kReversiTurnFrames[0].sheetX, sheet::kReversiTurnFrames[1].sheetX,
+    sheet::kReversiTurnFrames[2].sheetX, sheet::kReversiTurnFrames[3].sheetX};
+inline constexpr int kHiddenFrameSheetX[4] = {
+    sheet::kReversiHiddenFrames[0].sheetX, sheet::kReversiHiddenFrames[1].sheetX,
+    sheet::kReversiHiddenFrames[2].sheetX, sheet::kReversiHiddenFrames[3].sheetX};
+static_assert(sheet::kReversiDisc1.width == kDiscSize && sheet::kReversiDisc1.height == kDiscSize);
+static_assert(sheet::kReversiDisc2.sheetY == kDiscSheetY &&
+              sheet::kReversiTurnFrames[0].sheetY == kDiscSheetY &&
+              sheet::kReversiHiddenFrames[0].sheetY == kDiscSheetY);
 // Where the disc counts are written (50x30 each).
 inline constexpr int kPlayerCountX = 554, kPlayerCountY = 117;
 inline constexpr int kComputerCountX = 554, kComputerCountY = 84;

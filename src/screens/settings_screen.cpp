@@ -194,6 +194,8 @@ void Compose(int mode) {
 // One pass of the loop: -1 to go on, else the result.
 int Pass(int mode) {
   state::SystemData& sd = Sd();
+  // The display-mode key pressed the other button.
+  if (const int choice = core::DisplayKeyChoice().exchange(-1); choice >= 0) DrawDisplayRow(choice);
   if (core::CursorIn(306, 88, 367, 120) && sd.WindowedLocked != 1 &&
       core::LeftPressedIn(306, 88, 367, 120)) {
     DrawDisplayRow(1);

@@ -117,6 +117,58 @@ inline constexpr SheetPiece kSettingsBar{"bar", 403, 694, 100, 10};
 inline constexpr SheetPiece kSettingsReturn{"return to title", 540, 320, 292, 32};
 inline constexpr SheetPiece kSettingsReturnLit{"return to title, lit", 540, 288, 292, 32};
 
+// The item screen: the item boxes, the heading, the description panel and
+// its stamp frame, the price label, the confirm button, the price editor
+// (its panel, the lit arrows, ok and cancel) and the fifteen stamps.
+inline constexpr SheetPiece kItemBox{"item box", 0, 323, 194, 32};
+inline constexpr SheetPiece kItemBoxPicked{"item box, picked", 0, 355, 194, 32};
+inline constexpr SheetPiece kItemHeading{"heading", 840, 336, 254, 42};
+inline constexpr SheetPiece kItemDescription{"description panel", 840, 490, 390, 64};
+inline constexpr SheetPiece kItemStampFrame{"stamp frame", 471, 611, 48, 48};
+inline constexpr SheetPiece kItemPriceLabel{"price label", 368, 291, 113, 32};
+inline constexpr SheetPiece kItemConfirm{"confirm", 96, 291, 272, 32};
+inline constexpr SheetPiece kItemConfirmLit{"confirm, lit", 96, 259, 272, 32};
+inline constexpr SheetPiece kItemPricePanel{"price editor", 0, 611, 276, 92};
+inline constexpr SheetPiece kItemUpLit{"up, lit", 472, 660, 17, 15};
+inline constexpr SheetPiece kItemDownLit{"down, lit", 491, 660, 17, 15};
+inline constexpr SheetPiece kItemOkLit{"ok, lit", 591, 659, 32, 20};
+inline constexpr SheetPiece kItemCancelLit{"cancel, lit", 591, 681, 74, 20};
+// By stamp type 1 to 15, 48x19 each.
+inline constexpr std::array<SheetPiece, 15> kItemStamps = {{
+    {"stamp 1", 516, 829, 48, 19},
+    {"stamp 2", 566, 829, 48, 19},
+    {"stamp 3", 616, 829, 48, 19},
+    {"stamp 4", 516, 808, 48, 19},
+    {"stamp 5", 566, 808, 48, 19},
+    {"stamp 6", 616, 808, 48, 19},
+    {"stamp 7", 516, 787, 48, 19},
+    {"stamp 8", 566, 787, 48, 19},
+    {"stamp 9", 616, 787, 48, 19},
+    {"stamp 10", 616, 766, 48, 19},
+    {"stamp 11", 566, 766, 48, 19},
+    {"stamp 12", 566, 745, 48, 19},
+    {"stamp 13", 516, 745, 48, 19},
+    {"stamp 14", 616, 745, 48, 19},
+    {"stamp 15", 516, 766, 48, 19},
+}};
+
+// The Reversi board: the discs by colour and the four frames of a turning
+// disc and of the hidden square, 30x30 each, on one row.
+inline constexpr SheetPiece kReversiDisc1{"disc, colour 1", 145, 790, 30, 30};
+inline constexpr SheetPiece kReversiDisc2{"disc, colour 2", 175, 790, 30, 30};
+inline constexpr std::array<SheetPiece, 4> kReversiTurnFrames = {{
+    {"turning 1", 205, 790, 30, 30},
+    {"turning 2", 235, 790, 30, 30},
+    {"turning 3", 265, 790, 30, 30},
+    {"turning 4", 295, 790, 30, 30},
+}};
+inline constexpr std::array<SheetPiece, 4> kReversiHiddenFrames = {{
+    {"hidden 1", 325, 790, 30, 30},
+    {"hidden 2", 355, 790, 30, 30},
+    {"hidden 3", 385, 790, 30, 30},
+    {"hidden 4", 415, 790, 30, 30},
+}};
+
 // One screen's pieces, for the tools and the manual.
 struct ScreenLayout {
   const char* file;   // the picture voktool draws, without ".png"
@@ -156,11 +208,22 @@ inline constexpr auto kSettingsPieces =
                               kSettingsDissolve, kSettingsCut, kSettingsOn, kSettingsOff,
                               kSettingsBar, kSettingsReturn, kSettingsReturnLit));
 
-inline constexpr std::array<ScreenLayout, 4> kScreenLayouts = {{
+inline constexpr auto kItemPieces = detail::Join(
+    detail::List(kItemBox, kItemBoxPicked, kItemHeading, kItemDescription, kItemStampFrame,
+                 kItemPriceLabel, kItemConfirm, kItemConfirmLit, kItemPricePanel, kItemUpLit,
+                 kItemDownLit, kItemOkLit, kItemCancelLit),
+    kItemStamps, kDigits);
+inline constexpr auto kReversiPieces = detail::Join(detail::List(kReversiDisc1, kReversiDisc2),
+                                                    kReversiTurnFrames, kReversiHiddenFrames);
+
+inline constexpr std::array<ScreenLayout, 7> kScreenLayouts = {{
     {"system-menu", "System menu", kSystemMenuPieces},
     {"save-load", "Save and load pages", kSavePagePieces},
     {"yes-no", "Yes/no panel", kYesNoPieces},
     {"settings", "Settings screen", kSettingsPieces},
+    {"items", "Item screen", kItemPieces},
+    {"map", "Map screen", kDigits},
+    {"reversi", "Reversi", kReversiPieces},
 }};
 
 }  // namespace vok::screens::sheet

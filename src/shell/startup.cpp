@@ -202,14 +202,19 @@ void EndStartUp() {
 
 }  // namespace
 
+int SettleInstallation(const std::string& iniPath) {
+  Installation inst;
+  if (!ReadInstallation(iniPath, inst) || !EnterDataDirectory(iniPath, inst)) return 0;
+  SetUpWaveDirectory(iniPath, inst);
+  return 1;
+}
+
 int RunProgram(const std::string& iniPath) {
   const std::string title = resources::Settings().title;
   // One copy at a time; a second one ends silently.
   if (!platform::AcquireInstanceLock(title)) return 0;
   core::Input().startingUp = 1;
-  Installation inst;
-  if (!ReadInstallation(iniPath, inst) || !EnterDataDirectory(iniPath, inst)) return 0;
-  SetUpWaveDirectory(iniPath, inst);
+  if (!SettleInstallation(iniPath)) return 0;
   if (!OpenGame(title)) return 0;
   ShowMainWindow();
   ChooseDisplayMode();

@@ -25,6 +25,11 @@ std::string FindSettingsFile(const std::string& gameDir);
 // settings (missing keys keep their defaults).
 void ReadGameSettings(const std::string& iniPath);
 
+// The first steps of start-up on the settings file: the installation mode, the
+// data directory made current, the wave directory handed to the player.
+// 0, after the step's report, when start-up must end.
+int SettleInstallation(const std::string& iniPath);
+
 // Runs the program on the settings file: 0 when start-up fails or another
 // copy runs, 1 after a normal end.
 int RunProgram(const std::string& iniPath);

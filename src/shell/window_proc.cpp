@@ -1,10 +1,18 @@
 #include "shell/window_proc.h"
 
+#include <atomic>
+#include <cstdio>
+#include <string>
+
 #include "core/input.h"
 #include "graphics/canvas.h"
 #include "platform/clock.h"
 #include "platform/cpu.h"
 #include "platform/dialogs.h"
+#include "platform/files.h"
+#include "platform/window.h"
+#include "resources/builtin.h"
+#include "save/save_file.h"
 #include "shell/main_window.h"
 #include "state/store.h"
 
@@ -19,7 +27,7 @@ ShutdownSteps& Shutdown() {
 }
 
 int RunExitConfirmation() {
-  int answer = platform::YesNoDialog({"終了確認", "終了しますか？", "はい", "いいえ", false});
+  int answer = platform::YesNoDialog({"終了確認", "終了しますか？", "はい", "いいえ", false, 1});
   core::Input().confirmAnswer = answer;
   return answer;
 }
@@ -32,6 +40,29 @@ int RunReturnToTitleConfirmation() {
 }
 
 namespace {
+
+// As the settings screen's buttons do: full screen always; back to a
+// window only when the window mode is not locked.
+void OnDisplayKey() {
+  if (core::Input().closing == 1) return;
+  const int32_t windowed = state::Windowed().load();
+  if (windowed != 1 && state::Store().systemData.WindowedLocked == 1) return;
+  const int32_t choice = windowed == 1 ? 0 : 1;
+  platform::PostMessage(MsgId::User);
+  core::DisplayKeyChoice() = choice;
+}
+
+void OnScreenshotKey() {
+  // Without a pictures folder, the shots go where the saves go.
+  const std::string saveDir =
+      save::SaveDirectory().empty() ? platform::CurrentDir() : save::SaveDirectory();
+  std::string path = platform::SaveScreenshot(resources::Settings().title, saveDir);
+  if (path.empty()) {
+    std::fprintf(stderr, "vok: cannot write a screenshot\n");
+  } else {
+    std::fprintf(stderr, "screenshot: %s\n", path.c_str());
+  }
+}
 
 void CopyScreenToWindow() {
   const graphics::Canvas& s = graphics::Canv().screen;
@@ -140,6 +171,10 @@ int32_t MainWindowProc(Message& msg) {
         LatchLeftPress(msg);
       } else if (msg.wParam == platform::kKeyEscape) {
         platform::SendMessage(MsgId::Close);
+      } else if (msg.wParam == platform::kKeyDisplayMode) {
+        OnDisplayKey();
+      } else if (msg.wParam == platform::kKeyScreenshot) {
+        OnScreenshotKey();
       }
       return 0;
     case MsgId::KeyUp:

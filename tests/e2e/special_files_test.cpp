@@ -35,8 +35,7 @@ TEST(SpecialFiles, FifoInPlaceOfAGameFileReadsAsMissing) {
     // The outer limit only turns a hang into a failure; a run takes well
     // under a second.
     RunResult r =
-        RunCommand("XDG_CONFIG_HOME=" + Quote((game / "config-home").string()) +
-                       " timeout -s KILL 60 " + Quote(VokPath()) +
+        RunCommand(game.Environment() + "timeout -s KILL 60 " + Quote(VokPath()) +
                        " --headless --simulated-time --stop-at 3000 " + Quote(game.Path().string()),
                    game / "run.err");
     EXPECT_EQ(r.exitCode, c.exitCode) << c.file << "\n" << r.err.substr(0, 2000);

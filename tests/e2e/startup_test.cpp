@@ -89,8 +89,7 @@ TEST(Startup, DataDirectoryThatCannotBeEnteredEndsStartUp) {
     WriteFileText(other / "Save.sav", "another game's save");
     WriteFileText(other / "script.chs", "");
     RunResult r =
-        RunCommand("cd " + Quote(other.string()) + " && XDG_CONFIG_HOME=" +
-                       Quote((game / "config-home").string()) + " " + Quote(VokPath()) +
+        RunCommand("cd " + Quote(other.string()) + " && " + game.Environment() + Quote(VokPath()) +
                        " --headless --simulated-time --stop-at 100 " + Quote(game.Path().string()),
                    game / "run.err");
     EXPECT_EQ(r.exitCode, 0) << r.err;

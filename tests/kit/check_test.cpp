@@ -32,6 +32,7 @@ void MakeGoodGame(const GameDir& game, const std::string& extraScript, bool endM
   game.WriteIni("INSTMODE=0\nEXEFILE=.\n");
   std::filesystem::create_directories(game / "pictures");
   Picture(640, 480, 10, 20, 30).Save(game / "pictures" / "bg1.bmp");
+  Picture(640, 480, 10, 20, 30).Save(game / "pictures" / "ev_01a.bmp");
   Picture(640, 480, 1, 2, 3).Save(game / "nowload.bmp");
   Picture(64, 48, 5, 5, 5).Save(game / "Loose1.bmp");
   ASSERT_EQ(game.BuildPack().exitCode, 0);
@@ -62,12 +63,14 @@ TEST(Check, AGameThatPlaysHasNoProblems) {
 TEST(Check, EachFaultIsFoundOnceAtItsLine) {
   GameDir game;
   MakeGoodGame(game,
-               "GS(nosuchbg)\n"              // line 9
-               "GM(bg1,nomask,0,640)\n"      // line 10
-               "SJ(存在しない)\n"            // line 11
-               "PW(2,S02.wav,1,0,100,0)\n"   // line 12
-               "PW(2,S03.wav,4,3,100,0)\n"   // line 13
-               "RICJ(R1,=,0,存在しない)\n",  // line 14
+               "GS(nosuchbg)\n"             // line 9
+               "GM(bg1,nomask,0,640)\n"     // line 10
+               "SJ(存在しない)\n"           // line 11
+               "PW(2,S02.wav,1,0,100,0)\n"  // line 12
+               "PW(2,S03.wav,4,3,100,0)\n"  // line 13
+               "RICJ(R1,=,0,存在しない)\n"  // line 14
+               "ZCGF(1,0)\n"                // line 15: ev_01a is in the pack
+               "ZCGF(1,2)\n",               // line 16: ev_01c is not
                false);
   // An 8-bit file and a 48 kHz one are refused formats.
   std::string eightBit = Wav(22050, 1, {1, 2, 3});
@@ -90,6 +93,7 @@ TEST(Check, EachFaultIsFoundOnceAtItsLine) {
       {script + ":11: SJ: jump to the label '存在しない', which the script does not mark"},
       {script + ":12: PW: the sound 'S02.wav' is missing"},
       {script + ":14: RICJ: jump to the label '存在しない'"},
+      {script + ":16: ZCGF: the CG picture 'ev_01c' that this marks as seen"},
       {"wave/S03.wav) is in a format the player does not take: format 1, 1 channels, 22050 Hz, "
        "8 bits; the player takes 16-bit PCM"},
       {script + ":4: PWB: the sound 'B01.wav' ("},
@@ -99,9 +103,9 @@ TEST(Check, EachFaultIsFoundOnceAtItsLine) {
       {script + ": no end mark '%'"},
   };
   for (const auto& e : expected) EXPECT_EQ(Count(r.out, e.line), 1u) << e.line << "\n" << r.out;
-  // Nothing else: one line for each of the nine faults.
-  EXPECT_EQ(Count(r.out, "\n"), 9u) << r.out;
-  EXPECT_NE(r.err.find("9 problems"), std::string::npos) << r.err;
+  // Nothing else: one line for each of the ten faults.
+  EXPECT_EQ(Count(r.out, "\n"), 10u) << r.out;
+  EXPECT_NE(r.err.find("10 problems"), std::string::npos) << r.err;
 }
 
 TEST(Check, BuiltInLabelsTheLoadingPictureAndNoGame) {

@@ -29,6 +29,55 @@ TEST(PictureView, FitKeepsTheAspectAndCentres) {
   }
 }
 
+TEST(PictureView, AWindowShowsTheLargestWholeScaleCentred) {
+  struct Case {
+    int w, h;
+    ViewRect want;
+    bool whole;
+  } cases[] = {
+      {640, 480, {0, 0, 640, 480}, true},
+      {1280, 960, {0, 0, 1280, 960}, true},
+      {1300, 1000, {10, 20, 1280, 960}, true},    // the bars share the spare pixels
+      {1919, 1440, {319, 240, 1280, 960}, true},  // one column short of 3x
+      {1920, 1439, {320, 239, 1280, 960}, true},  // one line short of 3x
+      {2000, 700, {680, 110, 640, 480}, true},    // wide and low: 1x
+      {500, 480, {0, 52, 500, 375}, false},       // below 1x: shrunk to fit
+      {0, 0, {}, false},
+  };
+  for (const Case& c : cases) {
+    bool whole = !c.whole;
+    EXPECT_EQ(ScaledPicture(c.w, c.h, &whole), c.want) << c.w << "x" << c.h;
+    EXPECT_EQ(whole, c.whole) << c.w << "x" << c.h;
+  }
+}
+
+TEST(PictureView, TheFirstScaleFitsEightyPercentOfTheDesktop) {
+  struct Case {
+    int w, h, scale;
+  } cases[] = {
+      {1024, 768, 1},  {1920, 1080, 1}, {2560, 1440, 2}, {3840, 2160, 3},
+      {7680, 4320, 7}, {800, 600, 1},   {640, 480, 1},   {20000, 20000, 8},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DefaultScale(c.w, c.h), c.scale) << c.w << "x" << c.h;
+}
+
+// A click at the centre of a scaled picture pixel hits that pixel, for whole
+// scales and for a window of another size.
+TEST(PictureView, AClickAtTheCentreOfAScaledPixelHitsIt) {
+  for (auto [w, h] : {std::pair{640, 480}, std::pair{1280, 960}, std::pair{1920, 1440},
+                      std::pair{1000, 700}, std::pair{2050, 1000}}) {
+    ViewRect r = ScaledPicture(w, h);
+    for (auto [px, py] : {std::pair{0, 0}, std::pair{1, 1}, std::pair{319, 240},
+                          std::pair{639, 479}, std::pair{100, 400}, std::pair{638, 2}}) {
+      // The centre of pixel (px, py) on the output.
+      const int ox = r.x + static_cast<int>((2 * static_cast<int64_t>(px) + 1) * r.w / 1280);
+      const int oy = r.y + static_cast<int>((2 * static_cast<int64_t>(py) + 1) * r.h / 960);
+      EXPECT_EQ(OutputToPicture(r, ox, oy, false), (PicturePoint{px, py}))
+          << w << "x" << h << " at " << px << "," << py;
+    }
+  }
+}
+
 TEST(PictureView, UnscaledPictureMapsOneToOneEvenOutside) {
   ViewRect r = UnscaledPicture();
   EXPECT_EQ(OutputToPicture(r, 0, 0, false), (PicturePoint{0, 0}));

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -37,6 +41,7 @@ TEST(MessageTexts, ReportedTextsGetTheirEnglishWithTheirNamesAndNumbers) {
       {"MGP()命令の第一引数が定数になっています", "the first argument of MGP() is a constant"},
       {"无法打开播放用wave/S01.wav", "cannot open wave/S01.wav for playback"},
       {"終了しますか？", "Do you want to quit?"},
+      {"无法进入数据目录\n/games/nowhere", "cannot enter the data directory /games/nowhere"},
   };
   for (const Case& c : cases) EXPECT_EQ(EnglishText(c.own), c.english) << c.own;
 }
@@ -76,6 +81,36 @@ TEST(MessageTexts, EveryRowIsOneLineAndMatchesItsOwnText) {
     }
     EXPECT_EQ(EnglishText(sample), expected) << row.own;
   }
+}
+
+// A message written into the sources as one literal needs a row: this is
+// the test that tells whoever adds a report to add its English too.
+TEST(MessageTexts, EveryLiteralReportInTheSourcesHasItsEnglish) {
+  const std::regex literal(R"re(ReportError\("((?:[^"\\]|\\.)*)"\))re");
+  int seen = 0;
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(std::string(VOK_SOURCE_DIR) + "/src")) {
+    if (entry.path().extension() != ".cpp") continue;
+    std::ifstream in(entry.path());
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string source = text.str();
+    for (std::sregex_iterator it(source.begin(), source.end(), literal), end; it != end; ++it) {
+      std::string message;
+      const std::string raw = (*it)[1];
+      for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '\\' && i + 1 < raw.size()) {
+          ++i;
+          message += raw[i] == 'n' ? '\n' : raw[i];
+        } else {
+          message += raw[i];
+        }
+      }
+      ++seen;
+      EXPECT_NE(EnglishText(message), "") << entry.path().filename() << ": " << message;
+    }
+  }
+  EXPECT_GT(seen, 0);
 }
 
 TEST(MessageTexts, LanguageNames) {

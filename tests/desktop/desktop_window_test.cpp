@@ -1,0 +1,410 @@
+// The game in a real window, each test on an X display of its own (Xvfb),
+// driven with xdotool and looked at with ImageMagick's `import`: scaled
+// pointer positions, the display-mode keys, the program's own dialogs, the
+// window gone at once on quitting, its size kept, and automated runs that
+// end by themselves. Skipped where Xvfb or xdotool is missing.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+#include "e2e/e2e_support.h"
+#include "e2e/json_lite.h"
+#include "e2e/picture_support.h"
+#include "e2e/spawn_support.h"
+#include "platform/image_io.h"
+#include "platform/picture_view.h"
+
+namespace vok::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool Have(const char* program) {
+  return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// An X server of the test's own, so that windows of tests run at once never
+// share a screen.
+class OwnDisplay {
+ public:
+  OwnDisplay(int w, int h, const std::string& errFile) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    const std::string screen = std::to_string(w) + "x" + std::to_string(h) + "x24";
+    server_ = std::make_unique<Spawned>(
+        std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen",
+                                 "0", screen, "-nolisten", "tcp"},
+        std::vector<std::string>{}, errFile);
+    close(fds[1]);
+    // The server writes its display number once it accepts connections.
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    while (poll(&p, 1, 10000) > 0) {
+      char c = 0;
+      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+      number += c;
+    }
+    close(fds[0]);
+    if (!number.empty()) name_ = ":" + number;
+  }
+  ~OwnDisplay() {
+    if (server_) server_->Signal(SIGTERM);
+    if (server_) server_->Wait(3000);
+  }
+  const std::string& Name() const { return name_; }
+
+ private:
+  std::unique_ptr<Spawned> server_;
+  std::string name_;
+};
+
+struct Geometry {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+class DesktopWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!Have("Xvfb") || !Have("xdotool") || !Have("import")) {
+      GTEST_SKIP() << "Xvfb, xdotool or ImageMagick missing";
+    }
+    display_ = std::make_unique<OwnDisplay>(screenW_, screenH_, (game_ / "xvfb.err").string());
+    ASSERT_FALSE(display_->Name().empty()) << ReadFileText(game_ / "xvfb.err");
+    game_.WriteIni("INSTMODE=0\n");
+    ASSERT_EQ(game_.BuildPack().exitCode, 0);
+    Picture(640, 480, 40, 30, 20).Save(game_ / "nowload.bmp");
+    for (const char* d : {"home", "config", "data", "state", "cache", "runtime"}) {
+      fs::create_directories(game_ / d);
+    }
+  }
+  // The script, and (unless told otherwise) the save file made by a first
+  // headless run, so that its box does not come up in the window.
+  void Compile(const std::string& script, bool makeSaveFile = true) {
+    RunResult c = game_.CompileScript(script);
+    ASSERT_EQ(c.exitCode, 0) << c.err;
+    if (makeSaveFile) ASSERT_EQ(game_.RunVok("--stop-at 100", "first").exitCode, 1);
+  }
+  // The window, once start-up has fitted and centred it.
+  std::string WaitForSettledWindow() const {
+    std::string id = WaitForWindow();
+    std::this_thread::sleep_for(2500ms);
+    return id;
+  }
+  std::vector<std::string> Env(bool systemDialogs = true) const {
+    auto at = [&](const char* d) { return (game_ / d).string(); };
+    std::vector<std::string> env = {
+        "DISPLAY=" + display_->Name(),      "HOME=" + at("home"),
+        "XDG_CONFIG_HOME=" + at("config"),  "XDG_DATA_HOME=" + at("data"),
+        "XDG_STATE_HOME=" + at("state"),    "XDG_CACHE_HOME=" + at("cache"),
+        "XDG_RUNTIME_DIR=" + at("runtime"), "SDL_AUDIODRIVER=dummy"};
+    if (!systemDialogs) env.push_back("VOK_SYSTEM_DIALOGS=0");
+    return env;
+  }
+  std::unique_ptr<Spawned> Start(const std::vector<std::string>& options,
+                                 bool systemDialogs = true) {
+    std::vector<std::string> argv = {VokPath(), "--dump-state", (game_ / "state.json").string()};
+    argv.insert(argv.end(), options.begin(), options.end());
+    argv.push_back(game_.Path().string());
+    return std::make_unique<Spawned>(argv, Env(systemDialogs), (game_ / "vok.err").string());
+  }
+  // A command on the test's display; its standard output.
+  std::string X(const std::string& command) const {
+    std::string cmd = "DISPLAY=" + display_->Name() + " " + command + " 2>/dev/null";
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+      char buf[256];
+      while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+      pclose(p);
+    }
+    return out;
+  }
+  // The window of the game, once it is on the screen ("" after 10 s).
+  std::string WaitForWindow() const {
+    for (int i = 0; i < 100; ++i) {
+      std::string id = X("xdotool search --onlyvisible --name " + Quote(game_.Title()));
+      if (!id.empty()) return id.substr(0, id.find('\n'));
+      std::this_thread::sleep_for(100ms);
+    }
+    return "";
+  }
+  bool WindowVisible() const {
+    return !X("xdotool search --onlyvisible --name " + Quote(game_.Title())).empty();
+  }
+  Geometry WindowGeometry(const std::string& id) const {
+    Geometry g;
+    std::istringstream lines(X("xdotool getwindowgeometry --shell " + id));
+    for (std::string line; std::getline(lines, line);) {
+      auto value = [&](const char* key, int& out) {
+        if (line.rfind(key, 0) == 0) out = std::atoi(line.c_str() + std::strlen(key));
+      };
+      value("X=", g.x);
+      value("Y=", g.y);
+      value("WIDTH=", g.w);
+      value("HEIGHT=", g.h);
+    }
+    return g;
+  }
+  // The whole screen, top-down rows of RGB.
+  struct Shot {
+    std::vector<uint8_t> px;  // bottom-up BGR, as ReadPng gives
+    int w = 0, h = 0;
+    std::array<int, 3> At(int x, int y) const {
+      const uint8_t* p = &px[(static_cast<size_t>(h - 1 - y) * w + x) * 3];
+      return {p[2], p[1], p[0]};
+    }
+  };
+  Shot Screenshot() const {
+    Shot s;
+    const std::string path = (game_ / "screen.png").string();
+    X("import -window root " + Quote(path));
+    platform::ReadPng(path, s.px, s.w, s.h);
+    return s;
+  }
+  void Key(const std::string& key) const { X("xdotool key " + key); }
+  // The centre of picture pixel (px, py) in a window at g.
+  static std::pair<int, int> OnScreen(const Geometry& g, int px, int py) {
+    platform::view::ViewRect r = platform::view::ScaledPicture(g.w, g.h);
+    return {g.x + r.x + static_cast<int>((2 * int64_t{px} + 1) * r.w / 1280),
+            g.y + r.y + static_cast<int>((2 * int64_t{py} + 1) * r.h / 960)};
+  }
+  void MoveTo(const Geometry& g, int px, int py) const {
+    auto [x, y] = OnScreen(g, px, py);
+    X("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y));
+  }
+  Json State() const { return Json::Parse(ReadFileText(game_ / "state.json")); }
+  std::string Err() const { return ReadFileText(game_ / "vok.err"); }
+
+  int screenW_ = 1024, screenH_ = 768;
+  GameDir game_;
+  std::unique_ptr<OwnDisplay> display_;
+};
+
+// The pointer follows the window's own motion, and a click at the centre of
+// a scaled picture pixel hits that pixel: MC's 2x2 rectangle at (100, 56)
+// takes only pixel (101, 57).
+const char kPointerScript[] =
+    "&初期設定&\n&a&\nMGP(R1,R2)\nMC(100,56,2,2,hit)\nSTW(10)\nSJ(a)\n"
+    "&hit&\nRIC(R7,+,1)\nSJ(a)\n%\n&Ｈシーントップ&\n";
+
+class DesktopWindowLarge : public DesktopWindow {
+ protected:
+  DesktopWindowLarge() {
+    screenW_ = 2048;
+    screenH_ = 1536;
+  }
+};
+
+TEST_F(DesktopWindowLarge, PointerAndClicksMapToPicturePixelsAtEveryScale) {
+  Compile(kPointerScript);
+  struct Case {
+    int scale;
+    int resizeW, resizeH;  // 0: as opened
+  } cases[] = {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {1, 1000, 700}, {2, 1500, 1100}};
+  for (const Case& c : cases) {
+    auto vok = Start({"--scale", std::to_string(c.scale)});
+    std::string id = WaitForSettledWindow();
+    ASSERT_FALSE(id.empty()) << Err();
+    if (c.resizeW > 0) {
+      X("xdotool windowsize " + id + " " + std::to_string(c.resizeW) + " " +
+        std::to_string(c.resizeH));
+      std::this_thread::sleep_for(500ms);
+    }
+    const Geometry g = WindowGeometry(id);
+    if (c.resizeW == 0) {
+      EXPECT_EQ(g.w, 640 * c.scale);
+      EXPECT_EQ(g.h, 480 * c.scale);
+    }
+    MoveTo(g, 101, 57);
+    std::this_thread::sleep_for(200ms);
+    X("xdotool click 1");
+    std::this_thread::sleep_for(300ms);
+    MoveTo(g, 300, 200);
+    std::this_thread::sleep_for(300ms);
+    vok->Signal(SIGTERM);
+    ASSERT_EQ(vok->Wait(15000), 1) << Err();
+    Json state = State();
+    const auto& r = state["SceneState"]["registers"];
+    EXPECT_EQ(r[7].Int(), 1) << "scale " << c.scale << " " << g.w << "x" << g.h;
+    EXPECT_EQ(r[1].Int(), 301) << "scale " << c.scale << " " << g.w << "x" << g.h;
+    EXPECT_EQ(r[2].Int(), 201) << "scale " << c.scale << " " << g.w << "x" << g.h;
+  }
+}
+
+TEST_F(DesktopWindow, DisplayModeKeysSwitchToFullScreenAndBackWithoutAClick) {
+  Compile("&初期設定&\nMW()\nRIC(R1,=,1)\nSTW(100000)\n%\n&Ｈシーントップ&\n");
+  for (const char* key : {"alt+Return", "F11"}) {
+    auto vok = Start({});
+    std::string id = WaitForSettledWindow();
+    ASSERT_FALSE(id.empty()) << Err();
+    Key(key);
+    std::this_thread::sleep_for(2500ms);
+    Geometry full = WindowGeometry(id);
+    EXPECT_EQ(full.w, screenW_) << key;
+    EXPECT_EQ(full.h, screenH_) << key;
+    Key(key);
+    std::this_thread::sleep_for(2500ms);
+    Geometry back = WindowGeometry(id);
+    EXPECT_EQ(back.w, 640) << key;
+    EXPECT_EQ(back.h, 480) << key;
+    vok->Signal(SIGTERM);
+    ASSERT_EQ(vok->Wait(15000), 1) << Err();
+    Json state = State();
+    // The key is no Enter: the click wait still waits.
+    EXPECT_EQ(state["SceneState"]["registers"][1].Int(), 0) << key;
+    EXPECT_EQ(state["SystemData"]["Windowed"].Int(), 1) << key;
+  }
+}
+
+class OwnDialog : public DesktopWindow {
+ protected:
+  // The buttons of the program's own dialog: the runs of the button face's
+  // colour on the first line that has them, left to right (x centre, y).
+  std::vector<std::pair<int, int>> Buttons(const Shot& s) const {
+    const std::array<int, 3> face = {214, 214, 214};
+    int first = -1;
+    for (int y = 0; y < s.h; ++y) {
+      std::vector<std::pair<int, int>> runs;
+      int start = -1;
+      for (int x = 0; x <= s.w; ++x) {
+        const bool in = x < s.w && s.At(x, y) == face;
+        if (in && start < 0) start = x;
+        if (!in && start >= 0) {
+          if (x - start >= 40) runs.push_back({(start + x) / 2, y + 6});
+          start = -1;
+        }
+      }
+      if (runs.empty()) continue;
+      // A few lines lower, below the thicker frame of the default button.
+      if (first < 0) {
+        first = y;
+        y += 2;
+        continue;
+      }
+      return runs;
+    }
+    return {};
+  }
+  // The caption bar's colour somewhere on the screen.
+  static bool HasCaptionBar(const Shot& s) {
+    for (int y = 0; y < s.h; y += 2) {
+      for (int x = 0; x < s.w; x += 2) {
+        if (s.At(x, y) == std::array<int, 3>{44, 66, 120}) return true;
+      }
+    }
+    return false;
+  }
+  void Click(std::pair<int, int> at) const {
+    X("xdotool mousemove " + std::to_string(at.first) + " " + std::to_string(at.second) +
+      " click 1");
+  }
+};
+
+TEST_F(OwnDialog, DrawnInTheWindowWhenTheSystemBoxFailsAndAnsweredByKeyAndClick) {
+  Compile("&初期設定&\nRIC(R3,=,5)\nSTW(100000)\n%\n&Ｈシーントップ&\n", false);
+  auto vok = Start({}, false);
+  ASSERT_FALSE(WaitForWindow().empty()) << Err();
+  // No Save.sav yet: the box that says one is being made comes first.
+  std::this_thread::sleep_for(1000ms);
+  Shot s = Screenshot();
+  ASSERT_TRUE(HasCaptionBar(s)) << Err();
+  std::vector<std::pair<int, int>> ok = Buttons(s);
+  ASSERT_EQ(ok.size(), 1u);
+  Click(ok[0]);
+  SCOPED_TRACE("OK at " + std::to_string(ok[0].first) + "," + std::to_string(ok[0].second));
+  std::this_thread::sleep_for(1500ms);
+  EXPECT_FALSE(HasCaptionBar(Screenshot())) << "the OK box is still there";
+  // Escape asks; Escape answers no.
+  Key("Escape");
+  std::this_thread::sleep_for(800ms);
+  s = Screenshot();
+  ASSERT_TRUE(HasCaptionBar(s));
+  EXPECT_EQ(Buttons(s).size(), 2u);
+  Key("Escape");
+  std::this_thread::sleep_for(800ms);
+  EXPECT_FALSE(HasCaptionBar(Screenshot()));
+  EXPECT_TRUE(vok->Running());
+  // Asked again; a click on yes quits, and the window goes at once.
+  Key("Escape");
+  std::this_thread::sleep_for(800ms);
+  std::vector<std::pair<int, int>> yesNo = Buttons(Screenshot());
+  ASSERT_EQ(yesNo.size(), 2u);
+  Click(yesNo[0]);
+  std::this_thread::sleep_for(500ms);
+  EXPECT_FALSE(WindowVisible()) << "the window waits for the shutdown";
+  EXPECT_TRUE(vok->Running());  // the shutdown's pauses, with no window
+  ASSERT_EQ(vok->Wait(15000), 1) << Err();
+  EXPECT_EQ(State()["SceneState"]["registers"][3].Int(), 5);
+  EXPECT_TRUE(fs::exists(game_ / "Save.sav"));
+}
+
+TEST_F(OwnDialog, EnterAnswersYesAndASignalEndsAnOpenDialog) {
+  Compile("&初期設定&\nSTW(100000)\n%\n&Ｈシーントップ&\n", false);
+  {
+    auto vok = Start({}, false);
+    ASSERT_FALSE(WaitForWindow().empty()) << Err();
+    std::this_thread::sleep_for(1000ms);
+    ASSERT_TRUE(HasCaptionBar(Screenshot()));  // the save file's box
+    // A quit signal while a box is up: no SIGKILL needed.
+    vok->Signal(SIGTERM);
+    ASSERT_EQ(vok->Wait(15000), 1) << Err();
+  }
+  auto vok = Start({}, false);
+  ASSERT_FALSE(WaitForWindow().empty()) << Err();
+  std::this_thread::sleep_for(1500ms);
+  EXPECT_FALSE(HasCaptionBar(Screenshot())) << "Save.sav was made last time";
+  Key("Escape");
+  std::this_thread::sleep_for(800ms);
+  ASSERT_TRUE(HasCaptionBar(Screenshot()));
+  Key("Return");
+  ASSERT_EQ(vok->Wait(15000), 1) << Err();
+}
+
+TEST_F(DesktopWindow, TheWindowSizeIsKeptForTheNextRunUnlessAScaleIsGiven) {
+  Compile("&初期設定&\nSTW(100000)\n%\n&Ｈシーントップ&\n");
+  {
+    auto vok = Start({});
+    std::string id = WaitForSettledWindow();
+    ASSERT_FALSE(id.empty()) << Err();
+    X("xdotool windowsize " + id + " 800 600");
+    std::this_thread::sleep_for(500ms);
+    vok->Signal(SIGTERM);
+    ASSERT_EQ(vok->Wait(15000), 1) << Err();
+  }
+  const std::string ini = ReadFileText(game_ / "config" / "vok" / "vok.ini");
+  EXPECT_NE(ini.find("window-width=800"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("window-height=600"), std::string::npos) << ini;
+  struct Case {
+    std::vector<std::string> options;
+    int w, h;
+  } cases[] = {{{}, 800, 600}, {{"--scale", "1"}, 640, 480}, {{}, 800, 600}};
+  for (const Case& c : cases) {
+    auto vok = Start(c.options);
+    std::string id = WaitForWindow();
+    ASSERT_FALSE(id.empty()) << Err();
+    Geometry g = WindowGeometry(id);
+    EXPECT_EQ(g.w, c.w);
+    EXPECT_EQ(g.h, c.h);
+    vok->Signal(SIGTERM);
+    ASSERT_EQ(vok->Wait(15000), 1) << Err();
+  }
+}
+
+TEST_F(DesktopWindow, AnAutomatedRunInAWindowEndsByItself) {
+  // No Save.sav: its box, and then the quit question, are answered as a
+  // headless run answers them.
+  Compile("&初期設定&\nSTW(100000)\n%\n&Ｈシーントップ&\n", false);
+  auto vok = Start({"--stop-at", "2000"}, false);
+  EXPECT_EQ(vok->Wait(20000), 1) << Err();
+  EXPECT_NE(Err().find("message box: "), std::string::npos) << Err();
+}
+
+}  // namespace
+}  // namespace vok::test
