@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "scenes/scene_fixture.h"
 #include "screens/settings_screen.h"
+#include "script/scene_fixture.h"
 #include "script/text_commands.h"
 #include "shell/window_proc.h"
 

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "screens/title_fixture.h"
 #include "shell/probe.h"
-#include "title_fixture.h"
 
 namespace vok::test {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/audio.h"
-#include "scenes/scene_fixture.h"
+#include "scene_fixture.h"
 #include "sound/sound_fixture.h"
 #include "sound/wave_stream.h"
 
