@@ -3,6 +3,7 @@
 // first in SetUp, then installs what its tests need.
 #pragma once
 #include "archive/pack.h"
+#include "core/comfort.h"
 #include "core/input.h"
 #include "core/report.h"
 #include "platform/memory.h"
@@ -16,6 +17,7 @@
 #include "script/screen_calls.h"
 #include "script/script_store.h"
 #include "script/text_commands.h"
+#include "script/text_log.h"
 #include "script/title_commands.h"
 #include "state/store.h"
 
@@ -23,6 +25,7 @@ namespace vok::test {
 
 inline void ResetAllState() {
   core::ResetInput();
+  core::ResetComfort();
   core::ResetReportRepeats();
   core::Reports().enabled = false;
   core::Reports().lines.clear();
@@ -37,6 +40,7 @@ inline void ResetAllState() {
   script::ResetScriptData();
   script::Runtime().ended = false;
   script::ResetTextCommands();
+  script::ClearTextLog();
   script::Screens() = {};
   script::MachineProbeHook() = nullptr;
   script::ItemDefaultPriceHook() = nullptr;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/comfort.h"
 #include "core/input.h"
 #include "core/report.h"
 #include "platform/clock.h"
@@ -13,6 +14,7 @@
 #include "screens/screen_calls.h"
 #include "script/interpreter.h"
 #include "script/script_store.h"
+#include "script/text_log.h"
 #include "state/store.h"
 
 namespace vok::test {
