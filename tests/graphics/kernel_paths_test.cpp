@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <string>
@@ -199,7 +201,11 @@ TEST(KernelPaths, KeyedCopyWithinOneCanvas) {
   ExpectSameBytes(
       [](Scene& s, std::mt19937& rng) {
         const int dx = Coord(rng, 640), dy = Coord(rng, 480), w = Length(rng, 640),
-                  h = Length(rng, 480), sx = dx + static_cast<int>(rng() % 7) - 3, sy = dy;
+                  h = Length(rng, 480), sy = dy;
+        // A few pixels beside the destination, held inside int at the extremes.
+        const int64_t beside = int64_t{dx} + static_cast<int>(rng() % 7) - 3;
+        const int sx = static_cast<int>(std::clamp<int64_t>(beside, std::numeric_limits<int>::min(),
+                                                            std::numeric_limits<int>::max()));
         CopyRectKeyed(s[0], dx, dy, w, h, s[0], sx, sy);
         return "CopyRectKeyed in place " + Args({dx, dy, w, h, sx, sy});
       },
