@@ -66,6 +66,7 @@ struct Layer {
   std::mutex surfaceMutex;
   uint8_t surface[kSurfaceWidth * kSurfaceHeight * 3] = {};
   bool surfaceDirty = true;
+  uint64_t surfaceWrites = 0;
   // What the display shows instead of the surface while an overlay is up.
   std::vector<uint8_t> overlay;
   bool overlayUp = false;
@@ -719,9 +720,16 @@ void BlitToWindow(const uint8_t* pixels, int stride, int height, int srcX, int s
     }
   }
   if (changed) l.surfaceDirty = true;
+  ++l.surfaceWrites;
 }
 
 const uint8_t* WindowSurfacePixels() { return L().surface; }
+
+uint64_t WindowSurfaceWrites() {
+  auto& l = L();
+  std::lock_guard<std::mutex> lock(l.surfaceMutex);
+  return l.surfaceWrites;
+}
 
 void ReadWindowSurface(uint8_t* out) {
   auto& l = L();
