@@ -345,7 +345,6 @@ bool SelectBackend(BackendKind kind, const AutomationOptions& options) {
   // A new automation replaces the one before (tests and fuzzing choose the
   // backend again and again in one process).
   l.events.clear();
-  l.nextEvent = 0;
   l.answers.clear();
   l.stopDone = false;
   if (!options.eventsFile.empty() &&
