@@ -199,7 +199,10 @@ TEST(KernelPaths, KeyedCopyWithinOneCanvas) {
   ExpectSameBytes(
       [](Scene& s, std::mt19937& rng) {
         const int dx = Coord(rng, 640), dy = Coord(rng, 480), w = Length(rng, 640),
-                  h = Length(rng, 480), sx = dx + static_cast<int>(rng() % 7) - 3, sy = dy;
+                  h = Length(rng, 480), sy = dy;
+        // A few columns either side of dx; at the far edges of the int range
+        // the sum wraps, as the kernels' own arithmetic would see it.
+        const int sx = static_cast<int>(static_cast<uint32_t>(dx) + rng() % 7 - 3);
         CopyRectKeyed(s[0], dx, dy, w, h, s[0], sx, sy);
         return "CopyRectKeyed in place " + Args({dx, dy, w, h, sx, sy});
       },
