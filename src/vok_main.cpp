@@ -9,6 +9,7 @@
 
 #include "archive/image.h"
 #include "archive/pack.h"
+#include "core/comfort.h"
 #include "core/report.h"
 #include "graphics/canvas.h"
 #include "graphics/glyph_text.h"
@@ -19,6 +20,7 @@
 #include "platform/fonts.h"
 #include "platform/player_config.h"
 #include "platform/process.h"
+#include "platform/speech.h"
 #include "platform/user_files.h"
 #include "platform/window.h"
 #include "resources/builtin.h"
@@ -74,11 +76,20 @@ const char kUsage[] =
     "  --font FILE            the TrueType or OpenType file to draw the face 黑体 with\n"
     "  --messages en|own      message boxes and dialogs in English, or in the game's own\n"
     "                         text (the default; standard error always has both)\n"
+    "  --speak                read each page and the choices aloud (speech-dispatcher)\n"
+    "  --speak-log FILE       write what would be spoken to FILE, one line an utterance\n"
     "  --help                 this text\n"
     "  --version              the version\n"
     "\n"
     "Keys: F11 or Alt+Enter switch between window and full screen; F12 or Print\n"
-    "write the picture to ~/Pictures/vok/; Escape asks whether to quit.\n";
+    "write the picture to ~/Pictures/vok/; Escape asks whether to quit.\n"
+    "Reading comforts: wheel up, Page Up or L in a click wait opens the text log\n"
+    "(wheel, arrows, Page Up/Down, Home/End and dragging scroll it; wheel down at\n"
+    "its end, a right click, Escape or L close it); wheel down acts as a click;\n"
+    "A switches auto-advance on and off. A gamepad: A click, B right click,\n"
+    "Start Escape, stick and D-pad the pointer, right shoulder held Ctrl, left\n"
+    "shoulder the text log. Keys of [vok] in $XDG_CONFIG_HOME/vok/vok.ini:\n"
+    "text-log, wheel-advance, auto-advance, auto-advance-key, gamepad, speak.\n";
 
 struct Options {
   bool headless = false;
@@ -87,6 +98,8 @@ struct Options {
   std::string gameDir;
   std::string recordAudio;
   std::string dumpState;
+  bool speak = false;
+  std::string speakLog;
   std::string messages;  // "" when not given: the player's config decides
   std::string saveDir;   // likewise
   std::string font;      // likewise
@@ -157,6 +170,11 @@ int ParseOptions(int argc, char** argv, Options& o) {
         return Fail("--clock-start needs a number from 0 to 4294967295");
       }
       o.clockStart = static_cast<uint32_t>(n);
+    } else if (a == "--speak") {
+      o.speak = true;
+    } else if (a == "--speak-log") {
+      if (!value(v)) return Fail("--speak-log needs a file");
+      o.speakLog = v;
     } else if (a == "--scale") {
       if (!value(v) || !ParseNumber(v, n) || n < 1 || n > 8) {
         return Fail("--scale needs a number from 1 to 8");
@@ -298,6 +316,7 @@ void AbsolutePaths(Options& o) {
   fix(o.font);
   fix(o.recordAudio);
   fix(o.dumpState);
+  fix(o.speakLog);
   fix(o.automation.eventsFile);
   for (auto& shot : o.automation.snapshots) fix(shot.path);
 }
@@ -350,6 +369,7 @@ Options gOptions;
     std::fprintf(stderr, "vok: cannot write %s\n", gOptions.dumpState.c_str());
   }
   vok::platform::CloseAudioBackend();
+  vok::platform::StopSpeech();
   vok::core::FlushReports();
   std::fflush(stdout);
   std::fflush(stderr);
@@ -382,6 +402,8 @@ int main(int argc, char** argv) {
   if (int rc = SetUpFont(o)) return rc;
   std::string ini = FindGame(o.gameDir);
   if (ini.empty()) return 2;
+  vok::core::LoadComfortSettings();
+  o.automation.gamepads = vok::core::ComfortConfig().gamepad;
   vok::platform::InitClock(o.simulated, o.clockStart);
   ReadPlayerDisplaySettings(o);
   vok::platform::SetDisplayOptions(o.display);
@@ -392,6 +414,17 @@ int main(int argc, char** argv) {
                  err.empty() ? "cannot open a window (no display?); try --headless" : err.c_str());
     return 2;
   }
+  if (!o.speakLog.empty() || o.speak || vok::core::ComfortConfig().speak) {
+    std::string why;
+    const bool toLog = !o.speakLog.empty();
+    if (!vok::platform::StartSpeech(
+            toLog ? vok::platform::SpeechOutput::Log : vok::platform::SpeechOutput::Dispatcher,
+            o.speakLog, why)) {
+      std::fprintf(stderr, "vok: %s\n", why.c_str());
+      if (toLog) return 2;
+    }
+  }
+  if (vok::core::ComfortConfig().autoAtStart) vok::core::SetAutoAdvance(true);
   vok::shell::ReadGameSettings(ini);
   vok::shell::MainWindowSteps().createTextFonts = vok::graphics::CreateTextFonts;
   vok::shell::MainWindowSteps().releaseTextFonts = vok::graphics::ReleaseTextFonts;

@@ -29,10 +29,15 @@ class Backend {
   virtual void WarpCursor(int /*x*/, int /*y*/) {}
   // The window's icon: width x height pixels, 0xAARRGGBB, rows top-down.
   virtual void SetIcon(const uint32_t* /*argb*/, int /*width*/, int /*height*/) {}
+  // The caption bar's text (any thread; the SDL backend applies it on the
+  // main thread).
+  virtual void SetCaption(const std::string& /*captionUtf8*/) {}
   // Above the other windows; whether the window is minimised, and out of it.
   virtual void Raise() {}
   virtual bool Minimised() { return false; }
   virtual void Unminimise() {}
+  // Game controllers as a further source of input (the sdl backend's).
+  virtual void EnableGamepads() {}
   virtual bool ControlDown() = 0;
   // Real input into messages (client coordinates in ptX/ptY).
   virtual void Pump(std::deque<Message>& out) = 0;

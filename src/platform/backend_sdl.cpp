@@ -19,11 +19,14 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/gamepad.h"
 #include "platform/picture_view.h"
 #include "platform/player_config.h"
 
@@ -134,6 +137,15 @@ class SdlBackend final : public Backend {
     SDL_FreeSurface(icon);
   }
 
+  void SetCaption(const std::string& captionUtf8) override {
+    {
+      std::lock_guard<std::mutex> lock(captionMutex_);
+      caption_ = captionUtf8;
+    }
+    captionDirty_ = true;
+    if (OnMain()) ApplyCaption();
+  }
+
   void Raise() override {
     if (window_ && OnMain()) SDL_RaiseWindow(window_);
   }
@@ -219,9 +231,18 @@ class SdlBackend final : public Backend {
     if (OnMain()) ApplyWarp();
   }
 
+  void EnableGamepads() override {
+    if (!OnMain() || pads_) return;
+    pads_ = std::make_unique<Gamepads>();
+    if (!pads_->Start()) {
+      std::fprintf(stderr, "vok: no game controllers: %s\n", SDL_GetError());
+      pads_.reset();
+    }
+  }
+
   bool ControlDown() override {
     if (OnMain()) ctrl_ = (SDL_GetModState() & KMOD_CTRL) != 0;
-    return ctrl_.load();
+    return ctrl_.load() || padCtrl_.load();
   }
 
   void Pump(std::deque<Message>& out) override {
@@ -229,7 +250,9 @@ class SdlBackend final : public Backend {
     if (geometryDirty_.exchange(false)) Apply();
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) Translate(ev, out);
+    if (window_ && pads_) PollGamepads(out);
     if (window_ && warpPending_) ApplyWarp();
+    if (captionDirty_) ApplyCaption();
     if (window_) {
       ReadCursor();
       ctrl_ = (SDL_GetModState() & KMOD_CTRL) != 0;
@@ -411,6 +434,28 @@ class SdlBackend final : public Backend {
     return view::OutputToPicture(r, wx, wy, clamp);
   }
 
+  // The controllers' presses at the pointer, after moving it as they say.
+  void PollGamepads(std::deque<Message>& out) {
+    GamepadActions a;
+    pads_->Poll(SDL_GetTicks(), a);
+    padCtrl_ = a.ctrlHeld;
+    if (a.moveX != 0 || a.moveY != 0) {
+      WarpCursor(std::clamp(cursorX_.load() + a.moveX, 0, kW - 1),
+                 std::clamp(cursorY_.load() + a.moveY, 0, kH - 1));
+    }
+    for (Message m : a.messages) {
+      m.ptX = cursorX_;
+      m.ptY = cursorY_;
+      out.push_back(m);
+    }
+  }
+
+  void ApplyCaption() {
+    if (!window_ || !captionDirty_.exchange(false)) return;
+    std::lock_guard<std::mutex> lock(captionMutex_);
+    SDL_SetWindowTitle(window_, caption_.c_str());
+  }
+
   void ApplyWarp() {
     warpPending_ = false;
     bool clamp = false;
@@ -465,6 +510,16 @@ class SdlBackend final : public Backend {
     if (sym == SDLK_ESCAPE) return kKeyEscape;
     if (sym == SDLK_F11) return kKeyDisplayMode;
     if (sym == SDLK_F12 || sym == SDLK_PRINTSCREEN) return kKeyScreenshot;
+    switch (sym) {
+      case SDLK_PAGEUP: return kKeyPageUp;
+      case SDLK_PAGEDOWN: return kKeyPageDown;
+      case SDLK_HOME: return kKeyHome;
+      case SDLK_END: return kKeyEnd;
+      case SDLK_UP: return kKeyUp;
+      case SDLK_DOWN: return kKeyDown;
+      default: break;
+    }
+    if (sym >= SDLK_a && sym <= SDLK_z) return static_cast<int32_t>(sym - SDLK_a) + 'A';
     return 0;
   }
 
@@ -533,8 +588,21 @@ class SdlBackend final : public Backend {
         if (key == kKeyDisplayMode || key == kKeyScreenshot) {
           if (!down || ev.key.repeat) break;
         }
+        // A letter is a toggle: held, it does not repeat, and with Ctrl or
+        // Alt it belongs to someone else.
+        if (IsLetterKey(key) &&
+            (!down || ev.key.repeat != 0 || (ev.key.keysym.mod & (KMOD_CTRL | KMOD_ALT)) != 0)) {
+          break;
+        }
         // Key repeats arrive as further key-downs, as the game expects.
         out.push_back(Make(down ? MsgId::KeyDown : MsgId::KeyUp, key));
+        break;
+      }
+      case SDL_MOUSEWHEEL: {
+        if (!window_ || ev.wheel.windowID != SDL_GetWindowID(window_) || ev.wheel.y == 0) break;
+        int32_t notches = ev.wheel.y;
+        if (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+        out.push_back(Make(MsgId::MouseWheel, notches));
         break;
       }
       default: break;
@@ -601,6 +669,11 @@ class SdlBackend final : public Backend {
   std::atomic<int> cursorX_{0}, cursorY_{0};
   std::atomic<bool> warpPending_{false};
   std::atomic<bool> ctrl_{false};
+  std::unique_ptr<Gamepads> pads_;
+  std::atomic<bool> padCtrl_{false};
+  std::mutex captionMutex_;
+  std::string caption_;
+  std::atomic<bool> captionDirty_{false};
 };
 
 }  // namespace

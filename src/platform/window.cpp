@@ -80,6 +80,8 @@ struct Layer {
   bool ctrl = false;
   bool keyboardCtrl = false;
   std::string automationError;
+  std::mutex captionMutex;
+  std::string title, captionSuffix;
   // Quitting.
   std::atomic<bool> destroying{false};
   std::atomic<bool> signalled{false};
@@ -112,6 +114,19 @@ void Push(Entry e) {
   }
   std::lock_guard<std::mutex> lock(l.queueMutex);
   l.queue.push_back(e);
+}
+
+// The keys of the reading comforts that an events file can press:
+// "pageup", "pagedown", "up", "down", "home", "end" and single letters.
+int32_t ComfortKeyCode(const std::string& name) {
+  if (name == "pageup") return kKeyPageUp;
+  if (name == "pagedown") return kKeyPageDown;
+  if (name == "up") return kKeyUp;
+  if (name == "down") return kKeyDown;
+  if (name == "home") return kKeyHome;
+  if (name == "end") return kKeyEnd;
+  if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z') return name[0] - 'a' + 'A';
+  return 0;
 }
 
 bool ParseEvents(const std::string& path, std::deque<ScriptedEvent>& out, std::string& error) {
@@ -151,13 +166,22 @@ bool ParseEvents(const std::string& path, std::deque<ScriptedEvent>& out, std::s
         error = path + ":" + std::to_string(lineNo) + ": " + ev.verb + " needs X Y";
         return false;
       }
+    } else if (ev.verb == "wheel") {
+      std::string arg;
+      ss >> arg;
+      if (arg != "up" && arg != "down") {
+        error = path + ":" + std::to_string(lineNo) + ": wheel needs up or down";
+        return false;
+      }
+      ev.verb = "wheel " + arg;
     } else if (ev.verb == "key" || ev.verb == "ctrl" || ev.verb == "answer") {
       std::string arg;
       ss >> arg;
       static const char* ok[] = {"key enter", "key escape", "key f11",    "key f12",
                                  "ctrl down", "ctrl up",    "answer yes", "answer no"};
       std::string both = ev.verb + " " + arg;
-      if (std::none_of(std::begin(ok), std::end(ok), [&](const char* v) { return both == v; })) {
+      if (!(ev.verb == "key" && ComfortKeyCode(arg) != 0) &&
+          std::none_of(std::begin(ok), std::end(ok), [&](const char* v) { return both == v; })) {
         error = path + ":" + std::to_string(lineNo) + ": unknown event '" + both + "'";
         return false;
       }
@@ -217,6 +241,12 @@ void DeliverEvent(const ScriptedEvent& ev) {
   }
   if (v == "key f11") Push({Msg(MsgId::KeyDown, kKeyDisplayMode)});
   if (v == "key f12") Push({Msg(MsgId::KeyDown, kKeyScreenshot)});
+  if (v.rfind("key ", 0) == 0) {
+    if (int32_t key = ComfortKeyCode(v.substr(4))) Push({Msg(MsgId::KeyDown, key)});
+  }
+  if (v == "wheel up" || v == "wheel down") {
+    Push({Msg(MsgId::MouseWheel, v == "wheel up" ? 1 : -1)});
+  }
   if (v == "keyup enter") Push({Msg(MsgId::KeyUp, kKeyEnter)});
   if (v == "keyup escape") Push({Msg(MsgId::KeyUp, kKeyEscape)});
   if (v == "ctrl down") l.ctrl = true;
@@ -351,6 +381,7 @@ bool SelectBackend(BackendKind kind, const AutomationOptions& options) {
       !detail::ParseEvents(options.eventsFile, l.events, l.automationError)) {
     return false;
   }
+  if (options.gamepads) l.backend->EnableGamepads();
   l.stopAt = options.stopAtMs;
   l.automated = !options.eventsFile.empty() || options.stopAtMs >= 0;
   for (const auto& snap : options.snapshots) {
@@ -375,6 +406,13 @@ bool CreateMainWindow(std::string_view titleUtf8, WindowProc proc) {
   if (!l.backend || !l.backend->CreateWindow(std::string(titleUtf8))) return false;
   l.proc = proc;
   l.exists = true;
+  std::string caption;
+  {
+    std::lock_guard<std::mutex> lock(l.captionMutex);
+    l.title = std::string(titleUtf8);
+    caption = l.title + l.captionSuffix;
+  }
+  if (caption != titleUtf8) l.backend->SetCaption(caption);
   l.geometry.style = WindowStyle::Captioned;
   l.geometry.outer = {0, 0, 640, 480};
   l.geometry.visible = true;
@@ -405,6 +443,24 @@ void DestroyMainWindow() {
 
 void SetWindowIcon(const uint32_t* argb, int width, int height) {
   if (L().backend && argb && width > 0 && height > 0) L().backend->SetIcon(argb, width, height);
+}
+
+void SetWindowCaptionSuffix(std::string_view suffixUtf8) {
+  auto& l = L();
+  std::string caption;
+  {
+    std::lock_guard<std::mutex> lock(l.captionMutex);
+    if (l.captionSuffix == suffixUtf8) return;
+    l.captionSuffix = std::string(suffixUtf8);
+    caption = l.title + l.captionSuffix;
+  }
+  if (l.backend) l.backend->SetCaption(caption);
+}
+
+std::string WindowCaption() {
+  auto& l = L();
+  std::lock_guard<std::mutex> lock(l.captionMutex);
+  return l.title + l.captionSuffix;
 }
 
 void SetWindowStyle(WindowStyle style) {
@@ -657,6 +713,12 @@ void BlitToWindow(const uint8_t* pixels, int stride, int height, int srcX, int s
 }
 
 const uint8_t* WindowSurfacePixels() { return L().surface; }
+
+void ReadWindowSurface(uint8_t* out) {
+  auto& l = L();
+  std::lock_guard<std::mutex> lock(l.surfaceMutex);
+  std::memcpy(out, l.surface, sizeof(l.surface));
+}
 
 namespace {
 struct GlossState {

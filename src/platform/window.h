@@ -32,11 +32,22 @@ enum class MsgId : uint32_t {
   User,     // the display-mode toggle
   UserFit,  // User + 1: window fitting
   Quit,
+  MouseWheel,  // wParam: notches, positive away from the player (up)
 };
 
 // Key codes carried by KeyDown / KeyUp / Command in wParam.
 constexpr int32_t kKeyEnter = 13;
 constexpr int32_t kKeyEscape = 27;
+// The keys of the reading comforts (text log, auto-advance), by their
+// virtual-key numbers.
+constexpr int32_t kKeyPageUp = 33;
+constexpr int32_t kKeyPageDown = 34;
+constexpr int32_t kKeyEnd = 35;
+constexpr int32_t kKeyHome = 36;
+constexpr int32_t kKeyUp = 38;
+constexpr int32_t kKeyDown = 40;
+// Letters are their upper-case ASCII codes ('A' to 'Z').
+constexpr bool IsLetterKey(int32_t key) { return key >= 'A' && key <= 'Z'; }
 // The display-mode key: F11, and Alt+Enter (which then is no Enter).
 constexpr int32_t kKeyDisplayMode = 122;
 // The screenshot key: F12 and Print.
@@ -71,7 +82,8 @@ struct AutomationOptions {
   std::vector<Snapshot> snapshots;
   std::string eventsFile;
   int64_t stopAtMs = -1;
-  int screenWidth = 0;  // 0: the backend's own (headless: 1024)
+  int screenWidth = 0;   // 0: the backend's own (headless: 1024)
+  bool gamepads = true;  // the sdl backend reads game controllers
 };
 
 // How a real window shows the 640x480 picture.
@@ -107,6 +119,11 @@ void DestroyMainWindow();
 // The window's icon (the taskbar's and the caption's): width x height
 // pixels, 0xAARRGGBB, rows top-down. Nothing happens without a window system.
 void SetWindowIcon(const uint32_t* argb, int width, int height);
+// The caption is the title given at creation followed by `suffix` (for
+// example " — auto"); "" gives the title alone. Any thread.
+void SetWindowCaptionSuffix(std::string_view suffixUtf8);
+// The caption as it stands.
+std::string WindowCaption();
 void SetWindowStyle(WindowStyle style);
 WindowStyle GetWindowStyle();
 void ShowWindow(ShowCmd cmd);
@@ -166,6 +183,9 @@ void BlitToWindow(const uint8_t* pixels, int stride, int height, int srcX, int s
                   int rows, int dstX, int dstY);
 // The window surface, 640x480 24-bit bottom-up (blue, green, red).
 const uint8_t* WindowSurfacePixels();
+// A copy of it taken under the surface's lock (640 x 480 x 3 bytes), for a
+// thread other than the one that draws on it.
+void ReadWindowSurface(uint8_t* out);
 
 // Writes the window surface as a PNG into the player's pictures folder
 // ($XDG_PICTURES_DIR/vok/, else ~/Pictures/vok/, else `fallbackDir`),

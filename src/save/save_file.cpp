@@ -1,6 +1,7 @@
 #include "save/save_file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cstdio>
@@ -67,8 +68,9 @@ Scratch TakeScratch() {
 }
 
 struct SaveFileState {
-  std::string directory;  // "" for the current directory
-  bool backedUp = false;  // Save.sav.bak kept this run
+  std::string directory;  // "" for the current directory; set at start-up only
+  // Save.sav.bak kept this run (the script thread and the shutdown write).
+  std::atomic<bool> backedUp{false};
 };
 SaveFileState& Files() {
   static SaveFileState state;
@@ -138,7 +140,10 @@ const std::string& SaveDirectory() { return Files().directory; }
 
 void SetSaveDirectory(const std::string& dir) { Files().directory = dir; }
 
-void ResetSaveFileState() { Files() = {}; }
+void ResetSaveFileState() {
+  Files().directory.clear();
+  Files().backedUp = false;
+}
 
 std::string ChooseSaveDirectory(const std::string& wanted, std::string_view title) {
   std::string dir;

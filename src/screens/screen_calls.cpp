@@ -4,8 +4,10 @@
 #include "screens/map_screen.h"
 #include "screens/minigame.h"
 #include "screens/scene_replay.h"
+#include "screens/text_log_screen.h"
 #include "screens/title_screen.h"
 #include "script/screen_calls.h"
+#include "script/text_commands.h"
 
 namespace vok::screens {
 
@@ -18,6 +20,7 @@ void InstallScreenCalls() {
   calls.mapScreen = MapScreen;
   calls.reversiGame = ReversiGame;
   calls.sceneReplay = SceneReplay;
+  script::TextLogHook() = TextLogScreen;
 }
 
 }  // namespace vok::screens

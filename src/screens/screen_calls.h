@@ -4,7 +4,8 @@
 namespace vok::screens {
 
 // The title screen, item screen, map screen, minigame and scene replay
-// behind ZTIT, EFM, EMOV, ZOTH and ZHSS.
+// behind ZTIT, EFM, EMOV, ZOTH and ZHSS, and the text log of the click
+// waits.
 void InstallScreenCalls();
 
 }  // namespace vok::screens

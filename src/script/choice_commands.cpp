@@ -7,15 +7,19 @@
 #include <string>
 
 #include "archive/image.h"
+#include "core/comfort.h"
 #include "core/input.h"
 #include "core/report.h"
 #include "graphics/glyph_text.h"
 #include "graphics/primitives.h"
 #include "platform/clock.h"
 #include "platform/memory.h"
+#include "platform/speech.h"
+#include "platform/text.h"
 #include "platform/window.h"
 #include "script/canvas_commands.h"
 #include "script/text_commands.h"
+#include "script/text_log.h"
 #include "state/store.h"
 
 namespace vok::script {
@@ -49,14 +53,31 @@ struct Block {
   }
 };
 
+// The buttons' texts, read out when they are shown: the page's unspoken
+// text first, then each choice.
+void SpeakChoices(int count) {
+  if (!platform::SpeechOn() || count <= 0) return;
+  std::string said = TakeUnspokenText();
+  for (int k = 0; k < count; ++k) {
+    const std::string text = ExpandRegisters(Arg(2 + k));
+    if (text.empty()) continue;
+    if (!said.empty()) said += "\n";
+    said += text;
+  }
+  if (!said.empty()) platform::Speak(platform::ToUtf8(platform::CodePage::Cp936, said));
+}
+
 Flow Mw() {
   for (;;) {
-    if (core::SkipActive() == 1 || core::LeftPressed()) return Flow::Next;
+    if (core::SkipActive() == 1 || core::LeftPressed() || core::WheelAdvancePressed()) {
+      return Flow::Next;
+    }
     if (core::RightPressed()) {
       const int menu = OpenSystemMenu();
       if (menu == 0) return Flow::EndThread;
       if (menu == 255) return Flow::Next;
     }
+    if (!ServeTextLog()) return Flow::EndThread;
     if (!WaitStep()) return Flow::EndThread;
   }
 }
@@ -104,6 +125,7 @@ Flow Mi() {
       if (menu == 255) return Flow::Next;
     }
     if (core::LeftPressed()) break;
+    if (!ServeTextLog()) return Flow::EndThread;
     if (!WaitStep()) return Flow::EndThread;
   }
   // Where the cursor is now, not where it was pressed.
@@ -183,6 +205,7 @@ Flow Sep() {
   graphics::CopyRect(lit, 0, 0, 640, 480, c.work, 0, 0);
   graphics::Present(c.work, c.screen);
   graphics::Present(graphics::kWindowDC, c.screen);
+  SpeakChoices(count);
 
   // A button's look from `from` onto the screen and the window.
   auto show = [&](int k, const Canvas& from) {

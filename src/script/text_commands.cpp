@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <string>
 
+#include "core/comfort.h"
 #include "core/input.h"
 #include "core/report.h"
 #include "graphics/canvas.h"
@@ -13,9 +15,13 @@
 #include "graphics/primitives.h"
 #include "platform/clock.h"
 #include "platform/fonts.h"
+#include "platform/speech.h"
+#include "platform/text.h"
 #include "platform/window.h"
 #include "save/save_file.h"
 #include "script/interpreter.h"
+#include "script/text_log.h"
+#include "sound/wave_stream.h"
 #include "state/store.h"
 
 namespace vok::script {
@@ -55,6 +61,7 @@ struct TextState {
   std::string faceName;  // the face of the last CS
   int32_t replayActive = 0;
   SystemMenuFn menu = nullptr;
+  TextLogFn textLog = nullptr;
 };
 TextState& State() {
   static TextState state;
@@ -138,7 +145,8 @@ Flow TypeText(const char* text, uint32_t colour, const char* command) {
   };
   size_t i = 0;
   while (i < kTextLimit) {
-    if (core::LeftPressed()) fast = true;  // the rest appears without pauses
+    // The rest appears without pauses (wheel down is a click here too).
+    if (core::LeftPressed() || core::WheelAdvancePressed()) fast = true;
     if (core::RightPressed()) {
       const int menu = OpenSystemMenu();
       if (menu == 0) return Flow::EndThread;
@@ -152,6 +160,7 @@ Flow TypeText(const char* text, uint32_t colour, const char* command) {
     } else if (b == '\r') {
       live.cursorX = live.textLeft;
       live.cursorY = WrapAdd(live.cursorY, live.lineStep);
+      LogLineBreak();
       i += 1;
     } else if (b == 'R') {
       // A register display: up to four bytes of register number.
@@ -183,6 +192,7 @@ Flow TypeText(const char* text, uint32_t colour, const char* command) {
           }
           const char pair[2] = {'\xA3', static_cast<char>(0xB0 + digit)};
           DrawAtCursor(pair, 2, colour);
+          LogCharacter(colour, std::string_view(pair, 2));
           live.cursorX = WrapAdd(live.cursorX, live.charStep);
           if (!pause()) return Flow::EndThread;
         }
@@ -195,6 +205,7 @@ Flow TypeText(const char* text, uint32_t colour, const char* command) {
       const size_t length = second == 0 ? 1 : 2;
       i += length;
       if (!(b == 0xA1 && second == 0xA1)) DrawAtCursor(pair, length, colour);  // "　" draws nothing
+      LogCharacter(colour, std::string_view(pair, length));
       live.cursorX = WrapAdd(live.cursorX, live.charStep);
     }
     if (!pause()) return Flow::EndThread;
@@ -220,6 +231,8 @@ Flow Cpl() {
   // ended the drawing.
   const int64_t width = static_cast<int64_t>(strnlen(text, kTextLimit)) * Live().charStep;
   ScreenToWindow(x, y, width, Live().fontHeight);
+  LogWholeLine(ColourOf(ArgInt(1), ArgInt(2), ArgInt(3)),
+               ExpandRegisters(std::string_view(text, strnlen(text, kTextLimit))));
   return Flow::Next;
 }
 
@@ -252,13 +265,44 @@ void DrawIconFrame(int64_t f) {
   IconAreaToWindow();
 }
 
+// Whether a voice (a name beginning with V) is still playing on a channel:
+// auto-advance lets it finish.
+bool VoicePlaying() {
+  // The player ends a channel (and clears its name) on its own thread.
+  std::lock_guard<std::mutex> lock(sound::Wave().lock);
+  for (const sound::WaveChannel& c : sound::Wave().channels) {
+    if (c.active == 1 && c.state == sound::WAVE_PLAY && (c.name[0] == 'V' || c.name[0] == 'v')) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The text typed since the last click wait, said aloud when speech is on.
+void SpeakNewText() {
+  const std::string text = TakeUnspokenText();
+  if (!text.empty() && platform::SpeechOn()) {
+    platform::Speak(platform::ToUtf8(platform::CodePage::Cp936, text));
+  }
+}
+
+// How long auto-advance lets a page of `characters` stand.
+uint32_t AutoAdvanceMs(int characters) {
+  return static_cast<uint32_t>(std::max<int64_t>(1500, 60 * static_cast<int64_t>(characters)));
+}
+
 Flow Cw() {
   const int32_t mode = ArgInt(1);
   save::TakeCheckpoint();  // a save made during this wait comes back to it
   graphics::Present(graphics::kWindowDC, Canv().screen);
+  SpeakNewText();
   uint32_t t = platform::TickCount();
   int64_t f = 0;
   bool closedByMenu = false;
+  // Auto-advance ends only a wait that follows text.
+  const int characters = LogPageCharacters();
+  const uint32_t autoMs = AutoAdvanceMs(characters);
+  uint32_t waited = 0, lastTick = t;
   for (;;) {
     if (core::SkipActive() == 1) break;
     if (core::RightPressed()) {
@@ -269,7 +313,19 @@ Flow Cw() {
         break;
       }
     }
-    if (core::LeftPressed()) break;
+    if (core::LeftPressed() || core::WheelAdvancePressed()) break;
+    uint32_t paused = 0;
+    if (!ServeTextLog(&paused)) return Flow::EndThread;
+    {
+      // The time of the wait that counts for auto-advance leaves out the
+      // time the log was open.
+      const uint32_t now = platform::TickCount();
+      waited += now - lastTick - std::min(paused, now - lastTick);
+      lastTick = now;
+    }
+    if (characters > 0 && core::Comfort().autoAdvance == 1 && waited >= autoMs && !VoicePlaying()) {
+      break;
+    }
     if (!WaitStep()) return Flow::EndThread;
     const uint32_t now = platform::TickCount();
     // Later than t + intervalMs, on the wrapping 32-bit clock.
@@ -283,6 +339,7 @@ Flow Cw() {
   RestoreIconArea();
   IconAreaToWindow();
   if (mode == 2) {  // a new page
+    LogPageBreak();
     state::SceneState& live = Live();
     live.cursorX = live.textLeft;
     live.cursorY = live.textTop;
@@ -299,6 +356,16 @@ Flow Cw() {
 int32_t& ReplayActive() { return State().replayActive; }
 
 SystemMenuFn& SystemMenuHook() { return State().menu; }
+
+TextLogFn& TextLogHook() { return State().textLog; }
+
+int ServeTextLog(uint32_t* pausedMs) {
+  if (!core::TextLogRequested() || !State().textLog) return 1;
+  const uint32_t opened = platform::TickCount();
+  const int answer = State().textLog();
+  if (pausedMs) *pausedMs += platform::TickCount() - opened;
+  return answer == 0 ? 0 : 1;
+}
 
 int OpenSystemMenu() {
   // The system menu (given the main window) opens here.

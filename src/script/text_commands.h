@@ -28,6 +28,17 @@ SystemMenuFn& SystemMenuHook();
 // Runs the hook for one right press: its answer, or 1 without a hook.
 int OpenSystemMenu();
 
+// The text log that wheel up, Page Up or L opens in a click wait (CW, MW).
+// It answers 0 when the program is closing (the thread ends), anything
+// else when the player closed it; the picture and the wait are then as
+// they were. Null until the screen is wired in: the request is dropped.
+using TextLogFn = int (*)();
+TextLogFn& TextLogHook();
+// A click wait's share of the reading comforts: 1 to go on waiting, 0 when
+// the thread must end. Opens the text log on a request (adding the time it
+// was open to *pausedMs when given).
+int ServeTextLog(uint32_t* pausedMs = nullptr);
+
 // The face name used by the last CS (kept outside the scene record); empty
 // before the first CS, which lets the platform choose a face.
 std::string_view CurrentFaceName();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/comfort.h"
 #include "core/input.h"
 #include "graphics/canvas.h"
 #include "platform/clock.h"
@@ -170,11 +171,18 @@ int32_t MainWindowProc(Message& msg) {
       if (msg.wParam == platform::kKeyEnter) {
         LatchLeftPress(msg);
       } else if (msg.wParam == platform::kKeyEscape) {
-        platform::SendMessage(MsgId::Close);
+        // Over the text log, Escape closes the log, not the game.
+        if (core::Comfort().logOpen == 1) {
+          core::Comfort().keys.fetch_or(core::kComfortEscape);
+        } else {
+          platform::SendMessage(MsgId::Close);
+        }
       } else if (msg.wParam == platform::kKeyDisplayMode) {
         OnDisplayKey();
       } else if (msg.wParam == platform::kKeyScreenshot) {
         OnScreenshotKey();
+      } else if (msg.id == MsgId::KeyDown) {
+        core::LatchComfortKey(msg.wParam);
       }
       return 0;
     case MsgId::KeyUp:
@@ -195,6 +203,7 @@ int32_t MainWindowProc(Message& msg) {
       return 0;
     }
     case MsgId::RButtonUp: return 0;
+    case MsgId::MouseWheel: core::LatchWheel(msg.wParam); return 0;
     case MsgId::User: OnToggle(); return 0;
     case MsgId::UserFit:
       OnFit();

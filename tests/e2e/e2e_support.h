@@ -95,6 +95,8 @@ class GameDir {
     setenv("XDG_RUNTIME_DIR", (dir_ / "runtime").c_str(), 1);
   }
   const fs::path& Path() const { return dir_; }
+  // The player's configuration directory of the runs ($XDG_CONFIG_HOME).
+  const fs::path& ConfigHome() const { return configHome_; }
   fs::path operator/(const std::string& name) const { return dir_ / name; }
   // The game's title, which names its one-copy lock: the test's name and
   // its build tree, so that runs of other checkouts never meet it.

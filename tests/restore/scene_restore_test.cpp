@@ -5,6 +5,7 @@
 #include "graphics/transitions.h"
 #include "restore_fixture.h"
 #include "save/save_file.h"
+#include "script/text_log.h"
 
 namespace vok::test {
 namespace {
@@ -45,6 +46,21 @@ TEST_F(SceneRestore, RebuildsThePictureAndCopiesTheRecordEverywhere) {
   EXPECT_TRUE(SameRecord(Store().slots[0], withCursor));
   EXPECT_TRUE(SameRecord(Store().slots[11], withCursor));
   EXPECT_TRUE(SameRecord(Store().slots[3], record));
+}
+
+// The text log holds the pages read before a load only until the load:
+// the restored scene starts it afresh.
+TEST_F(SceneRestore, StartsTheTextLogAfresh) {
+  script::LogCharacter(0xFFFFFF, "\xD3\xEA");
+  script::LogPageBreak();
+  script::LogCharacter(0xFFFFFF, "\xCD\xA3");
+  ASSERT_EQ(script::TextLogPages().size(), 2u);
+  Store().slots[3] = SceneRecord();
+  ASSERT_EQ(script::RestoreScene(3), 1);
+  ASSERT_EQ(script::TextLogPages().size(), 1u);
+  EXPECT_TRUE(script::TextLogPages()[0].lines.empty());
+  EXPECT_EQ(script::LogPageCharacters(), 0);
+  EXPECT_EQ(script::TakeUnspokenText(), "");
 }
 
 TEST_F(SceneRestore, SlotZeroMeansTheResumeSlot) {

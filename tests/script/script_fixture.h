@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "core/comfort.h"
 #include "core/input.h"
 #include "core/report.h"
 #include "platform/clock.h"
 #include "screens/screen_calls.h"
 #include "script/interpreter.h"
 #include "script/script_store.h"
+#include "script/text_log.h"
 #include "state/store.h"
 
 namespace vok::test {
@@ -29,6 +31,8 @@ class ScriptTest : public ::testing::Test {
     script::ResetScriptData();
     state::ResetStore();
     core::ResetInput();
+    core::ResetComfort();
+    script::ClearTextLog();
     screens::InstallScreenCalls();
     script::Runtime().ended = false;
     core::Reports().enabled = true;

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "core/comfort.h"
 #include "core/input.h"
 #include "graphics/canvas.h"
 #include "platform/clock.h"
@@ -30,6 +35,7 @@ class Shell : public ::testing::Test {
   }
   void SetUp() override {
     core::ResetInput();
+    core::ResetComfort();
     Drain();
   }
   // Runs every queued message through the window procedure.
@@ -100,6 +106,103 @@ TEST_F(Shell, EnterActsAsTheLeftButtonWithoutTouchingAutoSkip) {
   Message other = At(MsgId::KeyDown, 1, 1, 'A');
   shell::MainWindowProc(other);
   EXPECT_EQ(In().leftDown, 0);
+}
+
+// The reading comforts' keys and the wheel reach the script thread as
+// latches; the auto-advance key flips auto-advance and the caption at once.
+TEST_F(Shell, ComfortKeysAndTheWheelAreLatchedAndAToggleAutoAdvance) {
+  struct Case {
+    int32_t key;
+    uint32_t bit;
+  } const cases[] = {
+      {platform::kKeyPageUp, core::kComfortPageUp},
+      {platform::kKeyPageDown, core::kComfortPageDown},
+      {platform::kKeyUp, core::kComfortLineUp},
+      {platform::kKeyDown, core::kComfortLineDown},
+      {platform::kKeyHome, core::kComfortHome},
+      {platform::kKeyEnd, core::kComfortEnd},
+      {'L', core::kComfortLog},
+      {'Q', 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.key);
+    Message m = At(MsgId::KeyDown, 1, 1, k.key);
+    shell::MainWindowProc(m);
+    EXPECT_EQ(core::TakeComfortKeys(), k.bit);
+    EXPECT_EQ(In().leftDown, 0);
+  }
+  for (int32_t notches : {2, -1, -3}) {
+    Message m = At(MsgId::MouseWheel, 1, 1, notches);
+    shell::MainWindowProc(m);
+  }
+  EXPECT_EQ(core::TakeWheelUp(), 2);
+  EXPECT_EQ(core::TakeWheelDown(), 4);
+  EXPECT_EQ(core::TakeWheelDown(), 0);
+
+  EXPECT_EQ(platform::WindowCaption(), "shell-test");
+  Message a = At(MsgId::KeyDown, 1, 1, 'A');
+  shell::MainWindowProc(a);
+  EXPECT_EQ(core::Comfort().autoAdvance, 1);
+  EXPECT_EQ(platform::WindowCaption(), "shell-test — auto");
+  EXPECT_EQ(core::TakeComfortKeys(), 0u);
+  shell::MainWindowProc(a);
+  EXPECT_EQ(core::Comfort().autoAdvance, 0);
+  EXPECT_EQ(platform::WindowCaption(), "shell-test");
+
+  // Over the text log Escape is the log's.
+  core::Comfort().logOpen = 1;
+  Message escape = At(MsgId::KeyDown, 1, 1, platform::kKeyEscape);
+  shell::MainWindowProc(escape);
+  EXPECT_EQ(core::TakeComfortKeys(), core::kComfortEscape);
+  core::Comfort().logOpen = 0;
+}
+
+// The player's config file: switches, the auto-advance key, and values
+// that are not understood (the default stays).
+TEST_F(Shell, ComfortSettingsComeFromThePlayersConfigFile) {
+  namespace fs = std::filesystem;
+  const fs::path home = fs::path(VOK_BINARY_DIR) / "shell-test-home";
+  fs::remove_all(home);
+  fs::create_directories(home / "config" / "vok");
+  for (const char* v :
+       {"HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+    setenv(v, home.c_str(), 1);
+  }
+  setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+  struct Case {
+    const char* ini;
+    bool textLog, wheelAdvance, autoAtStart, gamepad, speak;
+    int32_t autoKey;
+  } const cases[] = {
+      {"", true, true, false, true, false, 'A'},
+      {"text-log = off\nwheel-advance = no\nauto-advance = on\ngamepad = 0\nspeak = yes\n", false,
+       false, true, false, true, 'A'},
+      {"auto-advance-key = n\n", true, true, false, true, false, 'N'},
+      {"auto-advance-key = off\n", true, true, false, true, false, 0},
+      {"auto-advance-key = L\n", true, true, false, true, false, 'A'},  // L is the log's
+      {"wheel-advance = maybe\nauto-advance-key = F1\n", true, true, false, true, false, 'A'},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.ini);
+    std::ofstream(home / "config" / "vok" / "vok.ini") << "[vok]\n" << k.ini;
+    core::ResetComfort();
+    core::LoadComfortSettings();
+    const core::ComfortSettings& s = core::ComfortConfig();
+    EXPECT_EQ(s.textLog, k.textLog);
+    EXPECT_EQ(s.wheelAdvance, k.wheelAdvance);
+    EXPECT_EQ(s.autoAtStart, k.autoAtStart);
+    EXPECT_EQ(s.gamepad, k.gamepad);
+    EXPECT_EQ(s.speak, k.speak);
+    EXPECT_EQ(s.autoKey, k.autoKey);
+  }
+  // A key switched off toggles nothing.
+  Message a = At(MsgId::KeyDown, 1, 1, 'A');
+  core::ResetComfort();
+  std::ofstream(home / "config" / "vok" / "vok.ini") << "[vok]\nauto-advance-key = off\n";
+  core::LoadComfortSettings();
+  shell::MainWindowProc(a);
+  EXPECT_EQ(core::Comfort().autoAdvance, 0);
+  core::ResetComfort();
 }
 
 TEST_F(Shell, RectangleQueriesAreStrictOnEverySide) {

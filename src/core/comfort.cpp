@@ -1,0 +1,131 @@
+#include "core/comfort.h"
+
+#include <cctype>
+#include <cstdio>
+
+#include "platform/player_config.h"
+#include "platform/window.h"
+
+namespace vok::core {
+
+ComfortInput& Comfort() {
+  static ComfortInput input;
+  return input;
+}
+
+ComfortSettings& ComfortConfig() {
+  static ComfortSettings settings;
+  return settings;
+}
+
+int ParseSwitch(const std::string& value) {
+  std::string v;
+  for (char c : value) v += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (v == "on" || v == "yes" || v == "true" || v == "1") return 1;
+  if (v == "off" || v == "no" || v == "false" || v == "0") return 0;
+  return -1;
+}
+
+namespace {
+
+void ReadSwitch(const char* key, bool& out) {
+  const std::string v = platform::PlayerConfigValue(key);
+  if (v.empty()) return;
+  const int s = ParseSwitch(v);
+  if (s < 0) {
+    std::fprintf(stderr, "vok: %s: %s = %s is not on or off; kept %s\n",
+                 platform::PlayerConfigPath().c_str(), key, v.c_str(), out ? "on" : "off");
+    return;
+  }
+  out = s == 1;
+}
+
+}  // namespace
+
+void LoadComfortSettings() {
+  ComfortSettings& s = ComfortConfig();
+  ReadSwitch("text-log", s.textLog);
+  ReadSwitch("wheel-advance", s.wheelAdvance);
+  ReadSwitch("auto-advance", s.autoAtStart);
+  ReadSwitch("gamepad", s.gamepad);
+  ReadSwitch("speak", s.speak);
+  const std::string key = platform::PlayerConfigValue("auto-advance-key");
+  if (!key.empty()) {
+    const unsigned char c = static_cast<unsigned char>(key[0]);
+    if (key.size() == 1 && std::isalpha(c)) {
+      s.autoKey = std::toupper(c);
+    } else if (ParseSwitch(key) == 0) {
+      s.autoKey = 0;
+    } else {
+      std::fprintf(stderr, "vok: %s: auto-advance-key = %s is not a letter; kept %c\n",
+                   platform::PlayerConfigPath().c_str(), key.c_str(), static_cast<char>(s.autoKey));
+    }
+  }
+  // L opens the log; it cannot also be the auto-advance key.
+  if (s.autoKey == 'L') s.autoKey = 'A';
+}
+
+void SetAutoAdvance(bool on) {
+  Comfort().autoAdvance = on ? 1 : 0;
+  platform::SetWindowCaptionSuffix(on ? kAutoCaption : "");
+}
+
+void ToggleAutoAdvance() { SetAutoAdvance(Comfort().autoAdvance == 0); }
+
+void LatchWheel(int32_t notches) {
+  // A runaway device cannot push the counts anywhere near overflow.
+  notches = notches > 100 ? 100 : notches < -100 ? -100 : notches;
+  if (notches > 0 && Comfort().wheelUp < 1000) Comfort().wheelUp += notches;
+  if (notches < 0 && Comfort().wheelDown < 1000) Comfort().wheelDown += -notches;
+}
+
+bool LatchComfortKey(int32_t key) {
+  uint32_t bit = 0;
+  switch (key) {
+    case platform::kKeyPageUp: bit = kComfortPageUp; break;
+    case platform::kKeyPageDown: bit = kComfortPageDown; break;
+    case platform::kKeyUp: bit = kComfortLineUp; break;
+    case platform::kKeyDown: bit = kComfortLineDown; break;
+    case platform::kKeyHome: bit = kComfortHome; break;
+    case platform::kKeyEnd: bit = kComfortEnd; break;
+    case 'L': bit = kComfortLog; break;
+    default: break;
+  }
+  if (key != 0 && key == ComfortConfig().autoKey) {
+    ToggleAutoAdvance();
+    return true;
+  }
+  if (bit == 0) return false;
+  Comfort().keys.fetch_or(bit);
+  return true;
+}
+
+int32_t TakeWheelUp() { return Comfort().wheelUp.exchange(0); }
+int32_t TakeWheelDown() { return Comfort().wheelDown.exchange(0); }
+uint32_t TakeComfortKeys() { return Comfort().keys.exchange(0); }
+
+int WheelAdvancePressed() {
+  if (Comfort().wheelDown == 0) return 0;
+  TakeWheelDown();
+  return ComfortConfig().wheelAdvance ? 1 : 0;
+}
+
+int TextLogRequested() {
+  ComfortInput& c = Comfort();
+  if (c.wheelUp == 0 && (c.keys & (kComfortLog | kComfortPageUp)) == 0) return 0;
+  TakeWheelUp();
+  c.keys.fetch_and(~(kComfortLog | kComfortPageUp));
+  return ComfortConfig().textLog ? 1 : 0;
+}
+
+void ResetComfort() {
+  ComfortInput& c = Comfort();
+  c.wheelUp = 0;
+  c.wheelDown = 0;
+  c.keys = 0;
+  c.logOpen = 0;
+  SetAutoAdvance(false);
+  ComfortConfig() = ComfortSettings{};
+}
+
+}  // namespace vok::core

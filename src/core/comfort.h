@@ -1,0 +1,73 @@
+// The reading comforts' share of the input: the mouse wheel, the keys of
+// the text log and the auto-advance switch, and the player's choices about
+// them. As with InputState, the window procedure sets these words and the
+// script thread's queries take them; none of them is part of the game's
+// own state, and with none of the new input they are never touched.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+namespace vok::core {
+
+// Keys latched for the text log, one bit each.
+enum ComfortKey : uint32_t {
+  kComfortLog = 1u << 0,  // L, or the gamepad's left shoulder: open (or close) the log
+  kComfortPageUp = 1u << 1,
+  kComfortPageDown = 1u << 2,
+  kComfortLineUp = 1u << 3,
+  kComfortLineDown = 1u << 4,
+  kComfortHome = 1u << 5,
+  kComfortEnd = 1u << 6,
+  kComfortEscape = 1u << 7,  // only while the log is open; otherwise Escape asks to quit
+};
+
+struct ComfortInput {
+  std::atomic<int32_t> wheelUp{0}, wheelDown{0};  // notches latched and not yet taken
+  std::atomic<uint32_t> keys{0};                  // ComfortKey bits
+  std::atomic<int32_t> logOpen{0};                // 1 while the text log is shown
+  std::atomic<int32_t> autoAdvance{0};            // 1 while auto-advance is on
+};
+ComfortInput& Comfort();
+
+// What the player chose in the config file (read once at start-up).
+struct ComfortSettings {
+  bool textLog = true;       // text-log
+  bool wheelAdvance = true;  // wheel-advance: wheel down acts as a click in click waits
+  bool autoAtStart = false;  // auto-advance
+  int32_t autoKey = 'A';     // auto-advance-key: a letter, or 0 for none
+  bool gamepad = true;       // gamepad
+  bool speak = false;        // speak
+};
+ComfortSettings& ComfortConfig();
+// Reads the keys above from the player's config file; a value that is not
+// understood is reported on standard error and the default kept.
+void LoadComfortSettings();
+// "on", "yes", "true", "1" -> 1; "off", "no", "false", "0" -> 0; else -1.
+int ParseSwitch(const std::string& value);
+
+// The caption's mark of auto-advance.
+inline constexpr char kAutoCaption[] = " — auto";
+// Flips auto-advance and shows it in the caption.
+void ToggleAutoAdvance();
+void SetAutoAdvance(bool on);
+
+// The window procedure's share: a wheel message and a key that is not
+// Enter or Escape. True when the key was one of the comforts'.
+void LatchWheel(int32_t notches);
+bool LatchComfortKey(int32_t key);
+
+// Queries of the script thread. A wheel-down notch in a click wait, when
+// the wheel advances (takes every latched notch); a request to open the
+// text log (wheel up, Page Up, L), when the log is on (takes them all).
+int WheelAdvancePressed();
+int TextLogRequested();
+// Takes the latched notches and keys (for the log's own loop).
+int32_t TakeWheelUp();
+int32_t TakeWheelDown();
+uint32_t TakeComfortKeys();
+
+// Test hook: every word back to 0 and the settings to their defaults.
+void ResetComfort();
+
+}  // namespace vok::core

@@ -1,0 +1,111 @@
+#include "platform/speech.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+#ifdef VOK_HAVE_SPEECHD
+#include <libspeechd.h>
+#endif
+
+namespace vok::platform {
+namespace {
+
+struct Speech {
+  std::mutex mutex;
+  SpeechOutput output = SpeechOutput::Off;
+  std::FILE* log = nullptr;
+#ifdef VOK_HAVE_SPEECHD
+  SPDConnection* connection = nullptr;
+#endif
+};
+Speech& S() {
+  static Speech* speech = new Speech;  // threads may still speak at exit
+  return *speech;
+}
+
+// One line of the log: line breaks and other control bytes become spaces.
+std::string OneLine(std::string_view utf8) {
+  std::string out;
+  for (char c : utf8) out += (static_cast<unsigned char>(c) < 0x20) ? ' ' : c;
+  return out;
+}
+
+}  // namespace
+
+bool SpeechDispatcherBuiltIn() {
+#ifdef VOK_HAVE_SPEECHD
+  return true;
+#else
+  return false;
+#endif
+}
+
+bool StartSpeech(SpeechOutput output, const std::string& logPath, std::string& error) {
+  Speech& s = S();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (output == SpeechOutput::Log) {
+    s.log = std::fopen(logPath.c_str(), "wb");
+    if (!s.log) {
+      error = "cannot write the speech log " + logPath;
+      return false;
+    }
+    s.output = output;
+    return true;
+  }
+  if (output == SpeechOutput::Dispatcher) {
+#ifdef VOK_HAVE_SPEECHD
+    char* why = nullptr;
+    s.connection = spd_open2("vok", "main", nullptr, SPD_MODE_THREADED, nullptr, 1, &why);
+    if (!s.connection) {
+      error = std::string("speech-dispatcher is not running or cannot be reached") +
+              (why ? std::string(" (") + why + ")" : std::string()) + "; speech is off";
+      std::free(why);
+      return false;
+    }
+    std::free(why);
+    s.output = output;
+    return true;
+#else
+    error = "this build of vok has no speech (it was built without libspeechd); speech is off";
+    return false;
+#endif
+  }
+  return true;
+}
+
+bool SpeechOn() { return S().output != SpeechOutput::Off; }
+
+void Speak(std::string_view utf8) {
+  Speech& s = S();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (s.output == SpeechOutput::Log && s.log) {
+    const std::string line = OneLine(utf8) + "\n";
+    std::fwrite(line.data(), 1, line.size(), s.log);
+    std::fflush(s.log);
+  }
+#ifdef VOK_HAVE_SPEECHD
+  if (s.output == SpeechOutput::Dispatcher && s.connection) {
+    spd_cancel(s.connection);
+    const std::string text(utf8);
+    spd_say(s.connection, SPD_TEXT, text.c_str());
+  }
+#endif
+}
+
+void StopSpeech() {
+  Speech& s = S();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (s.log) std::fclose(s.log);
+  s.log = nullptr;
+#ifdef VOK_HAVE_SPEECHD
+  if (s.connection) {
+    spd_cancel(s.connection);
+    spd_close(s.connection);
+  }
+  s.connection = nullptr;
+#endif
+  s.output = SpeechOutput::Off;
+}
+
+}  // namespace vok::platform

@@ -1,0 +1,201 @@
+#include "screens/text_log_screen.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "core/comfort.h"
+#include "core/input.h"
+#include "graphics/canvas.h"
+#include "graphics/glyph_text.h"
+#include "graphics/primitives.h"
+#include "platform/clock.h"
+#include "platform/window.h"
+#include "script/text_log.h"
+#include "state/store.h"
+
+namespace vok::screens {
+namespace {
+
+constexpr int kW = 640, kH = 480;
+constexpr int kMargin = 16;
+constexpr int kDarken = 88;     // of 256: the picture stays faintly visible
+constexpr int kWheelLines = 3;  // lines per notch
+constexpr uint32_t kGrey = 0x808080;
+constexpr uint32_t kRefreshMs = 250;
+
+// One row of the log as shown: a line of a page, or the gap between pages.
+struct Row {
+  const script::LogLine* line = nullptr;  // null: the gap between two pages
+};
+
+std::vector<Row> Rows() {
+  std::vector<Row> rows;
+  const auto& pages = script::TextLogPages();
+  for (const script::LogPage& page : pages) {
+    size_t end = page.lines.size();
+    while (end > 0 && page.lines[end - 1].runs.empty()) --end;  // trailing empty lines
+    if (end == 0) continue;
+    if (!rows.empty()) rows.push_back({nullptr});
+    for (size_t i = 0; i < end; ++i) rows.push_back({&page.lines[i]});
+  }
+  return rows;
+}
+
+void FillRect(graphics::Canvas& c, int x, int y, int w, int h, uint32_t colour) {
+  for (int yy = std::max(0, y); yy < std::min(kH, y + h); ++yy) {
+    for (int xx = std::max(0, x); xx < std::min(kW, x + w); ++xx) {
+      uint8_t* p = c.At(xx, yy);
+      p[0] = static_cast<uint8_t>(colour >> 16);
+      p[1] = static_cast<uint8_t>(colour >> 8);
+      p[2] = static_cast<uint8_t>(colour);
+    }
+  }
+}
+
+class LogView {
+ public:
+  LogView() : rows_(Rows()) {
+    const state::SceneState& live = state::Store().live;
+    fontHeight_ = live.fontHeight > 0 ? live.fontHeight : 24;
+    fontDescent_ = live.fontDescent;
+    charStep_ = live.charStep > 0 ? live.charStep : fontHeight_;
+    lineStep_ = std::max(live.lineStep, fontHeight_);
+    visible_ = std::max(1, (kH - 2 * kMargin) / lineStep_);
+    top_ = MaxTop();
+    kept_.resize(static_cast<size_t>(kW) * kH * 3);
+    platform::ReadWindowSurface(kept_.data());
+    backdrop_ = kept_;
+    graphics::Canvas b = Wrap(backdrop_);
+    graphics::DarkenRect(b, 0, 0, kW, kH, kDarken);
+    frame_.resize(backdrop_.size());
+  }
+
+  bool Empty() const { return rows_.empty(); }
+  int MaxTop() const { return std::max(0, static_cast<int>(rows_.size()) - visible_); }
+  int Top() const { return top_; }
+  void ScrollTo(int top) {
+    top = std::clamp(top, 0, MaxTop());
+    if (top != top_) dirty_ = true;
+    top_ = top;
+  }
+  int Visible() const { return visible_; }
+  int LineStep() const { return lineStep_; }
+
+  // Draws the view when it changed, and now and then in any case: a
+  // repaint of the window (an expose) puts the game's picture back.
+  void Show(uint32_t now) {
+    if (!dirty_ && now - shownAt_ < kRefreshMs) return;
+    dirty_ = false;
+    shownAt_ = now;
+    frame_ = backdrop_;
+    graphics::Canvas c = Wrap(frame_);
+    c.font = graphics::Canv().screen.font;
+    for (int i = 0; i < visible_ && top_ + i < static_cast<int>(rows_.size()); ++i) {
+      const int y = kMargin + i * lineStep_;
+      const Row& row = rows_[static_cast<size_t>(top_ + i)];
+      if (!row.line) {
+        FillRect(c, kMargin, y + lineStep_ / 2, kW - 3 * kMargin, 1, kGrey);
+        continue;
+      }
+      int x = kMargin;
+      for (const script::LogRun& run : row.line->runs) {
+        for (size_t k = 0; k < run.text.size() && x < kW;) {
+          const uint8_t b = static_cast<uint8_t>(run.text[k]);
+          const size_t n = (b >= 0x81 && k + 1 < run.text.size()) ? 2 : 1;
+          const std::string_view ch(run.text.data() + k, n);
+          if (ch != "\xA1\xA1") {
+            graphics::DrawGlyph(c, x, y, fontDescent_, fontHeight_, run.colour, ch, c.pixels);
+          }
+          x += charStep_;
+          k += n;
+        }
+      }
+    }
+    // Where the view lies in the whole log.
+    const int track = kH - 2 * kMargin;
+    const int total = std::max(1, static_cast<int>(rows_.size()));
+    const int thumb = std::max(8, track * std::min(visible_, total) / total);
+    const int at = MaxTop() == 0 ? 0 : (track - thumb) * top_ / MaxTop();
+    FillRect(c, kW - kMargin, kMargin, 3, track, 0x404040);
+    FillRect(c, kW - kMargin, kMargin + at, 3, thumb, 0xC0C0C0);
+    platform::BlitToWindow(frame_.data(), kW * 3, kH, 0, 0, kW, kH, 0, 0);
+  }
+
+  // The window as it was.
+  void GiveBack() { platform::BlitToWindow(kept_.data(), kW * 3, kH, 0, 0, kW, kH, 0, 0); }
+
+ private:
+  static graphics::Canvas Wrap(std::vector<uint8_t>& pixels) {
+    graphics::Canvas c;
+    c.pixels = pixels.data();
+    c.width = kW;
+    c.height = kH;
+    c.stride = kW * 3;
+    return c;
+  }
+
+  std::vector<Row> rows_;
+  std::vector<uint8_t> kept_, backdrop_, frame_;
+  int fontHeight_ = 24, fontDescent_ = 0, charStep_ = 24, lineStep_ = 24;
+  int visible_ = 1, top_ = 0;
+  bool dirty_ = true;
+  uint32_t shownAt_ = 0;
+};
+
+// Runs the view; 1 closed by the player, 0 the program is closing.
+int RunLog(LogView& view) {
+  bool dragging = false;
+  int dragFromY = 0, dragFromTop = 0;
+  for (;;) {
+    view.Show(platform::TickCount());
+    platform::SleepMs(1);
+    if (core::QuitRequested() == 1) return 0;
+    if (core::RightPressed()) return 1;
+    const uint32_t keys = core::TakeComfortKeys();
+    if (keys & (core::kComfortEscape | core::kComfortLog)) return 1;
+    int top = view.Top();
+    if (keys & core::kComfortPageUp) top -= view.Visible();
+    if (keys & core::kComfortPageDown) top += view.Visible();
+    if (keys & core::kComfortLineUp) top -= 1;
+    if (keys & core::kComfortLineDown) top += 1;
+    if (keys & core::kComfortHome) top = 0;
+    if (keys & core::kComfortEnd) top = view.MaxTop();
+    top -= kWheelLines * core::TakeWheelUp();
+    if (const int down = core::TakeWheelDown()) {
+      if (view.Top() >= view.MaxTop()) return 1;  // wheel down past the end
+      top += kWheelLines * down;
+    }
+    // Dragging moves the text with the pointer.
+    core::Point p;
+    core::GetCursorClient(p);
+    if (core::LeftPressed()) {
+      dragging = true;
+      dragFromY = p.y;
+      dragFromTop = top;
+    }
+    if (dragging) {
+      top = dragFromTop - (p.y - dragFromY) / view.LineStep();
+      if (core::LeftReleased()) dragging = false;
+    }
+    view.ScrollTo(top);
+  }
+}
+
+}  // namespace
+
+int TextLogScreen() {
+  LogView view;
+  if (view.Empty()) return 1;
+  core::Comfort().logOpen = 1;
+  const int answer = RunLog(view);
+  core::Comfort().logOpen = 0;
+  if (answer != 0) view.GiveBack();
+  // Keys and notches meant for the log stay with it.
+  core::TakeComfortKeys();
+  core::TakeWheelDown();
+  core::TakeWheelUp();
+  return answer;
+}
+
+}  // namespace vok::screens

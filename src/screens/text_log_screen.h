@@ -1,0 +1,15 @@
+// The text log's screen: the pages already read, in the message face, over
+// a darkened copy of the window's picture. It draws only on the window (no
+// canvas is touched), so closing it gives back exactly the picture it
+// covered, and the click wait that opened it goes on.
+#pragma once
+
+namespace vok::screens {
+
+// Shows the log scrolled to its end and runs it: wheel, Up/Down, Page
+// Up/Down, Home/End and dragging scroll it; wheel down at the end, a right
+// click, Escape or L close it. 1 when closed (or when there is nothing to
+// show), 0 when the program is closing.
+int TextLogScreen();
+
+}  // namespace vok::screens

@@ -1,0 +1,147 @@
+#include "script/text_log.h"
+
+#include <cstdlib>
+
+#include "state/store.h"
+
+namespace vok::script {
+namespace {
+
+struct TextLogState {
+  std::deque<LogPage> pages{LogPage{}};
+  std::string unspoken;
+  bool unspokenLineOpen = false;  // the unspoken text ends inside a line
+  bool lineEnded = false;         // a CPL line: what follows starts a line of its own
+};
+TextLogState& State() {
+  static TextLogState state;
+  return state;
+}
+
+LogPage& Current() { return State().pages.back(); }
+
+LogLine& CurrentLine() {
+  LogPage& page = Current();
+  if (page.lines.empty() || State().lineEnded) page.lines.emplace_back();
+  State().lineEnded = false;
+  return page.lines.back();
+}
+
+void Append(LogLine& line, uint32_t colour, std::string_view text) {
+  if (line.runs.empty() || line.runs.back().colour != colour) line.runs.push_back({colour, ""});
+  line.runs.back().text.append(text);
+}
+
+void Unspoken(std::string_view text, bool endsLine) {
+  TextLogState& s = State();
+  s.unspoken.append(text);
+  s.unspokenLineOpen = !endsLine;
+}
+
+int CharactersIn(std::string_view text) {
+  int n = 0;
+  for (size_t i = 0; i < text.size(); ++n) {
+    const uint8_t b = static_cast<uint8_t>(text[i]);
+    i += (b >= 0x81 && b <= 0xFE && i + 1 < text.size()) ? 2 : 1;
+  }
+  return n;
+}
+
+}  // namespace
+
+const std::deque<LogPage>& TextLogPages() { return State().pages; }
+
+void LogCharacter(uint32_t colour, std::string_view ch) {
+  Append(CurrentLine(), colour, ch);
+  Current().characters += 1;
+  Unspoken(ch, false);
+}
+
+void LogLineBreak() {
+  if (State().lineEnded) {
+    State().lineEnded = false;  // the line ended already
+  } else {
+    CurrentLine();  // a break on an empty page still leaves its empty line
+  }
+  Current().lines.emplace_back();
+  // Speech pauses once between lines, however many breaks there are.
+  if (State().unspokenLineOpen) Unspoken("\n", true);
+}
+
+void LogWholeLine(uint32_t colour, std::string_view text) {
+  LogPage& page = Current();
+  TextLogState& s = State();
+  // A line of its own: after what the page holds, never inside a line.
+  if (page.lines.empty() || !page.lines.back().runs.empty()) page.lines.emplace_back();
+  Append(page.lines.back(), colour, text);
+  s.lineEnded = true;
+  page.characters += CharactersIn(text);
+  if (s.unspokenLineOpen) s.unspoken += "\n";
+  Unspoken(std::string(text) + "\n", true);
+}
+
+void LogPageBreak() {
+  TextLogState& s = State();
+  LogPage& page = s.pages.back();
+  // Trailing empty lines carry nothing to show.
+  while (!page.lines.empty() && page.lines.back().runs.empty()) page.lines.pop_back();
+  s.lineEnded = false;
+  if (page.lines.empty()) return;  // an empty page stays the page being written
+  s.pages.emplace_back();
+  while (s.pages.size() > kTextLogPages + 1) s.pages.pop_front();
+}
+
+int LogPageCharacters() { return Current().characters; }
+
+std::string TakeUnspokenText() {
+  TextLogState& s = State();
+  std::string out;
+  out.swap(s.unspoken);
+  s.unspokenLineOpen = false;
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+void ClearTextLog() { State() = TextLogState{}; }
+
+std::string ExpandRegisters(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    const uint8_t b = static_cast<uint8_t>(text[i]);
+    if (b == 0 || b == '\r' || b == '\n') break;
+    if (b != 'R') {
+      const size_t n = (i + 1 < text.size() && text[i + 1] != 0) ? 2 : 1;
+      out.append(text.substr(i, n));
+      i += n;
+      continue;
+    }
+    i += 1;
+    const size_t start = i;
+    while (i < text.size() && i - start < 4) {
+      const uint8_t c = static_cast<uint8_t>(text[i]);
+      if (c == 0 || c == 'R' || (c >= 0x81 && c <= 0xFC)) break;
+      i += 1;
+    }
+    if (i == start) continue;
+    const long long n = std::atoll(std::string(text.substr(start, i - start)).c_str());
+    if (!state::RegisterInRange(n)) continue;
+    int64_t v = state::Store().live.registers[n];
+    bool drawn = false;
+    for (int64_t d = 100000000; d >= 1; d /= 10) {
+      v %= 10 * d;
+      const int64_t q = v / d;
+      int digit = 0;
+      if (q >= 1) {
+        digit = static_cast<int>(q);
+        drawn = true;
+      } else if (!drawn && d != 1) {
+        continue;
+      }
+      out += '\xA3';
+      out += static_cast<char>(0xB0 + digit);
+    }
+  }
+  return out;
+}
+
+}  // namespace vok::script

@@ -1,0 +1,58 @@
+// The text log: the text of the last 300 message pages, kept in memory
+// (never in the save file, whose layout is fixed) for the player to read
+// back. CP and CPC add characters to the current line of the current page,
+// a CR inside them starts a new line, CPL adds a whole line, CW(2) ends the
+// page. A loaded game starts the log afresh.
+//
+// The log also knows the text typed since the last click wait, which is
+// what speech reads out there.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vok::script {
+
+inline constexpr size_t kTextLogPages = 300;
+
+// A stretch of one colour: code page 936 bytes, two to a character (a lone
+// last byte stands alone), register values already written out as digits.
+struct LogRun {
+  uint32_t colour = 0;  // red + 256 green + 65,536 blue
+  std::string text;
+};
+struct LogLine {
+  std::vector<LogRun> runs;
+};
+struct LogPage {
+  std::vector<LogLine> lines;
+  int characters = 0;  // characters of the page, spaces included
+};
+
+// The pages, oldest first; the last is the page being written (it may be
+// empty).
+const std::deque<LogPage>& TextLogPages();
+
+void LogCharacter(uint32_t colour, std::string_view ch);
+void LogLineBreak();
+void LogWholeLine(uint32_t colour, std::string_view text);
+void LogPageBreak();
+// Characters on the current page.
+int LogPageCharacters();
+// The text added since the last call (lines joined by a line break), as
+// code page 936 bytes; "" when there is none.
+std::string TakeUnspokenText();
+
+// A loaded game: the log starts again, empty.
+void ClearTextLog();
+
+// A whole line (CPL) as DrawTextLine shows it: "R" and up to four bytes of
+// number become the live register's full-width digits (nothing for a
+// register outside R0-R1000: the drawing reports it), and a line break
+// ends the line.
+std::string ExpandRegisters(std::string_view text);
+
+}  // namespace vok::script
