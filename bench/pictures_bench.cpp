@@ -112,8 +112,9 @@ BENCHMARK(BM_LoadImageToCanvasPackBmp)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadImageToCanvasPackGr)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadImageToCanvasLooseBmp)->Unit(benchmark::kMillisecond);
 
-// The lookup without the sleep: a name in the last record (scan and read of
-// 921,654 bytes), and one that is absent (the scan alone).
+// The lookup without the sleep: a name in the last record (lookup and read
+// of 921,654 bytes), an empty entry near the end (the lookup and a seek),
+// and a name that is absent (the lookup alone).
 void BM_ReadPackEntryLastRecord(benchmark::State& state) {
   PackFixture pack;
   std::vector<uint8_t> buffer(archive::kDecodeBufferSize);
@@ -124,6 +125,16 @@ void BM_ReadPackEntryLastRecord(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * archive::kPackIndexRecords);
 }
 BENCHMARK(BM_ReadPackEntryLastRecord)->Unit(benchmark::kMicrosecond);
+
+void BM_ReadPackEntryEmptyNearTheEnd(benchmark::State& state) {
+  PackFixture pack;
+  std::vector<uint8_t> buffer(16);
+  for (auto _ : state) {
+    std::string name = "FILLER9997.BMP";
+    benchmark::DoNotOptimize(archive::ReadPackEntry(name, buffer.data(), buffer.size(), nullptr));
+  }
+}
+BENCHMARK(BM_ReadPackEntryEmptyNearTheEnd)->Unit(benchmark::kMicrosecond);
 
 void BM_ReadPackEntryAbsent(benchmark::State& state) {
   PackFixture pack;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "archive/image.h"
@@ -68,6 +69,114 @@ bool WriteBytes(const fs::path& path, std::string_view bytes) {
 
 // --- build ------------------------------------------------------------------
 
+// pack.dat as it is built: written picture by picture to a file beside
+// the pack, which becomes pack.dat only when the whole pack is good, so
+// that a pack of thousands of pictures never lies in memory at once and a
+// failed build leaves the old pack as it was.
+class PackDataWriter {
+ public:
+  explicit PackDataWriter(const fs::path& outDir)
+      : final_(outDir / archive::kPackDataFile), part_(outDir / "pack.dat.partial") {}
+  PackDataWriter(const PackDataWriter&) = delete;
+  PackDataWriter& operator=(const PackDataWriter&) = delete;
+  ~PackDataWriter() { Discard(); }
+
+  bool Open() {
+    file_ = std::fopen(part_.string().c_str(), "wb");
+    return file_ != nullptr;
+  }
+  uint64_t Size() const { return size_; }
+  bool Append(std::string_view bytes) {
+    if (!file_ || std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) return false;
+    size_ += bytes.size();
+    return true;
+  }
+  // Puts the data in place of pack.dat.
+  bool Commit() {
+    if (!file_) return false;
+    const bool closed = std::fclose(file_) == 0;
+    file_ = nullptr;
+    std::error_code ec;
+    if (closed) fs::rename(part_, final_, ec);
+    if (!closed || ec) {
+      fs::remove(part_, ec);
+      return false;
+    }
+    return true;
+  }
+  void Discard() {
+    if (!file_) return;
+    std::fclose(file_);
+    file_ = nullptr;
+    std::error_code ec;
+    fs::remove(part_, ec);
+  }
+
+ private:
+  fs::path final_, part_;
+  std::FILE* file_ = nullptr;
+  uint64_t size_ = 0;
+};
+
+// The pictures of DIR that go into a pack, sorted; false when the
+// directory cannot be read.
+bool ListPictures(const std::string& dir, std::vector<std::string>& files) {
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (it->is_regular_file() && EndsWithBmp(name)) files.push_back(name);
+  }
+  if (ec) return false;
+  std::sort(files.begin(), files.end());
+  return true;
+}
+
+// The record name of the picture `file` in the system code page, or ""
+// (reported) when it cannot be one. `seen` holds the lower-cased names so
+// far; a name that differs from one of them only in letter case is refused.
+std::string EntryNameFor(const std::string& file, bool lzss,
+                         std::unordered_set<std::string>& seen) {
+  std::string entryName;
+  const std::string stem = file.substr(0, file.size() - 4);
+  if (!platform::FromUtf8(platform::CodePage::Cp936, lzss ? stem + ".gr" : file, entryName)) {
+    std::fprintf(stderr, "voktool pack build: %s: the name has characters outside code page 936\n",
+                 file.c_str());
+    return "";
+  }
+  if (entryName.size() > kMaxNameBytes) {
+    std::fprintf(stderr, "voktool pack build: %s: the name is longer than %zu bytes\n",
+                 file.c_str(), kMaxNameBytes);
+    return "";
+  }
+  if (!seen.insert(Lower(entryName)).second) {
+    std::fprintf(stderr,
+                 "voktool pack build: %s: another picture has the same name but for letter "
+                 "case\n",
+                 file.c_str());
+    return "";
+  }
+  return entryName;
+}
+
+// The bytes that the pack stores for the picture file `path`, or false
+// (reported) when it cannot be read or shown.
+bool PictureContent(const fs::path& path, const std::string& file, bool lzss,
+                    std::string& content) {
+  if (!platform::ReadWholeFile(path.string(), content)) {
+    std::fprintf(stderr, "voktool pack build: cannot read %s\n", file.c_str());
+    return false;
+  }
+  if (const std::string problem = BitmapProblem(content); !problem.empty()) {
+    std::fprintf(stderr, "voktool pack build: %s: %s\n", file.c_str(), problem.c_str());
+    return false;
+  }
+  if (lzss) {
+    content = std::string(AsText(
+        archive::EncodeLzss(reinterpret_cast<const uint8_t*>(content.data()), content.size())));
+  }
+  return true;
+}
+
 int Build(const std::vector<std::string>& args) {
   std::string dir;
   std::string outDir = ".";
@@ -88,92 +197,81 @@ int Build(const std::vector<std::string>& args) {
     std::fprintf(stderr, "usage: voktool pack build DIR [-o OUTDIR] [--lzss]\n");
     return 2;
   }
-  std::error_code ec;
   std::vector<std::string> files;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (it->is_regular_file() && EndsWithBmp(name)) files.push_back(name);
-  }
-  if (ec) {
+  if (!ListPictures(dir, files)) {
     std::fprintf(stderr, "voktool pack build: cannot read the directory %s\n", dir.c_str());
     return 1;
   }
-  std::sort(files.begin(), files.end());
   if (files.size() > static_cast<size_t>(archive::kPackIndexRecords)) {
     std::fprintf(stderr, "voktool pack build: %zu pictures; a pack holds at most %d\n",
                  files.size(), archive::kPackIndexRecords);
     return 1;
   }
 
+  std::error_code ec;
+  const bool outDirExisted = fs::exists(outDir, ec);
+  fs::create_directories(outDir, ec);
+  PackDataWriter data(outDir);
+  auto cannotWrite = [&] {
+    std::fprintf(stderr, "voktool pack build: cannot write the pack in %s\n", outDir.c_str());
+    return 1;
+  };
+  // An output that cannot be written is reported after the pictures'
+  // own problems, which the checks below still find.
+  const bool writable = data.Open();
+  // A failed build leaves no directory of its own behind.
+  auto failed = [&] {
+    data.Discard();
+    std::error_code ignored;
+    if (!outDirExisted) fs::remove(outDir, ignored);
+    return 1;
+  };
+
   std::vector<archive::PackEntry> index;
-  std::string data;
-  std::vector<std::string> seen;
+  std::unordered_set<std::string> seen;
+  seen.reserve(files.size());
   int errors = 0;
+  uint64_t dataBytes = 0;  // of the good pictures so far, written or not
   Progress progress("pack build", files.size());
   for (const std::string& file : files) {
     progress.Update(static_cast<size_t>(&file - files.data()) + 1);
-    std::string entryName;
-    std::string stem = file.substr(0, file.size() - 4);
-    if (!platform::FromUtf8(platform::CodePage::Cp936, lzss ? stem + ".gr" : file, entryName)) {
-      std::fprintf(stderr,
-                   "voktool pack build: %s: the name has characters outside code page 936\n",
-                   file.c_str());
-      ++errors;
-      continue;
-    }
-    if (entryName.size() > kMaxNameBytes) {
-      std::fprintf(stderr, "voktool pack build: %s: the name is longer than %zu bytes\n",
-                   file.c_str(), kMaxNameBytes);
-      ++errors;
-      continue;
-    }
-    if (std::find(seen.begin(), seen.end(), Lower(entryName)) != seen.end()) {
-      std::fprintf(stderr,
-                   "voktool pack build: %s: another picture has the same name but for letter "
-                   "case\n",
-                   file.c_str());
-      ++errors;
-      continue;
-    }
-    seen.push_back(Lower(entryName));
+    const std::string entryName = EntryNameFor(file, lzss, seen);
     std::string content;
-    if (!platform::ReadWholeFile((fs::path(dir) / file).string(), content)) {
-      std::fprintf(stderr, "voktool pack build: cannot read %s\n", file.c_str());
+    if (entryName.empty() || !PictureContent(fs::path(dir) / file, file, lzss, content)) {
       ++errors;
       continue;
     }
-    if (const std::string problem = BitmapProblem(content); !problem.empty()) {
-      std::fprintf(stderr, "voktool pack build: %s: %s\n", file.c_str(), problem.c_str());
-      ++errors;
-      continue;
-    }
-    if (lzss) {
-      content = std::string(AsText(
-          archive::EncodeLzss(reinterpret_cast<const uint8_t*>(content.data()), content.size())));
-    }
-    if (data.size() + content.size() > 0xFFFFFFFFu) {
+    if (dataBytes + content.size() > 0xFFFFFFFFu) {
       std::fprintf(stderr, "voktool pack build: pack.dat would pass 4 GiB\n");
-      return 1;
+      return failed();
     }
     archive::PackEntry entry{};
     std::memcpy(entry.name, entryName.data(), entryName.size());
-    entry.offset = static_cast<uint32_t>(data.size());
+    entry.offset = static_cast<uint32_t>(dataBytes);
     entry.size = static_cast<uint32_t>(content.size());
+    dataBytes += content.size();
     index.push_back(entry);
-    data += content;
+    // After an error nothing more is written; the checks go on to report
+    // every problem.
+    if (writable && !errors && !data.Append(content)) {
+      failed();
+      return cannotWrite();
+    }
   }
   progress.Finish();
-  if (errors) return 1;
-  fs::create_directories(outDir, ec);
+  if (errors) return failed();
+  if (!writable) {
+    failed();
+    return cannotWrite();
+  }
   const std::string_view indexBytes(reinterpret_cast<const char*>(index.data()),
                                     index.size() * sizeof(archive::PackEntry));
-  if (!WriteBytes(fs::path(outDir) / archive::kPackIndexFile, indexBytes) ||
-      !WriteBytes(fs::path(outDir) / archive::kPackDataFile, data)) {
-    std::fprintf(stderr, "voktool pack build: cannot write the pack in %s\n", outDir.c_str());
-    return 1;
+  if (!WriteBytes(fs::path(outDir) / archive::kPackIndexFile, indexBytes) || !data.Commit()) {
+    failed();
+    return cannotWrite();
   }
-  std::printf("%zu pictures, %zu bytes of data, in %s\n", index.size(), data.size(),
-              outDir.c_str());
+  std::printf("%zu pictures, %llu bytes of data, in %s\n", index.size(),
+              static_cast<unsigned long long>(dataBytes), outDir.c_str());
   return 0;
 }
 

@@ -19,9 +19,12 @@ namespace {
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
 
-// A zeroed temporary block, freed when it goes out of scope.
+// A temporary block, freed when it goes out of scope. Its bytes are not
+// cleared: a load clears what the drawing could read beyond the data it
+// put there (ClearPastData), which gives the pictures of a zeroed block
+// without clearing 4 MB for every load.
 struct Block {
-  explicit Block(size_t size) : data(static_cast<uint8_t*>(platform::AllocZeroed(size))) {}
+  explicit Block(size_t size) : data(static_cast<uint8_t*>(platform::AllocUncleared(size))) {}
   ~Block() { platform::FreeBlock(data); }
   Block(const Block&) = delete;
   Block& operator=(const Block&) = delete;
@@ -29,6 +32,34 @@ struct Block {
 };
 
 graphics::ImageHeader& Header() { return graphics::Canv().imageHeader; }
+
+// The bytes of pixel rows from the start of the rows that DrawPackedBitmap
+// may read for `header`, out of `available`.
+size_t PixelBytesDrawn(const graphics::ImageHeader& header, size_t available) {
+  if (header.bitCount != 24 || header.compression != 0 || header.width <= 0 || header.height == 0) {
+    return 0;
+  }
+  const uint64_t rowBytes = (static_cast<uint64_t>(header.width) * 3 + 3) & ~uint64_t{3};
+  const uint64_t rows = std::min<uint64_t>(static_cast<uint64_t>(std::abs(int64_t{header.height})),
+                                           available / rowBytes);
+  return static_cast<size_t>(rows * rowBytes);
+}
+
+// Zeroes the bytes from `written` up to `end` of the block.
+void ClearFrom(uint8_t* block, size_t written, size_t end) {
+  if (end > written) std::memset(block + written, 0, end - written);
+}
+
+// A whole bitmap file of which `written` bytes lie in the block of `size`:
+// clears the rest of its headers and whatever the drawing reads of the
+// rows beyond the data.
+void ClearPastData(uint8_t* file, size_t written, size_t size) {
+  ClearFrom(file, written, kBitmapPixelOffset);
+  graphics::ImageHeader header;
+  std::memcpy(&header, file + kBitmapFileHeaderBytes, sizeof header);
+  ClearFrom(file, std::max(written, kBitmapPixelOffset),
+            kBitmapPixelOffset + PixelBytesDrawn(header, size - kBitmapPixelOffset));
+}
 
 // Takes the information header out of a whole bitmap file in `file` and
 // draws its pixels.
@@ -78,7 +109,8 @@ int LoadImageToCanvas(std::string_view name, graphics::Canvas& target) {
   }
   int32_t index = 0;
   bool found = false;
-  if (ReadPackEntry(bmpName, decode.data, kDecodeBufferSize, &index) >= 0) {
+  if (const int64_t n = ReadPackEntry(bmpName, decode.data, kDecodeBufferSize, &index); n >= 0) {
+    ClearPastData(decode.data, static_cast<size_t>(n), kDecodeBufferSize);
     DrawBitmapFile(target, decode.data, kDecodeBufferSize);
     found = true;
   } else if (const int64_t n = ReadPackEntry(grName, decode.data, kDecodeBufferSize, &index);
@@ -87,7 +119,9 @@ int LoadImageToCanvas(std::string_view name, graphics::Canvas& target) {
     if (!picture.data) {
       core::ReportError(kMsgNoPackMemory);
     } else {
-      DecodeLzss(picture.data, kDecodeBufferSize, decode.data, static_cast<size_t>(n));
+      const int64_t decoded =
+          DecodeLzss(picture.data, kDecodeBufferSize, decode.data, static_cast<size_t>(n));
+      ClearPastData(picture.data, static_cast<size_t>(decoded), kDecodeBufferSize);
       DrawBitmapFile(target, picture.data, kDecodeBufferSize);
       found = true;
     }
@@ -96,10 +130,12 @@ int LoadImageToCanvas(std::string_view name, graphics::Canvas& target) {
     file->Read(fileHeader, sizeof fileHeader);
     // Straight into ImageHeader: a short file leaves the rest of it as it was.
     file->Read(&Header(), sizeof(graphics::ImageHeader));
-    file->Read(decode.data, kDecodeBufferSize);
+    const int64_t got = std::max<int64_t>(file->Read(decode.data, kDecodeBufferSize), 0);
+    ClearFrom(decode.data, static_cast<size_t>(got), PixelBytesDrawn(Header(), kDecodeBufferSize));
     DrawPackedBitmap(target, Header(), decode.data, kDecodeBufferSize);
     found = true;
-  } else if (DecodeLzssFile(grName, decode.data, kDecodeBufferSize) >= 0) {
+  } else if (const int64_t m = DecodeLzssFile(grName, decode.data, kDecodeBufferSize); m >= 0) {
+    ClearPastData(decode.data, static_cast<size_t>(m), kDecodeBufferSize);
     DrawBitmapFile(target, decode.data, kDecodeBufferSize);
     found = true;
   }
@@ -126,10 +162,15 @@ int OverlayMaskedImage(int x, int w, graphics::Canvas& dst, std::string_view ima
   // The mask's lines as loaded: the top lines of the canvas, kept at the
   // memory rows where they lie so that they meet the picture's lines.
   const int maskLines = std::clamp<int32_t>(maskHeight, 0, kScreenHeight);
+  // The blend reads 480 rows of it: those the mask did not cover are
+  // zero (opacity 0).
   if (scratch.pixels && scratch.width == kScreenWidth && scratch.height == kScreenHeight &&
       maskLines > 0) {
     const size_t first = static_cast<size_t>(kScreenHeight - maskLines) * kRowBytes;
+    std::memset(maskCopy.data, 0, first);
     std::memcpy(maskCopy.data + first, scratch.pixels + first, maskLines * kRowBytes);
+  } else {
+    std::memset(maskCopy.data, 0, kScreenHeight * kRowBytes);
   }
   LoadImageToCanvas(image, scratch);
   if (Header().width != maskWidth || Header().height != maskHeight) {

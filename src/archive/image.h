@@ -16,7 +16,8 @@
 
 namespace vok::archive {
 
-// Every load takes a zeroed block of this size; no picture may exceed it,
+// Every load takes a block of this size (drawn as if zeroed: what the
+// drawing reads beyond the data is black); no picture may exceed it,
 // compressed or decoded (a 1280x960 picture is 3,686,454 bytes).
 inline constexpr size_t kDecodeBufferSize = 4'000'000;
 inline constexpr size_t kBitmapFileHeaderBytes = 14;

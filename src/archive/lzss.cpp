@@ -55,7 +55,8 @@ int64_t DecodeLzssFile(std::string_view name, uint8_t* dst, size_t capacity) {
     core::ReportError(FormatMessage(kMsgCannotOpenForDecoding, name));
     return -1;
   }
-  auto* block = static_cast<uint8_t*>(platform::AllocZeroed(kDecodeBufferSize));
+  // Only the bytes read are decoded, so the block needs no clearing.
+  auto* block = static_cast<uint8_t*>(platform::AllocUncleared(kDecodeBufferSize));
   if (!block) {
     core::ReportError(kMsgNoDecodeMemory);
     return -1;

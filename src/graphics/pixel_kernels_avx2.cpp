@@ -28,11 +28,8 @@ struct Avx2 {
   static Reg Up(Reg x, Reg prev) {
     return _mm256_alignr_epi8(x, _mm256_permute2x128_si256(prev, x, 0x21), 16 - n);
   }
-  // Byte i of the result is byte i + n of x, reaching into the start of next.
-  template <int n>
-  static Reg Down(Reg x, Reg next) {
-    return _mm256_alignr_epi8(_mm256_permute2x128_si256(x, next, 0x21), x, n);
-  }
+  // m ? a : b bytewise, m being 0 or 0xFF in each byte.
+  static Reg Select(Reg m, Reg a, Reg b) { return _mm256_blendv_epi8(b, a, m); }
   static bool Any(Reg v) { return _mm256_movemask_epi8(v) != 0; }
   // Widening and packing both work per 128-bit half; Pack16 undoes
   // Lo16 / Hi16, which is all the kernels need.

@@ -26,10 +26,9 @@ struct Sse2 {
   static Reg Up(Reg x, Reg prev) {
     return _mm_or_si128(_mm_slli_si128(x, n), _mm_srli_si128(prev, 16 - n));
   }
-  // Byte i of the result is byte i + n of x, reaching into the start of next.
-  template <int n>
-  static Reg Down(Reg x, Reg next) {
-    return _mm_or_si128(_mm_srli_si128(x, n), _mm_slli_si128(next, 16 - n));
+  // m ? a : b bytewise, m being 0 or 0xFF in each byte.
+  static Reg Select(Reg m, Reg a, Reg b) {
+    return _mm_or_si128(_mm_and_si128(m, a), _mm_andnot_si128(m, b));
   }
   static bool Any(Reg v) { return _mm_movemask_epi8(v) != 0; }
   static Reg Lo16(Reg v) { return _mm_unpacklo_epi8(v, _mm_setzero_si128()); }

@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -19,6 +20,7 @@ struct SimThread {
   uint64_t wake = 0;
   enum State { Ready, Blocked, Ended } state = Ready;
   std::condition_variable cv;
+  bool parked = false;  // waiting on cv rather than watching `current`
   SimThread* joiner = nullptr;
   std::thread thread;
 };
@@ -30,7 +32,8 @@ struct ClockState {
   // Simulated clock.
   std::mutex m;
   uint64_t now = 0;
-  SimThread* current = nullptr;
+  // Written under m; read without it only by a thread watching for its turn.
+  std::atomic<SimThread*> current{nullptr};
   std::vector<SimThread*> threads;
   std::multimap<uint64_t, std::function<void()>> hooks;
 };
@@ -49,6 +52,31 @@ void RunHooksUpTo(ClockState& c, uint64_t t) {
     c.hooks.erase(c.hooks.begin());
     fn();
   }
+}
+
+// Waits, holding the lock again on return, until `self` has the turn.
+// Only one thread runs at a time, so the turn usually comes back within
+// microseconds (the main loop's pass, a message handed across): the
+// waiter first watches `current` for a short while, which spares the two
+// sleeps and wake-ups of the condition variable, and only then parks.
+// The lock taken afterwards orders everything the other thread did
+// before it passed the turn.
+void AwaitTurn(ClockState& c, std::unique_lock<std::mutex>& lock, SimThread* self) {
+  if (c.current == self) return;
+  lock.unlock();
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::microseconds(20);
+  bool mine = false;
+  for (int spin = 1; !mine; ++spin) {
+    mine = c.current.load(std::memory_order_relaxed) == self;
+    if (mine || (spin % 64 == 0 && std::chrono::steady_clock::now() >= giveUp)) break;
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+  lock.lock();
+  self->parked = true;
+  self->cv.wait(lock, [&] { return c.current == self; });
+  self->parked = false;
 }
 
 // Hands the turn to the ready thread with the earliest wake-up (ties by
@@ -71,10 +99,8 @@ void PassTurn(ClockState& c, std::unique_lock<std::mutex>& lock, SimThread* self
     c.now = pick->wake;
   }
   c.current = pick;
-  pick->cv.notify_one();
-  if (self && self->state != SimThread::Ended) {
-    self->cv.wait(lock, [&] { return c.current == self; });
-  }
+  if (pick->parked) pick->cv.notify_one();
+  if (self && self->state != SimThread::Ended) AwaitTurn(c, lock, self);
 }
 
 uint64_t MonotonicMs() {
@@ -191,7 +217,7 @@ ThreadHandle StartThread(ThreadRole role, std::function<void()> body) {
     tSelf = t;
     {
       std::unique_lock<std::mutex> l(cs.m);
-      t->cv.wait(l, [&] { return cs.current == t; });
+      AwaitTurn(cs, l, t);
     }
     fn();
     std::unique_lock<std::mutex> l(cs.m);

@@ -103,6 +103,8 @@ void SetDisplayOptions(const DisplayOptions& options);
 // Chooses the backend and the automation (events, snapshots, stop time).
 // False when the backend cannot start (no display for sdl).
 bool SelectBackend(BackendKind kind, const AutomationOptions& options);
+// The same by the name of an entry of the backend table (platform/backends.h).
+bool SelectBackend(std::string_view name, const AutomationOptions& options);
 BackendKind CurrentBackend();
 // Errors of the automation options (bad events file line, ...), for the caller to print.
 const std::string& AutomationError();
@@ -183,6 +185,10 @@ void BlitToWindow(const uint8_t* pixels, int stride, int height, int srcX, int s
                   int rows, int dstX, int dstY);
 // The window surface, 640x480 24-bit bottom-up (blue, green, red).
 const uint8_t* WindowSurfacePixels();
+// Counts the copies onto the window surface: a caller that knows what the
+// surface showed after its own last copy can tell whether anything else
+// has been drawn there since.
+uint64_t WindowSurfaceWrites();
 // A copy of it taken under the surface's lock (640 x 480 x 3 bytes), for a
 // thread other than the one that draws on it.
 void ReadWindowSurface(uint8_t* out);

@@ -146,9 +146,19 @@ Flow Dgsc() {
   const uint32_t msPerPixel = static_cast<uint32_t>(1000 / speed);
   const uint32_t t0 = platform::TickCount();
   if (!WaitStep()) return Flow::EndThread;
+  // Only the band changes from step to step. Once the whole screen has
+  // been presented, the band's own copy brings the window up to date, as
+  // long as nothing else has drawn on the window since (each copy there is
+  // counted).
+  bool presented = false;
+  uint64_t shown = 0;
   for (;;) {
     band((platform::TickCount() - t0) / msPerPixel);
-    graphics::Present(graphics::kWindowDC, screen);
+    if (!presented || platform::WindowSurfaceWrites() != shown + 1) {
+      graphics::Present(graphics::kWindowDC, screen);
+      presented = true;
+    }
+    shown = platform::WindowSurfaceWrites();
     if (!WaitStep()) return Flow::EndThread;
     if (static_cast<int64_t>((platform::TickCount() - t0) / msPerPixel) >= distance) break;
   }

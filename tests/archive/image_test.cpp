@@ -11,6 +11,7 @@
 #include "archive/lzss_encode.h"
 #include "archive/pack.h"
 #include "archive_fixture.h"
+#include "platform/memory.h"
 
 namespace vok::archive {
 namespace {
@@ -215,6 +216,59 @@ TEST_F(ImageTest, TopDownRowsAreDrawnTopDown) {
   LoadImageToCanvas("flip", canvas.c);
   EXPECT_EQ(canvas.Get(0, 0), (Bgr{2, 2, 2}));
   EXPECT_EQ(canvas.Get(0, 1), (Bgr{1, 1, 1}));
+}
+
+// The load's blocks are not cleared; what a short picture leaves unwritten
+// must still come out as from a zeroed block, from every source. Each case
+// loads once from blocks filled with zeros and once from blocks filled
+// with 0xA5, and the canvas and ImageHeader must agree.
+TEST_F(ImageTest, ShortPicturesLoadAsFromAZeroedBlock) {
+  Picture pic(33, 20, {10, 20, 30});  // rows of 100 bytes with padding
+  pic.Set(5, 5, {1, 2, 3});
+  const std::string whole = Str(pic.Bmp());
+  std::string topDown = whole;
+  const int32_t negative = -20;
+  std::memcpy(&topDown[22], &negative, 4);
+  struct Case {
+    const char* label;
+    std::string file;
+  } cases[] = {
+      {"whole", whole},
+      {"cut in a row", whole.substr(0, 54 + 100 * 7 + 37)},
+      {"headers only", whole.substr(0, 54)},
+      {"cut in the information header", whole.substr(0, 30)},
+      {"cut in the file header", whole.substr(0, 9)},
+      {"empty", ""},
+      {"top-down, cut", topDown.substr(0, 54 + 100 * 12 + 5)},
+  };
+  for (const Case& k : cases) {
+    for (const char* source : {"pack bmp", "pack gr", "loose bmp", "loose gr"}) {
+      SCOPED_TRACE(std::string(k.label) + ", " + source);
+      const std::string s = source;
+      std::vector<testing::PackItem> items;
+      std::filesystem::remove(dir_ / "pic.bmp");
+      std::filesystem::remove(dir_ / "pic.gr");
+      const std::string gr = Gr(std::vector<uint8_t>(k.file.begin(), k.file.end()));
+      if (s == "pack bmp") items.push_back({"pic.bmp", k.file});
+      if (s == "pack gr") items.push_back({"pic.gr", gr});
+      if (s == "loose bmp") WriteFile(dir_ / "pic.bmp", k.file);
+      if (s == "loose gr") WriteFile(dir_ / "pic.gr", gr);
+      Open(items);
+      std::vector<uint8_t> canvases[2];
+      graphics::ImageHeader headers[2];
+      for (int fill : {0, 1}) {
+        platform::FillUnclearedBlocksForTests(fill ? 0xA5 : 0);
+        std::memset(&graphics::Canv().imageHeader, 0x11, sizeof(graphics::ImageHeader));
+        OwnCanvas canvas(640, 480, {99, 99, 99});
+        LoadImageToCanvas("pic", canvas.c);
+        canvases[fill] = canvas.bytes;
+        headers[fill] = Header();
+      }
+      platform::FillUnclearedBlocksForTests(-1);
+      EXPECT_EQ(canvases[0], canvases[1]);
+      EXPECT_EQ(std::memcmp(&headers[0], &headers[1], sizeof headers[0]), 0);
+    }
+  }
 }
 
 TEST(DrawPackedBitmap, RowsBeyondTheDataAreLeftOut) {

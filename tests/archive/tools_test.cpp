@@ -97,6 +97,39 @@ TEST_F(ToolTest, ListAndExtract) {
   EXPECT_NE(err_.find("gamma is not in the pack"), std::string::npos) << err_;
 }
 
+// pack.dat is written as the pictures are read: a failed build must leave
+// the pack that was there (and no part file) and a good one replaces it;
+// a case twin far down a long list is still found.
+TEST_F(ToolTest, FailedBuildKeepsTheOldPackAndLeavesNothingBehind) {
+  Pictures();
+  ASSERT_EQ(Tool("pack build art -o game"), 0) << err_;
+  const std::string oldIndex = Read(dir_ / "game" / "index.idx");
+  const std::string oldData = Read(dir_ / "game" / "pack.dat");
+
+  fs::create_directories(dir_ / "many");
+  const std::string one = Str(Picture(2, 2, {7, 8, 9}).Bmp());
+  for (int i = 0; i < 1500; ++i) WriteFile(dir_ / "many" / ("p" + std::to_string(i) + ".bmp"), one);
+  WriteFile(dir_ / "many" / "P1499.bmp", one);
+  EXPECT_EQ(Tool("pack build many -o game"), 1);
+  EXPECT_NE(err_.find("p1499.bmp: another picture has the same name but for letter case"),
+            std::string::npos)
+      << err_;
+  EXPECT_EQ(Read(dir_ / "game" / "index.idx"), oldIndex);
+  EXPECT_EQ(Read(dir_ / "game" / "pack.dat"), oldData);
+  EXPECT_FALSE(fs::exists(dir_ / "game" / "pack.dat.partial"));
+  EXPECT_EQ(Tool("pack build many -o fresh"), 1);
+  EXPECT_FALSE(fs::exists(dir_ / "fresh"));
+
+  fs::remove(dir_ / "many" / "P1499.bmp");
+  ASSERT_EQ(Tool("pack build many -o game"), 0) << err_;
+  EXPECT_EQ(Read(dir_ / "game" / "index.idx").size(), 1500 * sizeof(archive::PackEntry));
+  EXPECT_EQ(Read(dir_ / "game" / "pack.dat").size(), 1500 * one.size());
+  EXPECT_FALSE(fs::exists(dir_ / "game" / "pack.dat.partial"));
+  EXPECT_NE(out_.find("1500 pictures, " + std::to_string(1500 * one.size()) + " bytes of data"),
+            std::string::npos)
+      << out_;
+}
+
 TEST_F(ToolTest, BadInputFailsClearly) {
   fs::create_directories(dir_ / "bad");
   WriteFile(dir_ / "bad" / "flat.bmp", "BM too short");

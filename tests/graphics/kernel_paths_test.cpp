@@ -90,15 +90,18 @@ struct Shape {
   int w, h, stride;
 };
 
-Scene MakeScene(uint32_t seed, Shape shape) {
+// The sheet (a quarter of the bytes of a full scene) only for the
+// kernels that read it.
+Scene MakeScene(uint32_t seed, Shape shape, bool withSheet) {
   Noise rng{0x9E3779B97F4A7C15ull * (seed + 1)};
   Scene s;
   s.canvases.reserve(5);
   for (int i = 0; i < 4; ++i) s.canvases.emplace_back(shape.w, shape.h, shape.stride);
-  s.canvases.emplace_back(kSheetWidth, kSheetHeight, kSheetWidth * 3);
-  for (OwnCanvas& c : s.canvases) {
-    Paint(c, rng, static_cast<int>(rng() % 6) == 0 ? static_cast<int>(1 + rng() % 2) : 0);
-  }
+  if (withSheet) s.canvases.emplace_back(kSheetWidth, kSheetHeight, kSheetWidth * 3);
+  // Mostly the special colours; each scene also has a flat and a noise
+  // canvas, in turns.
+  constexpr int kKinds[4] = {0, 0, 1, 2};
+  for (size_t i = 0; i < s.canvases.size(); ++i) Paint(s.canvases[i], rng, kKinds[(seed + i) % 4]);
   return s;
 }
 
@@ -141,16 +144,21 @@ struct RestorePath {
 };
 
 // Runs `op` on identical scenes under the scalar path and every vector
-// path and compares all canvases.
-void ExpectSameBytes(const Op& op, int trials, std::vector<Shape> shapes = {{640, 480, 1920}}) {
+// path and compares all canvases. Four scenes are painted per shape and
+// shared by the trials, whose arguments differ.
+void ExpectSameBytes(const Op& op, int trials, std::vector<Shape> shapes = {{640, 480, 1920}},
+                     bool withSheet = false) {
   const std::vector<KernelPath> paths = VectorPaths();
   if (paths.empty()) GTEST_SKIP() << "no vector path on this processor";
   RestorePath restore;
+  std::vector<Scene> scenes;
+  for (size_t i = 0; i < 4 * shapes.size(); ++i) {
+    scenes.push_back(MakeScene(static_cast<uint32_t>(i), shapes[i % shapes.size()], withSheet));
+  }
   for (int t = 0; t < trials; ++t) {
     const uint32_t seed = 1000u + static_cast<uint32_t>(t);
-    const Shape shape = shapes[static_cast<size_t>(t) % shapes.size()];
     ASSERT_TRUE(SetKernelPath(KernelPath::Scalar));
-    const Scene start = MakeScene(seed, shape);
+    const Scene& start = scenes[static_cast<size_t>(t) % scenes.size()];
     Scene expected = start;
     std::mt19937 argsRng(seed * 7919u);
     const std::string call = op(expected, argsRng);
@@ -166,7 +174,7 @@ void ExpectSameBytes(const Op& op, int trials, std::vector<Shape> shapes = {{640
         size_t i = 0;
         while (have[i] == want[i]) ++i;
         FAIL() << KernelPathName(p) << " differs from scalar in canvas " << c << " at byte " << i
-               << " after " << call;
+               << " after " << call << " on scene " << t % scenes.size();
       }
     }
   }
@@ -192,7 +200,7 @@ TEST(KernelPaths, KeyedCopies) {
         CopySheetRectKeyed(s[0], dx, dy, w, h, s[4], sx, sy);
         return "CopySheetRectKeyed " + Args({dx, dy, w, h, sx, sy});
       },
-      150);
+      150, {{640, 480, 1920}}, true);
 }
 
 TEST(KernelPaths, KeyedCopyWithinOneCanvas) {
@@ -200,9 +208,9 @@ TEST(KernelPaths, KeyedCopyWithinOneCanvas) {
       [](Scene& s, std::mt19937& rng) {
         const int dx = Coord(rng, 640), dy = Coord(rng, 480), w = Length(rng, 640),
                   h = Length(rng, 480), sy = dy;
-        // A few columns either side of dx; at the far edges of the int range
-        // the sum wraps, as the kernels' own arithmetic would see it.
-        const int sx = static_cast<int>(static_cast<uint32_t>(dx) + rng() % 7 - 3);
+        // A few pixels beside dx, held to 32 bits when dx is at an end.
+        const int sx = static_cast<int>(std::clamp<int64_t>(
+            int64_t{dx} + static_cast<int64_t>(rng() % 7) - 3, INT32_MIN, INT32_MAX));
         CopyRectKeyed(s[0], dx, dy, w, h, s[0], sx, sy);
         return "CopyRectKeyed in place " + Args({dx, dy, w, h, sx, sy});
       },
@@ -249,7 +257,7 @@ TEST(KernelPaths, CopySheetRectShaded) {
         CopySheetRectShaded(s[0], dx, dy, w, h, s[4], sx, sy, factor, mark[0], mark[1], mark[2]);
         return "CopySheetRectShaded " + Args({dx, dy, w, h, sx, sy, factor, variant});
       },
-      150);
+      150, {{640, 480, 1920}}, true);
 }
 
 TEST(KernelPaths, CopyWhereMask) {
@@ -315,12 +323,13 @@ TEST(KernelPaths, BlurRows) {
       [](Scene& s, std::mt19937& rng) {
         const int x = Coord(rng, s[0].width), y = Coord(rng, s[0].height),
                   w = Length(rng, s[0].width), h = Length(rng, s[0].height);
-        const int radius =
-            Pick(rng, {0, 1, 2, 20, 319, 320, 639, 640, 2046, 2047, 2048, 40000}, 0, 60);
+        const int radius = Pick(
+            rng, {0, 1, 2, 20, 100, 127, 128, 129, 319, 320, 639, 640, 2046, 2047, 2048, 40000}, 0,
+            60);
         BlurRows(s[0], s[1], x, y, w, h, radius);
         return "BlurRows " + Args({x, y, w, h, radius});
       },
-      150, kTransitionShapes);
+      300, kTransitionShapes);
 }
 
 TEST(KernelPaths, CellDissolveSteps) {
@@ -339,7 +348,7 @@ TEST(KernelPaths, CellDissolveCoversEveryPixelOnlyAtTheEnd) {
   RestorePath restore;
   for (KernelPath p : {KernelPath::Scalar, KernelPath::Sse2, KernelPath::Avx2}) {
     if (!SetKernelPath(p)) continue;
-    Scene s = MakeScene(7, {640, 480, 1920});
+    Scene s = MakeScene(7, {640, 480, 1920}, false);
     for (int step = 0; step < 8; ++step) {
       EXPECT_EQ(s.canvases[0].bytes == s.canvases[1].bytes, false) << KernelPathName(p) << step;
       CellDissolveStep(s[0], s[1], step);

@@ -75,6 +75,21 @@ TEST_F(CanvasCommands, DgscScrollsTheBandAtItsSpeedAndEndsOnTheDistance) {
   EXPECT_EQ(Pixels::Window(), band(320));
   EXPECT_EQ(Pixels(C().screen), band(320));
 
+  // The steps copy only the band once the screen is shown; something else
+  // drawn on the window meanwhile makes the next step show the whole
+  // screen again.
+  old.Into(C().screen);
+  const Pixels other = Pixels::Pattern(9);
+  At(1000,
+     [&other] { platform::BlitToWindow(other.bytes.data(), 1920, 480, 0, 0, 640, 480, 0, 0); });
+  Pixels at1200;
+  ShotAt(1200, at1200);
+  Statement("DGSC(100,320,100)");
+  for (int y : {0, 99, 340, 479}) {
+    for (int x : {0, 320, 639}) EXPECT_EQ(at1200.Get(x, y), old.Get(x, y)) << x << ", " << y;
+  }
+  EXPECT_EQ(Pixels::Window(), band(320));
+
   struct Case {
     const char* statement;
     uint32_t ms;
