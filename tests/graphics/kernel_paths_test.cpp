@@ -207,7 +207,10 @@ TEST(KernelPaths, KeyedCopyWithinOneCanvas) {
   ExpectSameBytes(
       [](Scene& s, std::mt19937& rng) {
         const int dx = Coord(rng, 640), dy = Coord(rng, 480), w = Length(rng, 640),
-                  h = Length(rng, 480), sx = dx + static_cast<int>(rng() % 7) - 3, sy = dy;
+                  h = Length(rng, 480), sy = dy;
+        // A few pixels either side of dx, kept to the int range.
+        const int sx = static_cast<int>(std::clamp<int64_t>(
+            int64_t{dx} + static_cast<int64_t>(rng() % 7) - 3, INT_MIN, INT_MAX));
         CopyRectKeyed(s[0], dx, dy, w, h, s[0], sx, sy);
         return "CopyRectKeyed in place " + Args({dx, dy, w, h, sx, sy});
       },
