@@ -1,7 +1,7 @@
-// Save files from anywhere: descrambling, the JSON of the settings and of
-// the record the input picks, and the image built again from what was read.
-// One record's JSON a run (not all twelve, nor the state dump of every
-// record): the writer's code is the same for each, and the run stays short.
+// Save files from anywhere: descrambling, the JSON of the settings or of the
+// record the input picks, and the image built again from what was read.
+// One block's JSON a run (not every record, nor the state dump): the
+// writer's code is the same for each, and the run stays short.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -29,12 +29,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static auto* systemData = new vok::state::SystemData;
   static auto* slots = new vok::state::SceneState[kSlotCount];
   if (!ParseSaveImage(image, key, *systemData, slots)) __builtin_trap();
+  // The settings or one record, as the input's first byte picks.
   JsonWriter w;
-  w.BeginObject().Key("SystemData");
-  WriteSystemData(w, *systemData);
-  w.Key("slot");
-  WriteSceneState(w, slots[size > 0 ? data[0] % kSlotCount : 0]);
-  w.EndObject();
+  const int pick = size > 0 ? data[0] % (kSlotCount + 1) : 0;
+  if (pick == kSlotCount) {
+    WriteSystemData(w, *systemData);
+  } else {
+    WriteSceneState(w, slots[pick]);
+  }
   if (w.Text().empty()) __builtin_trap();
 
   // Written again with the same seed, the blocks give the same bytes.

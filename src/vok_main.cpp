@@ -14,6 +14,7 @@
 #include "graphics/canvas.h"
 #include "graphics/glyph_text.h"
 #include "platform/audio.h"
+#include "platform/backends.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
@@ -407,8 +408,14 @@ int main(int argc, char** argv) {
   vok::platform::InitClock(o.simulated, o.clockStart);
   ReadPlayerDisplaySettings(o);
   vok::platform::SetDisplayOptions(o.display);
-  auto kind = o.headless ? vok::platform::BackendKind::Headless : vok::platform::BackendKind::Sdl;
-  if (!vok::platform::SelectBackend(kind, o.automation)) {
+  // --headless is the headless entry of the backend table; a window needs
+  // the SDL one.
+  const char* backend = o.headless ? "headless" : "sdl";
+  if (!vok::platform::HasBackend(backend)) {
+    std::fprintf(stderr, "vok: this vok was built without a window; use --headless\n");
+    return 2;
+  }
+  if (!vok::platform::SelectBackend(backend, o.automation)) {
     const std::string& err = vok::platform::AutomationError();
     std::fprintf(stderr, "vok: %s\n",
                  err.empty() ? "cannot open a window (no display?); try --headless" : err.c_str());
@@ -428,9 +435,7 @@ int main(int argc, char** argv) {
   vok::shell::ReadGameSettings(ini);
   vok::shell::MainWindowSteps().createTextFonts = vok::graphics::CreateTextFonts;
   vok::shell::MainWindowSteps().releaseTextFonts = vok::graphics::ReleaseTextFonts;
-  if (!vok::platform::SelectAudioBackend(o.headless ? vok::platform::AudioBackendKind::Headless
-                                                    : vok::platform::AudioBackendKind::Sdl,
-                                         o.recordAudio)) {
+  if (!vok::platform::SelectAudioBackend(std::string_view(backend), o.recordAudio)) {
     std::fprintf(stderr, "vok: cannot write %s\n", o.recordAudio.c_str());
     return 2;
   }

@@ -7,15 +7,15 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "platform/audio_device.h"
+#include "platform/backend.h"
 #include "platform/files.h"
 
 namespace vok::platform {
 namespace {
-
-enum class Selected { None, Sdl, Headless };
 
 // The WAV file that receives the played blocks. Its header is rewritten
 // after every block, so the file is whole even when the program never gets
@@ -89,13 +89,16 @@ Recorder& TheRecorder() {
   return *r;
 }
 
-std::atomic<Selected> gSelected{Selected::None};
-std::atomic<bool> gSdlStarted{false};
+// The chosen backend (null: none), and whether its Start succeeded.
+std::unique_ptr<detail::AudioBackend> gBackend;
+std::atomic<bool> gStarted{false};
 std::atomic<uint32_t> gVolume{0xFFFFFFFFu};
 
-bool HasOutput() {
-  Selected s = gSelected.load();
-  return s == Selected::Headless || (s == Selected::Sdl && gSdlStarted.load());
+bool HasOutput() { return gBackend && gStarted.load(); }
+
+void StopBackend() {
+  if (gStarted.exchange(false) && gBackend) gBackend->Stop();
+  gBackend.reset();
 }
 
 }  // namespace
@@ -105,42 +108,34 @@ void RecordAudioBlock(const uint8_t* data, uint32_t length) { TheRecorder().Writ
 uint32_t CurrentAudioVolume() { return gVolume.load(std::memory_order_relaxed); }
 }  // namespace detail
 
-bool SelectAudioBackend(AudioBackendKind kind, std::string_view recordPath) {
+bool SelectAudioBackend(std::string_view name, std::string_view recordPath) {
   if (!recordPath.empty() && !TheRecorder().Open(std::string(recordPath))) return false;
   if (recordPath.empty()) TheRecorder().Close();
-  if (gSdlStarted.exchange(false)) detail::StopSdlAudio();
-  if (kind == AudioBackendKind::Sdl) {
-    gSdlStarted.store(detail::StartSdlAudio());
-    gSelected.store(Selected::Sdl);
-  } else {
-    gSelected.store(Selected::Headless);
+  StopBackend();
+  // A backend this build does not have is a sound card that cannot start:
+  // no devices.
+  const detail::BackendEntry* entry = detail::FindBackendEntry(name);
+  if (entry && entry->audio) {
+    gBackend.reset(entry->audio());
+    gStarted.store(gBackend && gBackend->Start());
   }
   return true;
 }
 
-void CloseAudioBackend() {
-  TheRecorder().Close();
-  if (gSdlStarted.exchange(false)) detail::StopSdlAudio();
-  gSelected.store(Selected::None);
+bool SelectAudioBackend(AudioBackendKind kind, std::string_view recordPath) {
+  return SelectAudioBackend(kind == AudioBackendKind::Sdl ? "sdl" : "headless", recordPath);
 }
 
-int AudioDeviceCount() {
-  switch (gSelected.load()) {
-    case Selected::Headless: return detail::HeadlessAudioDeviceCount();
-    case Selected::Sdl: return gSdlStarted.load() ? detail::SdlAudioDeviceCount() : 0;
-    case Selected::None: break;
-  }
-  return 0;
+void CloseAudioBackend() {
+  TheRecorder().Close();
+  StopBackend();
 }
+
+int AudioDeviceCount() { return HasOutput() ? gBackend->DeviceCount() : 0; }
 
 AudioDevice* AudioOpen(int index, AudioDoneFn done, void* user) {
   if (!done || index < 0 || index >= AudioDeviceCount()) return nullptr;
-  AudioDevice* dev = nullptr;
-  if (gSelected.load() == Selected::Headless) {
-    dev = detail::OpenHeadlessAudio(index, done, user);
-  } else {
-    dev = detail::OpenSdlAudio(index, done, user);
-  }
+  AudioDevice* dev = gBackend->Open(index, done, user);
   if (!dev) return nullptr;
   dev->thread = StartThread(ThreadRole::Audio, [dev] {
     dev->threadId.store(std::this_thread::get_id());

@@ -36,6 +36,8 @@ enum class AudioBackendKind { Sdl, Headless };
 // be created; the backend is not changed then. Failure of the sound card is
 // not reported here: AudioDeviceCount is then 0 and opening fails.
 bool SelectAudioBackend(AudioBackendKind kind, std::string_view recordPath = {});
+// The same by the name of a backend of the table (platform/backends.h).
+bool SelectAudioBackend(std::string_view name, std::string_view recordPath);
 // Closes the recording and lets the sound card go. Devices must be closed.
 void CloseAudioBackend();
 

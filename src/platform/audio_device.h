@@ -51,13 +51,22 @@ void RecordAudioBlock(const uint8_t* data, uint32_t length);
 // The volume word as it stands (the software gain of the sdl backend).
 uint32_t CurrentAudioVolume();
 
-int HeadlessAudioDeviceCount();
-AudioDevice* OpenHeadlessAudio(int index, AudioDoneFn done, void* user);
+// What an audio backend provides to the common audio layer, as Backend
+// does for the window.
+class AudioBackend {
+ public:
+  virtual ~AudioBackend() = default;
+  // False when the sound card cannot be used (the backend then has no
+  // devices).
+  virtual bool Start() { return true; }
+  virtual void Stop() {}
+  virtual int DeviceCount() = 0;
+  // The device for the output format, its thread not started yet. Null on
+  // failure.
+  virtual AudioDevice* Open(int index, AudioDoneFn done, void* user) = 0;
+};
 
-bool StartSdlAudio();
-void StopSdlAudio();
-int SdlAudioDeviceCount();
-AudioDevice* OpenSdlAudio(int index, AudioDoneFn done, void* user);
+AudioBackend* MakeHeadlessAudioBackend();
 }  // namespace detail
 
 }  // namespace vok::platform

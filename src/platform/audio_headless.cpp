@@ -56,10 +56,15 @@ class HeadlessDevice final : public AudioDevice {
 
 }  // namespace
 
-int HeadlessAudioDeviceCount() { return 1; }
-
-AudioDevice* OpenHeadlessAudio(int index, AudioDoneFn done, void* user) {
-  return new HeadlessDevice(done, user);
+AudioBackend* MakeHeadlessAudioBackend() {
+  class Headless final : public AudioBackend {
+   public:
+    int DeviceCount() override { return 1; }
+    AudioDevice* Open(int, AudioDoneFn done, void* user) override {
+      return new HeadlessDevice(done, user);
+    }
+  };
+  return new Headless;
 }
 
 }  // namespace vok::platform::detail

@@ -1,5 +1,6 @@
 // Internal: what a window backend provides to the common window layer.
 #pragma once
+#include <cstdint>
 #include <deque>
 #include <string>
 
@@ -47,7 +48,13 @@ class Backend {
   virtual bool MessageBox(const std::string& text, const std::string& caption) = 0;
   // 1 yes, 2 no; 0 when the dialog cannot be shown.
   virtual int YesNo(const YesNoDialogText& dialog) = 0;
+  // Whether dialogs wait for a player (a real window); false: the box is
+  // the line on standard error and the answer comes from the events file.
   virtual bool ModalDialogsWait() = 0;
+  // Runs the main loop: `pass` until it returns false, with the loop's
+  // pause after each pass. A backend with an event loop of its own may
+  // drive the passes from it instead.
+  virtual void RunLoop(bool (*pass)(void*), void* context, uint32_t pauseMs);
   // Whether the layer can draw its own dialogs in the window (a real window).
   virtual bool DrawsOwnDialogs() { return false; }
   // The size in pixels of the output the picture is drawn to (0 x 0 when none).
@@ -62,7 +69,23 @@ class Backend {
 };
 
 Backend* MakeHeadlessBackend();
-Backend* MakeSdlBackend();
+
+class AudioBackend;  // platform/audio_device.h
+// One entry of the backend table: a window backend and an audio backend
+// under one name. The headless entry is always there; others register
+// themselves from their own library (the SDL one when built with SDL).
+struct BackendEntry {
+  const char* name;
+  Backend* (*window)();
+  AudioBackend* (*audio)();
+};
+void RegisterBackend(const BackendEntry& entry);
+// Null when this build has no backend of that name.
+const BackendEntry* FindBackendEntry(std::string_view name);
+// For a backend's own source: registers it at start-up.
+struct BackendRegistration {
+  explicit BackendRegistration(const BackendEntry& entry) { RegisterBackend(entry); }
+};
 
 // The geometry that the layer keeps for the backends.
 struct Geometry {

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "platform/backend.h"
+#include "platform/backends.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
@@ -364,11 +365,19 @@ const uint8_t* OverlayPixels() { return L().overlayUp ? L().overlay.data() : nul
 using detail::L;
 
 bool SelectBackend(BackendKind kind, const AutomationOptions& options) {
+  return SelectBackend(kind == BackendKind::Sdl ? "sdl" : "headless", options);
+}
+
+bool SelectBackend(std::string_view name, const AutomationOptions& options) {
   auto& l = L();
-  l.kind = kind;
+  const detail::BackendEntry* entry = detail::FindBackendEntry(name);
+  l.kind = name == "headless" ? BackendKind::Headless : BackendKind::Sdl;
   l.mainThread = std::this_thread::get_id();
-  l.backend.reset(kind == BackendKind::Sdl ? detail::MakeSdlBackend()
-                                           : detail::MakeHeadlessBackend());
+  l.backend.reset(entry && entry->window ? entry->window() : nullptr);
+  if (!entry) {
+    l.automationError = "this build has no " + std::string(name) + " backend";
+    return false;
+  }
   if (!l.backend || !l.backend->Start(options.screenWidth)) {
     l.automationError = "cannot open the display";
     return false;
@@ -782,7 +791,7 @@ void MessageBoxOk(std::string_view textUtf8, std::string_view captionUtf8, bool 
     std::fflush(stderr);
   }
   // Nobody watches a headless or automated run: the line is the box.
-  if (l.kind == BackendKind::Headless || l.automated) return;
+  if (!l.backend->ModalDialogsWait() || l.automated) return;
   if (detail::OnMainThread() || !l.backend->ModalDialogsWait()) {
     detail::ShowBox(text, caption);
     return;
@@ -897,5 +906,14 @@ void WatchQuitSignals(void (*forcedExit)()) {
 }
 
 bool QuitSignalled() { return L().signalled; }
+
+void RunMainLoop(bool (*pass)(void*), void* context, uint32_t pauseMs) {
+  auto& l = L();
+  if (!l.backend) {
+    while (pass(context)) SleepMs(pauseMs);
+    return;
+  }
+  l.backend->RunLoop(pass, context, pauseMs);
+}
 
 }  // namespace vok::platform

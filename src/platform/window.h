@@ -103,6 +103,8 @@ void SetDisplayOptions(const DisplayOptions& options);
 // Chooses the backend and the automation (events, snapshots, stop time).
 // False when the backend cannot start (no display for sdl).
 bool SelectBackend(BackendKind kind, const AutomationOptions& options);
+// The same by the name of an entry of the backend table (platform/backends.h).
+bool SelectBackend(std::string_view name, const AutomationOptions& options);
 BackendKind CurrentBackend();
 // Errors of the automation options (bad events file line, ...), for the caller to print.
 const std::string& AutomationError();

@@ -6,6 +6,7 @@
 
 #include "core/input.h"
 #include "core/report.h"
+#include "platform/backends.h"
 #include "platform/clock.h"
 #include "platform/cpu.h"
 #include "platform/files.h"
@@ -184,20 +185,29 @@ int RunProgram(const std::string& iniPath) {
   platform::BringToTop();
   platform::ShowWindow(platform::ShowCmd::Show);
   platform::UpdateWindow();
-  // 16. The main loop: at most one message a pass, then 5 ms.
-  for (;;) {
-    platform::ReadKeyboardState();
-    core::InputState& in = core::Input();
-    bool skip =
-        (platform::ControlKeyDown() || in.autoSkip == 1) && in.closing != 1 && in.startingUp == 0;
-    in.skipActive = skip ? 1 : 0;
-    platform::Message msg;
-    if (platform::PeekMessage(msg)) {
-      if (msg.id == platform::MsgId::Quit) return 1;
-      platform::DispatchMessage(msg);
+  // 16. The main loop: at most one message a pass, then 5 ms, in a loop
+  // that the backend runs.
+  int exitCode = 0;
+  platform::RunMainLoop([](void* code) { return RunOnePass(*static_cast<int*>(code)); }, &exitCode,
+                        5);
+  return exitCode;
+}
+
+bool RunOnePass(int& exitCode) {
+  platform::ReadKeyboardState();
+  core::InputState& in = core::Input();
+  bool skip =
+      (platform::ControlKeyDown() || in.autoSkip == 1) && in.closing != 1 && in.startingUp == 0;
+  in.skipActive = skip ? 1 : 0;
+  platform::Message msg;
+  if (platform::PeekMessage(msg)) {
+    if (msg.id == platform::MsgId::Quit) {
+      exitCode = 1;
+      return false;
     }
-    platform::SleepMs(5);
+    platform::DispatchMessage(msg);
   }
+  return true;
 }
 
 }  // namespace vok::shell

@@ -33,6 +33,10 @@ int SettleInstallation(const std::string& iniPath);
 // Runs the program on the settings file: 0 when start-up fails or another
 // copy runs, 1 after a normal end.
 int RunProgram(const std::string& iniPath);
+// One pass of the main loop: the keyboard state, fast-forward, and at most
+// one message taken and dispatched. False once the quit message has come
+// (exitCode is then 1). The pause between passes is the loop's.
+bool RunOnePass(int& exitCode);
 
 // The wave directory handed to the player.
 const std::string& WaveDirectory();

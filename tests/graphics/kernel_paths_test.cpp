@@ -208,9 +208,9 @@ TEST(KernelPaths, KeyedCopyWithinOneCanvas) {
       [](Scene& s, std::mt19937& rng) {
         const int dx = Coord(rng, 640), dy = Coord(rng, 480), w = Length(rng, 640),
                   h = Length(rng, 480), sy = dy;
-        // A few pixels either side of dx, kept to the int range.
+        // A few pixels beside dx, held to 32 bits when dx is at an end.
         const int sx = static_cast<int>(std::clamp<int64_t>(
-            int64_t{dx} + static_cast<int64_t>(rng() % 7) - 3, INT_MIN, INT_MAX));
+            int64_t{dx} + static_cast<int64_t>(rng() % 7) - 3, INT32_MIN, INT32_MAX));
         CopyRectKeyed(s[0], dx, dy, w, h, s[0], sx, sy);
         return "CopyRectKeyed in place " + Args({dx, dy, w, h, sx, sy});
       },

@@ -278,6 +278,34 @@ TEST_F(Shell, DisplayModeToggleGoesFullScreenAndBack) {
   EXPECT_EQ(ch, 480);
 }
 
+// F11 and Alt+Enter press the settings screen's other display button: the
+// toggle goes out (and the choice is left for an open settings screen)
+// unless it would leave full screen while the window mode is locked.
+TEST_F(Shell, TheDisplayModeKeyPressesTheOtherDisplayButton) {
+  struct Case {
+    int windowed, locked;
+    bool toggles;
+    int choice;
+  } cases[] = {{1, 0, true, 0}, {1, 1, true, 0}, {0, 0, true, 1}, {0, 1, false, -1}};
+  for (const Case& c : cases) {
+    state::Windowed().store(c.windowed);
+    state::Store().systemData.WindowedLocked = c.locked;
+    core::DisplayKeyChoice() = -1;
+    Message key;
+    key.id = MsgId::KeyDown;
+    key.wParam = platform::kKeyDisplayMode;
+    shell::MainWindowProc(key);
+    Message next;
+    const bool posted = platform::PeekMessage(next) && next.id == MsgId::User;
+    EXPECT_EQ(posted, c.toggles) << c.windowed << " locked " << c.locked;
+    EXPECT_EQ(core::DisplayKeyChoice().load(), c.choice) << c.windowed << " locked " << c.locked;
+    EXPECT_EQ(In().leftDown.load(), 0);  // never a click
+    Drain();
+  }
+  state::Store().systemData.WindowedLocked = 0;
+  core::DisplayKeyChoice() = -1;
+}
+
 TEST_F(Shell, DisplayChangesAreIgnoredWhileClosing) {
   state::Windowed().store(1);
   In().closing = 1;

@@ -123,24 +123,27 @@ class SdlDevice final : public AudioDevice {
 
 }  // namespace
 
-bool StartSdlAudio() { return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0; }
-
-void StopSdlAudio() { SDL_QuitSubSystem(SDL_INIT_AUDIO); }
-
-int SdlAudioDeviceCount() {
-  // Device 0 is the default output, which opens even where SDL cannot list
-  // the outputs (it then answers -1).
-  int n = SDL_GetNumAudioDevices(0);
-  return 1 + std::max(n, 0);
-}
-
-AudioDevice* OpenSdlAudio(int index, AudioDoneFn done, void* user) {
-  auto* dev = new SdlDevice(done, user);
-  if (!dev->Open(index)) {
-    delete dev;
-    return nullptr;
-  }
-  return dev;
+AudioBackend* MakeSdlAudioBackend() {
+  class Sdl final : public AudioBackend {
+   public:
+    bool Start() override { return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0; }
+    void Stop() override { SDL_QuitSubSystem(SDL_INIT_AUDIO); }
+    int DeviceCount() override {
+      // Device 0 is the default output, which opens even where SDL cannot
+      // list the outputs (it then answers -1).
+      int n = SDL_GetNumAudioDevices(0);
+      return 1 + std::max(n, 0);
+    }
+    AudioDevice* Open(int index, AudioDoneFn done, void* user) override {
+      auto* dev = new SdlDevice(done, user);
+      if (!dev->Open(index)) {
+        delete dev;
+        return nullptr;
+      }
+      return dev;
+    }
+  };
+  return new Sdl;
 }
 
 }  // namespace vok::platform::detail
