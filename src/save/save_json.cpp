@@ -143,6 +143,80 @@ void Texts(JsonWriter& w, const char* key, const char (&fields)[N][M]) {
   w.EndArray();
 }
 
+// The parts of a SceneState, each under its own key.
+void WriteLoops(JsonWriter& w, const state::LoopRecord (&loops)[10]) {
+  w.Key("loops").BeginArray();
+  for (const state::LoopRecord& l : loops) {
+    w.BeginObject();
+    w.Key("position").Int(l.position);
+    Ints(w, "unused", l.unused);
+    Text(w, "subject", l.subject);
+    Text(w, "operator", l.op);
+    Text(w, "operand", l.operand);
+    w.EndObject();
+  }
+  w.EndArray();
+}
+
+void WriteWaitIcon(JsonWriter& w, const state::WaitIcon& i) {
+  w.Key("waitIcon").BeginObject();
+  w.Key("sheetX").Int(i.sheetX);
+  w.Key("sheetY").Int(i.sheetY);
+  w.Key("width").Int(i.width);
+  w.Key("height").Int(i.height);
+  w.Key("frames").Int(i.frames);
+  w.Key("intervalMs").Int(i.intervalMs);
+  w.EndObject();
+}
+
+void WriteWindowPiece(JsonWriter& w, const state::WindowPiece& p) {
+  w.Key("windowPiece").BeginObject();
+  w.Key("sheetX").Int(p.sheetX);
+  w.Key("sheetY").Int(p.sheetY);
+  w.Key("x").Int(p.x);
+  w.Key("y").Int(p.y);
+  w.Key("width").Int(p.width);
+  w.Key("height").Int(p.height);
+  w.Key("shade").Int(p.shade);
+  w.Key("keyRed").Int(p.keyRed);
+  w.Key("keyGreen").Int(p.keyGreen);
+  w.Key("keyBlue").Int(p.keyBlue);
+  w.EndObject();
+}
+
+void WriteSoundRecord(JsonWriter& w, const state::SoundRecord& r) {
+  w.Key("soundRecord").BeginObject();
+  Texts(w, "names", r.names);
+  Ints(w, "states", r.states);
+  Ints(w, "volumes", r.volumes);
+  Ints(w, "loops", r.loops);
+  Ints(w, "loopStarts", r.loopStarts);
+  w.EndObject();
+}
+
+void WriteMapTables(JsonWriter& w, const int32_t (&tables)[3][7]) {
+  w.Key("mapTables").BeginArray();
+  for (const auto& table : tables) {
+    w.BeginArray();
+    for (int32_t v : table) w.Int(v);
+    w.EndArray();
+  }
+  w.EndArray();
+}
+
+void WriteSaveTime(JsonWriter& w, const state::SaveTime& t) {
+  w.Key("saveTime").BeginObject();
+  w.Key("year").Int(t.year);
+  w.Key("month").Int(t.month);
+  w.Key("dayOfWeek").Int(t.dayOfWeek);
+  w.Key("day").Int(t.day);
+  w.Key("hour").Int(t.hour);
+  w.Key("minute").Int(t.minute);
+  w.Key("second").Int(t.second);
+  w.Key("milliseconds").Int(t.milliseconds);
+  w.EndObject();
+}
+
 }  // namespace
 
 void WriteSystemData(JsonWriter& w, const state::SystemData& d) {
@@ -172,17 +246,7 @@ void WriteSceneState(JsonWriter& w, const state::SceneState& s) {
   w.Key("position").Int(s.position);
   w.Key("unused4").Int(s.unused4);
   Text(w, "labelName", s.labelName, true);
-  w.Key("loops").BeginArray();
-  for (const state::LoopRecord& l : s.loops) {
-    w.BeginObject();
-    w.Key("position").Int(l.position);
-    Ints(w, "unused", l.unused);
-    Text(w, "subject", l.subject);
-    Text(w, "operator", l.op);
-    Text(w, "operand", l.operand);
-    w.EndObject();
-  }
-  w.EndArray();
+  WriteLoops(w, s.loops);
   Text(w, "caption", s.caption);
   w.Key("menuMode").Int(s.menuMode);
   Ints(w, "unused6708", s.unused6708);
@@ -203,41 +267,15 @@ void WriteSceneState(JsonWriter& w, const state::SceneState& s) {
   w.Key("fontWeight").Int(s.fontWeight);
   w.Key("fontDescent").Int(s.fontDescent);
   Text(w, "faceName", s.faceName);
-  w.Key("waitIcon").BeginObject();
-  w.Key("sheetX").Int(s.waitIcon.sheetX);
-  w.Key("sheetY").Int(s.waitIcon.sheetY);
-  w.Key("width").Int(s.waitIcon.width);
-  w.Key("height").Int(s.waitIcon.height);
-  w.Key("frames").Int(s.waitIcon.frames);
-  w.Key("intervalMs").Int(s.waitIcon.intervalMs);
-  w.EndObject();
+  WriteWaitIcon(w, s.waitIcon);
   w.Key("unused7172").Int(s.unused7172);
   w.Key("FontScale").Double(s.FontScale);
   w.Key("cursorX").Int(s.cursorX);
   w.Key("cursorY").Int(s.cursorY);
   w.Key("windowShown").Int(s.windowShown);
-  const state::WindowPiece& p = s.windowPiece;
-  w.Key("windowPiece").BeginObject();
-  w.Key("sheetX").Int(p.sheetX);
-  w.Key("sheetY").Int(p.sheetY);
-  w.Key("x").Int(p.x);
-  w.Key("y").Int(p.y);
-  w.Key("width").Int(p.width);
-  w.Key("height").Int(p.height);
-  w.Key("shade").Int(p.shade);
-  w.Key("keyRed").Int(p.keyRed);
-  w.Key("keyGreen").Int(p.keyGreen);
-  w.Key("keyBlue").Int(p.keyBlue);
-  w.EndObject();
+  WriteWindowPiece(w, s.windowPiece);
   Text(w, "sheetName", s.sheetName);
-  const state::SoundRecord& r = s.soundRecord;
-  w.Key("soundRecord").BeginObject();
-  Texts(w, "names", r.names);
-  Ints(w, "states", r.states);
-  Ints(w, "volumes", r.volumes);
-  Ints(w, "loops", r.loops);
-  Ints(w, "loopStarts", r.loopStarts);
-  w.EndObject();
+  WriteSoundRecord(w, s.soundRecord);
   Ints(w, "choiceX", s.choiceX);
   Ints(w, "choiceY", s.choiceY);
   Ints(w, "choiceSheetX", s.choiceSheetX);
@@ -252,24 +290,8 @@ void WriteSceneState(JsonWriter& w, const state::SceneState& s) {
   Ints(w, "itemWords", s.itemWords);
   Ints(w, "itemCommandWords", s.itemCommandWords);
   w.Key("mapWord").Int(s.mapWord);
-  w.Key("mapTables").BeginArray();
-  for (const auto& table : s.mapTables) {
-    w.BeginArray();
-    for (int32_t v : table) w.Int(v);
-    w.EndArray();
-  }
-  w.EndArray();
-  const state::SaveTime& t = s.saveTime;
-  w.Key("saveTime").BeginObject();
-  w.Key("year").Int(t.year);
-  w.Key("month").Int(t.month);
-  w.Key("dayOfWeek").Int(t.dayOfWeek);
-  w.Key("day").Int(t.day);
-  w.Key("hour").Int(t.hour);
-  w.Key("minute").Int(t.minute);
-  w.Key("second").Int(t.second);
-  w.Key("milliseconds").Int(t.milliseconds);
-  w.EndObject();
+  WriteMapTables(w, s.mapTables);
+  WriteSaveTime(w, s.saveTime);
   w.Key("inUse").Int(s.inUse);
   w.Key("unused12604").Int(s.unused12604);
   w.EndObject();

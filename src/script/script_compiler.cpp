@@ -279,44 +279,94 @@ size_t ScanMessageText(std::string_view u, std::string* fullwidth) {
   return first;
 }
 
-CompileResult CompileScript(std::string_view source, const CompileOptions& options) {
-  CompileResult r;
-  if (source.substr(0, 3) == "\xEF\xBB\xBF") source.remove_prefix(3);  // an editor's BOM
+namespace {
 
-  // The interpreter sees CR LF; splitting the converted text gives its view.
-  std::string t;
-  t.reserve(source.size() + source.size() / 16);
-  for (char c : source) {
-    if (c == '\n') t += '\r';
-    t += c;
-  }
-  LineMap lines(t);
-  for (size_t i = 0; i < t.size();) {
-    size_t len = Utf8Length(t, i);
-    if (len == 0) {
-      r.errors.push_back(lines.At(i, "the source is not valid UTF-8 here"));
-      return r;
+// One compile: the text as the interpreter sees it, and what has been
+// found in it so far.
+class Compile {
+ public:
+  Compile(const std::string& t, const CompileOptions& options, CompileResult& r)
+      : t_(t), lines_(t), options_(options), r_(r) {}
+
+  // The source converted to CR LF line ends must be UTF-8 throughout.
+  bool CheckSource(std::string_view source) {
+    std::string_view t = t_;
+    CompileResult& r = r_;
+    const LineMap& lines = lines_;
+    for (size_t i = 0; i < t.size();) {
+      size_t len = Utf8Length(t, i);
+      if (len == 0) {
+        r.errors.push_back(lines.At(i, "the source is not valid UTF-8 here"));
+        return false;
+      }
+      i += len;
     }
-    i += len;
-  }
-  if (size_t crlf = source.find("\r\n"); crlf != std::string_view::npos) {
-    r.warnings.push_back(lines.At(t.find("\r\r\n"),
-                                  "the source has CR LF line ends; each CR is kept, so these "
-                                  "lines end in CR CR LF"));
+    if (size_t crlf = source.find("\r\n"); crlf != std::string_view::npos) {
+      r.warnings.push_back(lines.At(t.find("\r\r\n"),
+                                    "the source has CR LF line ends; each CR is kept, so these "
+                                    "lines end in CR CR LF"));
+    }
+    return true;
   }
 
-  std::map<std::string, size_t, std::less<>> marks;   // name -> offset of its mark in t
-  std::vector<std::pair<std::string, size_t>> jumps;  // label arguments, for the check
-  bool sawEnd = false;
-  ArgumentCheck argumentCheck;
-  size_t cursor = 0;
-  for (const Token& tok : SplitStatements(t, false)) {
-    r.text.append(t, cursor, tok.begin - cursor);
-    cursor = tok.end;
+  // Every token in turn, and the text between tokens as it stands.
+  void Translate() {
+    size_t cursor = 0;
+    for (const Token& tok : SplitStatements(t_, false)) {
+      r_.text.append(t_, cursor, tok.begin - cursor);
+      cursor = tok.end;
+      TranslateToken(tok);
+    }
+    r_.text.append(t_, cursor, std::string::npos);
+  }
+
+  // What only the whole script shows.
+  void CheckWhole() {
+    CompileResult& r = r_;
+    const LineMap& lines = lines_;
+    const std::string& t = t_;
+    for (const auto& [name, at] : jumps_) {
+      if (!marks_.count(name)) {
+        r.warnings.push_back(lines.At(
+            at, "label " + Quoted(platform::ToUtf8(CodePage::Cp932, name)) + " has no label mark"));
+      }
+    }
+    for (const char* name : kBuiltInLabels) {
+      std::string bytes;
+      platform::FromUtf8(CodePage::Cp932, name, bytes);
+      if (!marks_.count(bytes)) {
+        r.warnings.push_back({0, 0,
+                              "the script has no label mark &" + std::string(name) +
+                                  "&; the program jumps to it by itself"});
+      }
+    }
+    if (!sawEnd_) {
+      r.warnings.push_back(lines.At(t.size(),
+                                    "no end-of-script mark '%': the interpreter runs "
+                                    "past the end of the text"));
+    }
+    if (r.labels.size() > static_cast<size_t>(kLabelCount)) {
+      r.errors.push_back({0, 0,
+                          std::to_string(r.labels.size()) + " labels; the label table holds " +
+                              std::to_string(kLabelCount)});
+    }
+    if (r.text.size() > kScriptTextSize) {
+      r.errors.push_back({0, 0,
+                          "the script text has " + std::to_string(r.text.size()) +
+                              " bytes; at most " + std::to_string(kScriptTextSize) + " load"});
+    }
+  }
+
+ private:
+  // One token: its checks, then its bytes in the code page it is read in.
+  void TranslateToken(const Token& tok) {
+    CompileResult& r = r_;
+    const LineMap& lines = lines_;
+    const std::string& t = t_;
     std::string_view u(t.data() + tok.begin, tok.end - tok.begin);
     if (tok.kind == TokenKind::EndMark) {
-      sawEnd = true;
-      continue;
+      sawEnd_ = true;
+      return;
     }
     if (!tok.closed) {
       switch (tok.kind) {
@@ -347,8 +397,78 @@ CompileResult CompileScript(std::string_view source, const CompileOptions& optio
 
     const bool messageText =
         (tok.kind == TokenKind::Argument) && IsMessageTextArgument(tok.command, tok.argument);
+    CheckArguments(tok, u, messageText);
+    std::string converted;
+    if (messageText) {
+      const size_t single = ScanMessageText(u, options_.fullwidth ? &converted : nullptr);
+      if (single != std::string_view::npos && !options_.fullwidth) {
+        r.warnings.push_back(lines.At(
+            tok.begin + single,
+            "the single-byte character " + CharDescription(u, single) + " in the text of " +
+                Quoted(tok.command) +
+                " is read together with the byte after it as one double-byte character; write "
+                "full-width characters or compile with --fullwidth"));
+      }
+    }
+
+    std::string bytes;
+    if (!Encode(tok, u, converted, bytes)) return;
+    if (tok.kind == TokenKind::LabelMark && tok.closed) RecordLabel(tok, u, bytes);
+    if (tok.kind == TokenKind::LabelArgument && tok.closed) jumps_.emplace_back(bytes, tok.begin);
+    r.text += bytes;
+  }
+
+  // The token's bytes in the code page it is read in; false, reported,
+  // when a character has no encoding there or the token is too long.
+  bool Encode(const Token& tok, std::string_view u, const std::string& converted,
+              std::string& bytes) {
+    CompileResult& r = r_;
+    const LineMap& lines = lines_;
+    CodePage cp = PageOf(tok.kind);
+    if (!converted.empty() && converted != u) {
+      // Checked as written first, so that an error points into the source.
+      if (!platform::FromUtf8(cp, u, bytes) || !platform::FromUtf8(cp, converted, bytes)) {
+        size_t bad = 0;
+        platform::FromUtf8(cp, u, bytes, &bad);
+        r.errors.push_back(lines.At(tok.begin + bad, "the character " + CharDescription(u, bad) +
+                                                         " has no encoding in code page " +
+                                                         PageName(cp)));
+        return false;
+      }
+    } else if (IsAscii(u)) {
+      bytes.assign(u);
+    } else {
+      size_t bad = 0;
+      if (!platform::FromUtf8(cp, u, bytes, &bad)) {
+        r.errors.push_back(lines.At(tok.begin + bad, "the character " + CharDescription(u, bad) +
+                                                         " has no encoding in code page " +
+                                                         PageName(cp)));
+        return false;
+      }
+      if (long bad = FirstMisreadChar(cp, bytes); bad >= 0) {
+        size_t at = Utf8Advance(u, bad);
+        r.errors.push_back(lines.At(tok.begin + at, "the character " + CharDescription(u, at) +
+                                                        " cannot be used here: the interpreter "
+                                                        "would read its byte as half of a pair"));
+        return false;
+      }
+    }
+    if (bytes.size() > kMaxToken) {
+      r.errors.push_back(lines.At(tok.begin, "this token has " + std::to_string(bytes.size()) +
+                                                 " bytes; the interpreter reads at most " +
+                                                 std::to_string(kMaxToken)));
+      return false;
+    }
+    return true;
+  }
+
+  // The interpreter reads exactly the row's number of arguments.
+  void CheckArguments(const Token& tok, std::string_view u, bool messageText) {
+    CompileResult& r = r_;
+    const LineMap& lines = lines_;
+    const std::string& t = t_;
     if ((tok.kind == TokenKind::Argument || tok.kind == TokenKind::LabelArgument) && tok.closed &&
-        argumentCheck.lastWarned != static_cast<size_t>(tok.command.data() - t.data())) {
+        argumentCheck_.lastWarned != static_cast<size_t>(tok.command.data() - t.data())) {
       // The interpreter reads exactly the table's number of arguments, so
       // a ')' or a line break inside an argument means too few, and a ','
       // inside the last (where it is no text) means too many.
@@ -364,121 +484,70 @@ CompileResult CompileScript(std::string_view source, const CompileOptions& optio
       }
       if (!problem.empty()) {
         const size_t at = static_cast<size_t>(tok.command.data() - t.data());
-        argumentCheck.lastWarned = at;
+        argumentCheck_.lastWarned = at;
         r.warnings.push_back(lines.At(
             at, "command " + Quoted(tok.command) + " reads " + std::to_string(n) +
                     (n == 1 ? " argument" : " arguments") + "; this one gives " + problem));
       }
     }
-    std::string converted;
-    if (messageText) {
-      const size_t single = ScanMessageText(u, options.fullwidth ? &converted : nullptr);
-      if (single != std::string_view::npos && !options.fullwidth) {
-        r.warnings.push_back(lines.At(
-            tok.begin + single,
-            "the single-byte character " + CharDescription(u, single) + " in the text of " +
-                Quoted(tok.command) +
-                " is read together with the byte after it as one double-byte character; write "
-                "full-width characters or compile with --fullwidth"));
-      }
-    }
+  }
 
-    CodePage cp = PageOf(tok.kind);
-    std::string bytes;
-    if (!converted.empty() && converted != u) {
-      // Checked as written first, so that an error points into the source.
-      if (!platform::FromUtf8(cp, u, bytes) || !platform::FromUtf8(cp, converted, bytes)) {
-        size_t bad = 0;
-        platform::FromUtf8(cp, u, bytes, &bad);
-        r.errors.push_back(lines.At(tok.begin + bad, "the character " + CharDescription(u, bad) +
-                                                         " has no encoding in code page " +
-                                                         PageName(cp)));
-        continue;
-      }
-    } else if (IsAscii(u)) {
-      bytes.assign(u);
+  // A closed label mark gets a label-table record at its first '&'.
+  void RecordLabel(const Token& tok, std::string_view u, const std::string& bytes) {
+    CompileResult& r = r_;
+    const LineMap& lines = lines_;
+    if (bytes.empty()) {
+      r.warnings.push_back(
+          lines.At(tok.begin - 1,
+                   "empty label mark: it gets no label-table record (an empty name "
+                   "would end the table)"));
+    } else if (bytes.size() > kMaxLabelName) {
+      r.errors.push_back(lines.At(tok.begin, "label name of " + std::to_string(bytes.size()) +
+                                                 " bytes; at most " +
+                                                 std::to_string(kMaxLabelName) + " fit"));
+    } else if (auto it = marks_.find(bytes); it != marks_.end()) {
+      CompileMessage first = lines.At(it->second, "");
+      r.warnings.push_back(lines.At(tok.begin - 1, "label " + Quoted(u) +
+                                                       " is marked again; the first mark, at "
+                                                       "line " +
+                                                       std::to_string(first.line) +
+                                                       ", keeps the record"));
     } else {
-      size_t bad = 0;
-      if (!platform::FromUtf8(cp, u, bytes, &bad)) {
-        r.errors.push_back(lines.At(tok.begin + bad, "the character " + CharDescription(u, bad) +
-                                                         " has no encoding in code page " +
-                                                         PageName(cp)));
-        continue;
-      }
-      if (long bad = FirstMisreadChar(cp, bytes); bad >= 0) {
-        size_t at = Utf8Advance(u, bad);
-        r.errors.push_back(lines.At(tok.begin + at, "the character " + CharDescription(u, at) +
-                                                        " cannot be used here: the interpreter "
-                                                        "would read its byte as half of a pair"));
-        continue;
-      }
+      marks_.emplace(bytes, tok.begin - 1);
+      LabelRecord rec{};
+      std::memcpy(rec.name, bytes.data(), bytes.size());
+      rec.position = static_cast<int32_t>(r.text.size() - 1);  // the first '&'
+      r.labels.push_back(rec);
     }
-    if (bytes.size() > kMaxToken) {
-      r.errors.push_back(lines.At(tok.begin, "this token has " + std::to_string(bytes.size()) +
-                                                 " bytes; the interpreter reads at most " +
-                                                 std::to_string(kMaxToken)));
-      continue;
-    }
-    if (tok.kind == TokenKind::LabelMark && tok.closed) {
-      if (bytes.empty()) {
-        r.warnings.push_back(
-            lines.At(tok.begin - 1,
-                     "empty label mark: it gets no label-table record (an empty name "
-                     "would end the table)"));
-      } else if (bytes.size() > kMaxLabelName) {
-        r.errors.push_back(lines.At(tok.begin, "label name of " + std::to_string(bytes.size()) +
-                                                   " bytes; at most " +
-                                                   std::to_string(kMaxLabelName) + " fit"));
-      } else if (auto it = marks.find(bytes); it != marks.end()) {
-        CompileMessage first = lines.At(it->second, "");
-        r.warnings.push_back(lines.At(tok.begin - 1, "label " + Quoted(u) +
-                                                         " is marked again; the first mark, at "
-                                                         "line " +
-                                                         std::to_string(first.line) +
-                                                         ", keeps the record"));
-      } else {
-        marks.emplace(bytes, tok.begin - 1);
-        LabelRecord rec{};
-        std::memcpy(rec.name, bytes.data(), bytes.size());
-        rec.position = static_cast<int32_t>(r.text.size() - 1);  // the first '&'
-        r.labels.push_back(rec);
-      }
-    }
-    if (tok.kind == TokenKind::LabelArgument && tok.closed) jumps.emplace_back(bytes, tok.begin);
-    r.text += bytes;
   }
-  r.text.append(t, cursor, std::string::npos);
 
-  for (const auto& [name, at] : jumps) {
-    if (!marks.count(name)) {
-      r.warnings.push_back(lines.At(
-          at, "label " + Quoted(platform::ToUtf8(CodePage::Cp932, name)) + " has no label mark"));
-    }
+  const std::string& t_;
+  const LineMap lines_;
+  const CompileOptions& options_;
+  CompileResult& r_;
+  std::map<std::string, size_t, std::less<>> marks_;   // name -> offset of its mark in t
+  std::vector<std::pair<std::string, size_t>> jumps_;  // label arguments, for the check
+  bool sawEnd_ = false;
+  ArgumentCheck argumentCheck_;
+};
+
+}  // namespace
+
+CompileResult CompileScript(std::string_view source, const CompileOptions& options) {
+  CompileResult r;
+  if (source.substr(0, 3) == "\xEF\xBB\xBF") source.remove_prefix(3);  // an editor's BOM
+
+  // The interpreter sees CR LF; splitting the converted text gives its view.
+  std::string t;
+  t.reserve(source.size() + source.size() / 16);
+  for (char c : source) {
+    if (c == '\n') t += '\r';
+    t += c;
   }
-  for (const char* name : kBuiltInLabels) {
-    std::string bytes;
-    platform::FromUtf8(CodePage::Cp932, name, bytes);
-    if (!marks.count(bytes)) {
-      r.warnings.push_back({0, 0,
-                            "the script has no label mark &" + std::string(name) +
-                                "&; the program jumps to it by itself"});
-    }
-  }
-  if (!sawEnd) {
-    r.warnings.push_back(lines.At(t.size(),
-                                  "no end-of-script mark '%': the interpreter runs "
-                                  "past the end of the text"));
-  }
-  if (r.labels.size() > static_cast<size_t>(kLabelCount)) {
-    r.errors.push_back({0, 0,
-                        std::to_string(r.labels.size()) + " labels; the label table holds " +
-                            std::to_string(kLabelCount)});
-  }
-  if (r.text.size() > kScriptTextSize) {
-    r.errors.push_back({0, 0,
-                        "the script text has " + std::to_string(r.text.size()) +
-                            " bytes; at most " + std::to_string(kScriptTextSize) + " load"});
-  }
+  Compile compile(t, options, r);
+  if (!compile.CheckSource(source)) return r;
+  compile.Translate();
+  compile.CheckWhole();
   return r;
 }
 

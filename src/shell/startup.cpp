@@ -78,72 +78,78 @@ void ReadGameSettings(const std::string& iniPath) {
   resources::LoadCommentLineSettings(iniPath);
 }
 
-int SettleInstallation(const std::string& iniPath) {
-  // 3.
-  // Absolute, because the current directory changes below.
+namespace {
+
+// Where the game's files lie, from the settings file.
+struct Installation {
+  std::string iniDir;  // absolute, because the current directory changes
+  int instMode = 0;
+};
+
+// INSTMODE is 0 (the game directory is the installation medium) or 1.
+bool ReadInstallation(const std::string& iniPath, Installation& inst) {
   std::error_code absError;
-  const std::string iniDir =
+  inst.iniDir =
       std::filesystem::absolute(DirectoryOf(iniPath), absError).lexically_normal().string();
-  int instMode = std::atoi(Bounded(Setting(iniPath, "INSTMODE"), 256).c_str());
-  if (instMode != 0 && instMode != 1) {
+  inst.instMode = std::atoi(Bounded(Setting(iniPath, "INSTMODE"), 256).c_str());
+  if (inst.instMode != 0 && inst.instMode != 1) {
     core::ReportError("游戏未安装\n或文件已损坏\n请重新安装");
-    return 0;
+    return false;
   }
-  // 4. A relative EXEFILE is relative to the settings file's directory; an
-  // empty one is that directory itself.
+  return true;
+}
+
+// A relative EXEFILE is relative to the settings file's directory; an
+// empty one is that directory itself.
+bool EnterDataDirectory(const std::string& iniPath, const Installation& inst) {
   std::string exeFile = Bounded(Setting(iniPath, "EXEFILE"), 100);
   for (char& c : exeFile) {
     if (c == '\\') c = '/';
   }
   std::string exeDir =
-      exeFile.empty() ? iniDir : (IsAbsolute(exeFile) ? exeFile : iniDir + "/" + exeFile);
+      exeFile.empty() ? inst.iniDir : (IsAbsolute(exeFile) ? exeFile : inst.iniDir + "/" + exeFile);
   // A data directory that cannot be entered ends start-up here: going on
   // from the directory we were started in would play, and save over,
   // whatever game lies there.
   if (!platform::SetCurrentDir(exeDir)) {
     core::ReportError("无法进入数据目录\n" + exeDir);
-    return 0;
+    return false;
   }
-  // 5. With INSTMODE 0 the installation medium is the game directory.
-  if (instMode == 1) {
+  return true;
+}
+
+// With INSTMODE 0 the installation medium is the game directory.
+void SetUpWaveDirectory(const std::string& iniPath, const Installation& inst) {
+  if (inst.instMode == 1) {
     gWaveDirectory = Bounded(Setting(iniPath, "WAVFILE"), 100);
   } else {
     // Relative to the data directory where it can be, so that it stays
     // within the player's 100 bytes.
     std::error_code ec;
     std::filesystem::path rel =
-        std::filesystem::relative(iniDir, std::filesystem::current_path(ec), ec);
+        std::filesystem::relative(inst.iniDir, std::filesystem::current_path(ec), ec);
     std::string r = ec ? std::string() : rel.generic_string();
     gWaveDirectory = (ec || r == ".") ? std::string("wave\\") : r + "/wave/";
   }
   if (Startup().setWaveDirectory) Startup().setWaveDirectory(gWaveDirectory);
-  return 1;
 }
 
-int RunProgram(const std::string& iniPath) {
-  const std::string title = resources::Settings().title;
-  // 1. One copy at a time; a second one ends silently.
-  if (!platform::AcquireInstanceLock(title)) return 0;
-  // 2.
-  core::Input().startingUp = 1;
-  // 3. to 5.
-  if (!SettleInstallation(iniPath)) return 0;
-  // 6.
+// The window, the save file, the pack, the sound output and the script, in
+// that order; each failure but the sound's is reported and ends start-up.
+bool OpenGame(const std::string& title) {
   if (!CreateMainWindow(title)) {
     core::ReportError("无法创建窗口");
-    return 0;
+    return false;
   }
-  // 7.
   if (Startup().loadSaveFile && Startup().loadSaveFile() == 0) {
     core::ReportError("无法控制存档数据");
-    return 0;
+    return false;
   }
-  // 8.
   if (Startup().openPack && Startup().openPack() == 0) {
     core::ReportError("无法初始化文件包控制");
-    return 0;
+    return false;
   }
-  // 9. The one failure the program survives: it then runs silent.
+  // The one failure the program survives: it then runs silent.
   if (Startup().initWaveOutput && Startup().initWaveOutput() == 0) {
     core::ReportError("Ｗａｖｅ初始化失败\n将不使用Ｗａｖｅ");
     state::SystemData& sd = state::Store().systemData;
@@ -152,20 +158,25 @@ int RunProgram(const std::string& iniPath) {
     sd.EffectsOn = 0;
     sd.MasterVolume = 65536;
   }
-  // 10.
   if (Startup().applyMasterVolume) Startup().applyMasterVolume();
-  // 11.
   if (Startup().loadScript && Startup().loadScript() == 0) {
     core::ReportError("脚本初始化失败");
-    return 0;
+    return false;
   }
-  // 12.
+  return true;
+}
+
+// Raised priority, and the window shown on top.
+void ShowMainWindow() {
   platform::SetProcessPriority(1);
-  // 13.
   platform::BringToTop();
   platform::ShowWindow(platform::ShowCmd::Show);
   platform::UpdateWindow();
-  // 14.
+}
+
+// Full screen on a screen 640 wide; otherwise the display mode of the
+// saved Windowed word, applied by the window procedure.
+void ChooseDisplayMode() {
   if (platform::ScreenWidth() <= 640) {
     platform::SetWindowStyle(platform::WindowStyle::Popup);
     platform::ShowWindow(platform::ShowCmd::Show);
@@ -178,14 +189,38 @@ int RunProgram(const std::string& iniPath) {
     state::Windowed().store(1);
     platform::PostMessage(platform::MsgId::User);
   }
-  // 15.
+}
+
+// Start-up is over: input counts from here on.
+void EndStartUp() {
   platform::ShowWindow(platform::ShowCmd::Show);
   platform::UpdateWindow();
   core::Input().startingUp = 0;
   platform::BringToTop();
   platform::ShowWindow(platform::ShowCmd::Show);
   platform::UpdateWindow();
-  // 16. The main loop: at most one message a pass, then 5 ms, in a loop
+}
+
+}  // namespace
+
+int SettleInstallation(const std::string& iniPath) {
+  Installation inst;
+  if (!ReadInstallation(iniPath, inst) || !EnterDataDirectory(iniPath, inst)) return 0;
+  SetUpWaveDirectory(iniPath, inst);
+  return 1;
+}
+
+int RunProgram(const std::string& iniPath) {
+  const std::string title = resources::Settings().title;
+  // One copy at a time; a second one ends silently.
+  if (!platform::AcquireInstanceLock(title)) return 0;
+  core::Input().startingUp = 1;
+  if (!SettleInstallation(iniPath)) return 0;
+  if (!OpenGame(title)) return 0;
+  ShowMainWindow();
+  ChooseDisplayMode();
+  EndStartUp();
+  // The main loop: at most one message a pass, then 5 ms, in a loop
   // that the backend runs.
   int exitCode = 0;
   platform::RunMainLoop([](void* code) { return RunOnePass(*static_cast<int*>(code)); }, &exitCode,

@@ -25,7 +25,7 @@ std::string FindSettingsFile(const std::string& gameDir);
 // settings (missing keys keep their defaults).
 void ReadGameSettings(const std::string& iniPath);
 
-// Start-up steps 3 to 5 on the settings file: the installation mode, the
+// The first steps of start-up on the settings file: the installation mode, the
 // data directory made current, the wave directory handed to the player.
 // 0, after the step's report, when start-up must end.
 int SettleInstallation(const std::string& iniPath);

@@ -15,6 +15,7 @@
 #include "graphics/canvas.h"
 #include "platform/files.h"
 #include "platform/memory.h"
+#include "reset_state.h"
 
 namespace vok::archive::testing {
 
@@ -110,8 +111,8 @@ class ArchiveTest : public ::testing::Test {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     ASSERT_TRUE(platform::SetCurrentDir(dir_.string()));
+    test::ResetAllState();
     core::Reports().enabled = true;
-    core::Reports().lines.clear();
     graphics::AllocateCanvases();
   }
   void TearDown() override {

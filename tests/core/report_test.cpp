@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/dialogs.h"
+#include "reset_state.h"
 #include "resources/message_texts.h"
 
 namespace {
@@ -19,10 +20,8 @@ class Report : public ::testing::Test {
   void SetUp() override {
     vok::platform::SetMessageGloss(
         [](std::string_view t) { return vok::resources::EnglishText(t); }, false);
-    vok::core::ResetReportRepeats();
+    vok::test::ResetAllState();
     Reports().enabled = true;
-    Reports().lines.clear();
-    Reports().boxes = 0;
   }
   void TearDown() override {
     Reports().enabled = false;

@@ -6,9 +6,9 @@
 // the pages yet, so the run is in-process, with the pages standing in for
 // the system menu.
 #include "platform/text.h"
-#include "restore/restore_fixture.h"
 #include "save/save_file.h"
 #include "screens/save_pages.h"
+#include "script/restore_fixture.h"
 #include "script/text_commands.h"
 
 namespace vok::test {

@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/window.h"
+#include "reset_state.h"
 #include "resources/builtin.h"
 #include "save/save_file.h"
 #include "state/store.h"
@@ -45,12 +46,8 @@ class SaveTest : public ::testing::Test {
     fs::create_directories(dir_);
     previous_ = fs::current_path();
     fs::current_path(dir_);
-    state::ResetStore();
-    save::TestHooks() = {};
-    save::ResetSaveFileState();
-    platform::InjectAllocFailures(0, 0);
+    ResetAllState();
     core::Reports().enabled = true;
-    core::Reports().lines.clear();
   }
   void TearDown() override {
     save::TestHooks() = {};

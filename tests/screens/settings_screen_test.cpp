@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "platform/audio.h"
-#include "scenes/scene_fixture.h"
+#include "script/scene_fixture.h"
 #include "script/text_commands.h"
 #include "shell/window_proc.h"
 #include "sound/wave_stream.h"

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "scenes/scene_fixture.h"
 #include "screens/settings_screen.h"
+#include "script/scene_fixture.h"
 #include "script/text_commands.h"
 #include "shell/window_proc.h"
 
@@ -19,8 +19,6 @@ class SystemMenuTest : public SceneTest {
  protected:
   void SetUp() override {
     SceneTest::SetUp();
-    script::ResetTextCommands();
-    screens::MenuSteps() = {};
     sheet_ = Pixels::Pattern(7, 1280, 960);
     sheet_.Into(C().sheet);
     screen_ = Pixels::Pattern(1);

@@ -10,6 +10,7 @@
 #include "core/input.h"
 #include "core/report.h"
 #include "platform/clock.h"
+#include "reset_state.h"
 #include "screens/screen_calls.h"
 #include "script/interpreter.h"
 #include "script/script_store.h"
@@ -28,13 +29,8 @@ class ScriptTest : public ::testing::Test {
     (void)clock;
   }
   void SetUp() override {
-    script::ResetScriptData();
-    state::ResetStore();
-    core::ResetInput();
-    core::ResetComfort();
-    script::ClearTextLog();
+    ResetAllState();
     screens::InstallScreenCalls();
-    script::Runtime().ended = false;
     core::Reports().enabled = true;
     core::Reports().lines.clear();
   }

@@ -9,6 +9,7 @@
 #include "graphics/canvas.h"
 #include "platform/clock.h"
 #include "platform/window.h"
+#include "reset_state.h"
 #include "shell/main_window.h"
 #include "shell/probe.h"
 #include "shell/window_proc.h"
@@ -34,8 +35,7 @@ class Shell : public ::testing::Test {
     (void)once;
   }
   void SetUp() override {
-    core::ResetInput();
-    core::ResetComfort();
+    vok::test::ResetAllState();
     Drain();
   }
   // Runs every queued message through the window procedure.

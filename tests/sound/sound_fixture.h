@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/memory.h"
+#include "reset_state.h"
 #include "sound/wave_stream.h"
 #include "state/store.h"
 
@@ -91,9 +92,8 @@ class SoundTest : public ::testing::Test {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     platform::SetCurrentDir(dir_.string());
-    state::ResetStore();
+    ResetAllState();
     core::Reports().enabled = true;
-    core::Reports().lines.clear();
     sound::WaveSetDirectory("wave/");
     fs::create_directories(dir_ / "wave");
   }

@@ -14,6 +14,7 @@
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "reset_state.h"
 #include "sound/wave_stream.h"
 #include "state/store.h"
 
@@ -58,7 +59,7 @@ class ThreadsSound : public ::testing::Test {
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "wave");
     platform::SetCurrentDir(dir_.string());
-    state::ResetStore();
+    vok::test::ResetAllState();
     sound::WaveSetDirectory("wave/");
     auto write = [&](const fs::path& p, const std::string& bytes) {
       std::ofstream(p, std::ios::binary) << bytes;

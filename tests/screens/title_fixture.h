@@ -3,8 +3,8 @@
 #pragma once
 #include <string>
 
-#include "restore/restore_fixture.h"
 #include "screens/title_screen.h"
+#include "script/restore_fixture.h"
 #include "script/text_commands.h"
 
 namespace vok::test {

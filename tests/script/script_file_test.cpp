@@ -10,6 +10,7 @@
 
 #include "core/report.h"
 #include "platform/files.h"
+#include "reset_state.h"
 #include "resources/builtin.h"
 
 namespace vok::test {
@@ -36,8 +37,8 @@ class ScriptFile : public ::testing::Test {
     fs::create_directories(dir_);
     previous_ = fs::current_path();
     fs::current_path(dir_);
+    vok::test::ResetAllState();
     core::Reports().enabled = true;
-    core::Reports().lines.clear();
     store_ = std::make_unique<script::ScriptStore>();
   }
   void TearDown() override {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/audio.h"
-#include "scenes/scene_fixture.h"
+#include "script/scene_fixture.h"
 #include "script/text_commands.h"
 #include "sound/wave_stream.h"
 #include "state/store.h"

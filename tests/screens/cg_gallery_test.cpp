@@ -2,7 +2,7 @@
 // event viewer's walk through the seen variants.
 #include "screens/cg_gallery.h"
 
-#include "gallery/gallery_fixture.h"
+#include "gallery_fixture.h"
 
 namespace vok::test {
 namespace {

@@ -16,6 +16,7 @@
 #include "graphics/canvas.h"
 #include "platform/fonts.h"
 #include "platform/window.h"
+#include "reset_state.h"
 #include "state/store.h"
 
 namespace vok::graphics {
@@ -105,10 +106,9 @@ constexpr char kSpace[] = "\xA1\xA1";  // the full-width space
 class GlyphText : public ::testing::Test {
  protected:
   void SetUp() override {
-    state::ResetStore();
+    vok::test::ResetAllState();
     AllocateCanvases();
     core::Reports().enabled = true;
-    core::Reports().lines.clear();
     int failed = 0;
     ASSERT_EQ(CreateTextFonts(failed), 1);
     platform::TextMetrics tm = platform::GetTextMetrics(*Canv().screen.font);

@@ -42,7 +42,6 @@ class TextTest : public ScriptTest {
 
   void SetUp() override {
     ScriptTest::SetUp();
-    script::ResetTextCommands();
     graphics::AllocateCanvases();
     int failed = 0;
     ASSERT_EQ(graphics::CreateTextFonts(failed), 1);

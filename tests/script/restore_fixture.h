@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/audio.h"
-#include "scenes/scene_fixture.h"
+#include "scene_fixture.h"
 #include "sound/sound_fixture.h"
 #include "sound/wave_stream.h"
 
@@ -113,8 +113,7 @@ class RestoreTest : public SceneTest {
     return p;
   }
   static bool SameRecord(const state::SceneState& a, const state::SceneState& b) {
-    // The record is a byte image of the file: the bytes are what must agree.
-    return std::memcmp(&a, &b, sizeof a) == 0;  // NOLINT(bugprone-suspicious-memory-comparison)
+    return std::memcmp(&a, &b, sizeof a) == 0;
   }
 };
 

@@ -2,7 +2,7 @@
 // found them.
 #include "screens/yes_no_panel.h"
 
-#include "restore_fixture.h"
+#include "script/restore_fixture.h"
 
 namespace vok::test {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "platform/memory.h"
 #include "resources/items.h"
-#include "scenes/scene_fixture.h"
+#include "script/scene_fixture.h"
 #include "script/text_commands.h"
 
 namespace vok::test {

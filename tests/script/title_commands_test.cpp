@@ -6,24 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include "screens/title_fixture.h"
 #include "shell/probe.h"
-#include "title_fixture.h"
 
 namespace vok::test {
 namespace {
 
 class TitleCommands : public ScriptTest {
  protected:
-  void SetUp() override {
-    ScriptTest::SetUp();
-    script::ResetTextCommands();
-    script::ItemDefaultPriceHook() = nullptr;
-  }
-  void TearDown() override {
-    script::ItemDefaultPriceHook() = nullptr;
-    script::MachineProbeHook() = nullptr;
-    ScriptTest::TearDown();
-  }
   // A fresh text from position 0; its end (a NUL) ends the run quietly.
   void RunText(const std::string& text) {
     std::memset(script::ScriptData().text, 0, text.size() + 64);

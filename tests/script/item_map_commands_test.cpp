@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "scenes/scene_fixture.h"
+#include "scene_fixture.h"
 #include "script/text_commands.h"
 
 namespace vok::test {

@@ -3,7 +3,7 @@
 // the settings screen over the room and the pause after every press.
 #include "screens/music_room.h"
 
-#include "gallery/gallery_fixture.h"
+#include "gallery_fixture.h"
 
 namespace vok::test {
 namespace {

@@ -1,12 +1,13 @@
 // The game run in-process on the simulated clock: the board drawn onto the
 // window, the animations of shown moves, the hidden square, the comments
 // and their click wait, the settings screen hook, and ZOTH's results.
+#include "screens/minigame.h"
+
 #include <fstream>
 #include <string>
 
 #include "resources/comment_lines.h"
-#include "scenes/scene_fixture.h"
-#include "screens/minigame.h"
+#include "script/scene_fixture.h"
 
 namespace vok::test {
 namespace {

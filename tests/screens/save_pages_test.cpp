@@ -4,8 +4,8 @@
 
 #include "platform/text.h"
 #include "resources/builtin.h"
-#include "restore_fixture.h"
 #include "save/save_file.h"
+#include "script/restore_fixture.h"
 
 namespace vok::test {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "scenes/scene_fixture.h"
+#include "script/scene_fixture.h"
 
 namespace vok::test {
 namespace {

@@ -3,7 +3,7 @@
 // page left on the display, closing and missing labels.
 #include "screens/scene_replay.h"
 
-#include "gallery/gallery_fixture.h"
+#include "gallery_fixture.h"
 
 namespace vok::test {
 namespace {

@@ -1,0 +1,53 @@
+// ResetAllState: every long-lived state of the program back to where a
+// fresh run begins, and every hook back to null. Each fixture calls it
+// first in SetUp, then installs what its tests need.
+#pragma once
+#include "archive/pack.h"
+#include "core/comfort.h"
+#include "core/input.h"
+#include "core/report.h"
+#include "platform/memory.h"
+#include "resources/builtin.h"
+#include "resources/comment_lines.h"
+#include "save/save_file.h"
+#include "screens/minigame.h"
+#include "screens/system_menu.h"
+#include "screens/title_screen.h"
+#include "script/interpreter.h"
+#include "script/screen_calls.h"
+#include "script/script_store.h"
+#include "script/text_commands.h"
+#include "script/text_log.h"
+#include "script/title_commands.h"
+#include "state/store.h"
+
+namespace vok::test {
+
+inline void ResetAllState() {
+  core::ResetInput();
+  core::ResetComfort();
+  core::ResetReportRepeats();
+  core::Reports().enabled = false;
+  core::Reports().lines.clear();
+  core::Reports().boxes = 0;
+  platform::InjectAllocFailures(0, 0);
+  state::ResetStore();
+  resources::Settings() = resources::GameSettings{};
+  resources::ResetCommentLines();
+  archive::ResetArchiveForTests();
+  save::TestHooks() = {};
+  save::ResetSaveFileState();
+  script::ResetScriptData();
+  script::Runtime().ended = false;
+  script::ResetTextCommands();
+  script::ClearTextLog();
+  script::Screens() = {};
+  script::MachineProbeHook() = nullptr;
+  script::ItemDefaultPriceHook() = nullptr;
+  screens::MenuSteps() = {};
+  screens::TitleHooks() = {};
+  screens::MinigameSettingsHook() = nullptr;
+  screens::ResetMinigame();
+}
+
+}  // namespace vok::test
