@@ -31,6 +31,16 @@ struct Avx2 {
   // m ? a : b bytewise, m being 0 or 0xFF in each byte.
   static Reg Select(Reg m, Reg a, Reg b) { return _mm256_blendv_epi8(b, a, m); }
   static bool Any(Reg v) { return _mm256_movemask_epi8(v) != 0; }
+  // Bit i is the top bit of byte i, and back: byte i is 0xFF where bit i
+  // is set.
+  static uint32_t Bits(Reg v) { return static_cast<uint32_t>(_mm256_movemask_epi8(v)); }
+  static Reg FromBits(uint32_t bits) {
+    const Reg spread = _mm256_shuffle_epi8(
+        _mm256_set1_epi32(static_cast<int>(bits)),
+        _mm256_setr_epi64x(0, 0x0101010101010101, 0x0202020202020202, 0x0303030303030303));
+    const Reg bit = _mm256_set1_epi64x(static_cast<int64_t>(0x8040201008040201));
+    return _mm256_cmpeq_epi8(_mm256_and_si256(spread, bit), bit);
+  }
   // Widening and packing both work per 128-bit half; Pack16 undoes
   // Lo16 / Hi16, which is all the kernels need.
   static Reg Lo16(Reg v) { return _mm256_unpacklo_epi8(v, _mm256_setzero_si256()); }

@@ -31,6 +31,17 @@ struct Sse2 {
     return _mm_or_si128(_mm_and_si128(m, a), _mm_andnot_si128(m, b));
   }
   static bool Any(Reg v) { return _mm_movemask_epi8(v) != 0; }
+  // Bit i is the top bit of byte i, and back: byte i is 0xFF where bit i
+  // is set.
+  static uint32_t Bits(Reg v) { return static_cast<uint32_t>(_mm_movemask_epi8(v)); }
+  static Reg FromBits(uint32_t bits) {
+    Reg v = _mm_cvtsi32_si128(static_cast<int>(bits));
+    v = _mm_unpacklo_epi8(v, v);
+    v = _mm_unpacklo_epi16(v, v);
+    v = _mm_unpacklo_epi32(v, v);
+    const Reg bit = _mm_set1_epi64x(static_cast<int64_t>(0x8040201008040201));
+    return _mm_cmpeq_epi8(_mm_and_si128(v, bit), bit);
+  }
   static Reg Lo16(Reg v) { return _mm_unpacklo_epi8(v, _mm_setzero_si128()); }
   static Reg Hi16(Reg v) { return _mm_unpackhi_epi8(v, _mm_setzero_si128()); }
   static Reg Pack16(Reg lo, Reg hi) { return _mm_packus_epi16(lo, hi); }

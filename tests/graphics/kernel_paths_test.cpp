@@ -10,6 +10,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "graphics/pixel_kernels.h"
@@ -354,6 +355,53 @@ TEST(KernelPaths, CellDissolveCoversEveryPixelOnlyAtTheEnd) {
       CellDissolveStep(s[0], s[1], step);
     }
     EXPECT_EQ(s.canvases[0].bytes, s.canvases[1].bytes) << KernelPathName(p);
+  }
+}
+
+TEST(KernelPaths, KeyedRowsWithOneKeyLikePixel) {
+  // One-line rectangles around the vector widths whose first pixel, the
+  // key, recurs once more, exactly or with one byte changed, at each place
+  // of the row on a background without the key: the pixel mask must
+  // neither miss it, nor leak into its neighbours, nor take a near-key
+  // pixel for the key, wherever the pixel falls in or across registers.
+  const std::vector<KernelPath> paths = VectorPaths();
+  if (paths.empty()) GTEST_SKIP() << "no vector path on this processor";
+  RestorePath restore;
+  OwnCanvas src(640, 480, 1920), dst(640, 480, 1920), base(640, 480, 1920);
+  for (size_t i = 0; i < src.bytes.size(); ++i) {
+    src.bytes[i] = static_cast<uint8_t>(i % 3 == 1 ? 1 + i % 7 : 255 - i % 5);
+    dst.bytes[i] = static_cast<uint8_t>(17 * i);
+    base.bytes[i] = static_cast<uint8_t>(29 * i + 3);
+  }
+  std::memcpy(src.c.At(0, 0), kKey, 3);
+  OwnCanvas copied(dst), blended(dst);
+  // Only line 0 is drawn on: it is reset before and compared after a run.
+  auto line = [](OwnCanvas& c) { return c.c.At(0, 0); };
+  for (int w : {2, 15, 16, 17, 31, 32, 33, 47, 48, 64, 95, 96, 97, 129}) {
+    for (int place = 1; place < w; ++place) {
+      for (int changed = -1; changed < 3; ++changed) {
+        uint8_t* p = src.c.At(place, 0);
+        uint8_t saved[3];
+        std::memcpy(saved, p, 3);
+        std::memcpy(p, kKey, 3);
+        if (changed >= 0) p[changed] ^= 1;
+        auto run = [&](KernelPath path) {
+          EXPECT_TRUE(SetKernelPath(path));
+          std::memcpy(line(copied), line(dst), 1920);
+          std::memcpy(line(blended), line(dst), 1920);
+          CopyRectKeyed(copied.c, 0, 0, w, 1, src.c, 0, 0);
+          BlendRectKeyed(blended.c, base.c, 0, 0, w, 1, src.c, 0, 0, 100);
+          return std::make_pair(std::vector<uint8_t>(line(copied), line(copied) + 1920),
+                                std::vector<uint8_t>(line(blended), line(blended) + 1920));
+        };
+        const auto want = run(KernelPath::Scalar);
+        for (KernelPath path : paths) {
+          EXPECT_EQ(run(path), want) << KernelPathName(path) << " width " << w << " pixel " << place
+                                     << " changed byte " << changed;
+        }
+        std::memcpy(p, saved, 3);
+      }
+    }
   }
 }
 
