@@ -69,7 +69,8 @@ struct Layer {
   uint64_t surfaceWrites = 0;
   // What the display shows instead of the surface while an overlay is up.
   std::vector<uint8_t> overlay;
-  bool overlayUp = false;
+  std::atomic<bool> overlayUp{false};
+  bool overlayDirty = false;  // shown from another thread: the next pump presents it
   DisplayOptions display;
   // Automation. The events still to come, sorted by time (stable); a
   // delivered event is dropped, so that long runs do not pile them up.
@@ -399,7 +400,9 @@ bool SelectBackend(std::string_view name, const AutomationOptions& options) {
     AtElapsed(snap.atMs, [path] {
       auto& layer = L();
       std::lock_guard<std::mutex> lock(layer.surfaceMutex);
-      if (!WritePng(path, layer.surface, kSurfaceWidth, kSurfaceHeight, kSurfaceWidth * 3)) {
+      // What the window shows: an overlay (the text log) while one is up.
+      const uint8_t* shown = layer.overlayUp ? layer.overlay.data() : layer.surface;
+      if (!WritePng(path, shown, kSurfaceWidth, kSurfaceHeight, kSurfaceWidth * 3)) {
         std::fprintf(stderr, "vok: cannot write the snapshot %s\n", path.c_str());
       }
     });
@@ -632,6 +635,10 @@ bool PeekMessage(Message& out) {
   }
   {
     std::lock_guard<std::mutex> lock(l.surfaceMutex);
+    if (l.overlayUp && l.overlayDirty) {
+      l.backend->Present(l.overlay.data());
+      l.overlayDirty = false;
+    }
     if (l.surfaceDirty && !l.overlayUp) {
       l.backend->Present(l.surface);
       l.surfaceDirty = false;
@@ -832,15 +839,15 @@ int YesNoDialog(const YesNoDialogText& original) {
 
 WindowOverlay::WindowOverlay(int keep) {
   auto& l = L();
-  if (l.overlayUp || !detail::OnMainThread()) return;
+  if (!l.backend) return;
   keep = std::clamp(keep, 0, 256);
-  {
-    std::lock_guard<std::mutex> lock(l.surfaceMutex);
-    l.overlay.assign(l.surface, l.surface + sizeof(l.surface));
-  }
+  std::lock_guard<std::mutex> lock(l.surfaceMutex);
+  if (l.overlayUp) return;  // one at a time
+  l.overlay.assign(l.surface, l.surface + sizeof(l.surface));
   if (keep != 256) {
     for (uint8_t& b : l.overlay) b = static_cast<uint8_t>(b * keep >> 8);
   }
+  l.overlayDirty = false;
   l.overlayUp = true;
   active_ = true;
 }
@@ -848,17 +855,35 @@ WindowOverlay::WindowOverlay(int keep) {
 WindowOverlay::~WindowOverlay() {
   if (!active_) return;
   auto& l = L();
-  l.overlayUp = false;
   std::lock_guard<std::mutex> lock(l.surfaceMutex);
-  // The surface as it now stands goes back on display.
-  l.backend->Present(l.surface);
-  l.surfaceDirty = false;
+  l.overlayUp = false;
+  l.overlayDirty = false;
+  // The surface as it now stands goes back on display (from another
+  // thread: at the main thread's next pump).
+  if (detail::OnMainThread()) {
+    l.backend->Present(l.surface);
+    l.surfaceDirty = false;
+  } else {
+    l.surfaceDirty = true;
+  }
 }
 
 uint8_t* WindowOverlay::Pixels() { return active_ ? L().overlay.data() : nullptr; }
 
 void WindowOverlay::Show() {
-  if (active_) L().backend->Present(L().overlay.data());
+  if (active_ && detail::OnMainThread()) L().backend->Present(L().overlay.data());
+}
+
+void WindowOverlay::Show(const uint8_t* picture) {
+  if (!active_) return;
+  auto& l = L();
+  std::lock_guard<std::mutex> lock(l.surfaceMutex);
+  std::memcpy(l.overlay.data(), picture, l.overlay.size());
+  if (detail::OnMainThread()) {
+    l.backend->Present(l.overlay.data());
+  } else {
+    l.overlayDirty = true;
+  }
 }
 
 // --- screenshots ------------------------------------------------------------

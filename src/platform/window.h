@@ -201,11 +201,14 @@ std::string SaveScreenshot(std::string_view titleUtf8, const std::string& fallba
 // --- drawing over the window picture ----------------------------------------
 
 // A picture the window shows in place of the surface, for what is drawn
-// over the game without touching its picture (the program's own dialogs):
-// it starts as a copy of the surface with its brightness kept to
-// `keep`/256; the caller draws into Pixels() and calls Show(). When the
-// overlay ends the surface is shown again as it then stands. Main thread
-// only; one overlay at a time (a second one is not Active()).
+// over the game without touching its picture (the program's own dialogs,
+// the text log): it starts as a copy of the surface with its brightness
+// kept to `keep`/256; on the main thread the caller draws into Pixels()
+// and calls Show(), on another thread it hands whole pictures to
+// Show(picture), which the main thread's next pump puts on display. While
+// it is up, snapshots are of it. When the overlay ends the surface is shown
+// again as it then stands. One overlay at a time (a second one is not
+// Active()).
 class WindowOverlay {
  public:
   explicit WindowOverlay(int keep = 128);
@@ -215,8 +218,11 @@ class WindowOverlay {
   bool Active() const { return active_; }
   // 640x480 24-bit bottom-up, as the surface.
   uint8_t* Pixels();
-  // Puts the picture as drawn so far on the display.
+  // Puts the picture as drawn so far on the display (main thread).
   void Show();
+  // Copies a whole 640x480 picture (laid out as the surface) into the
+  // overlay and shows it; any thread.
+  void Show(const uint8_t* picture);
 
  private:
   bool active_ = false;

@@ -8,7 +8,6 @@
 #include "core/input.h"
 #include "graphics/canvas.h"
 #include "graphics/glyph_text.h"
-#include "graphics/primitives.h"
 #include "platform/clock.h"
 #include "platform/window.h"
 #include "script/text_log.h"
@@ -22,7 +21,6 @@ constexpr int kMargin = 16;
 constexpr int kDarken = 88;     // of 256: the picture stays faintly visible
 constexpr int kWheelLines = 3;  // lines per notch
 constexpr uint32_t kGrey = 0x808080;
-constexpr uint32_t kRefreshMs = 250;
 
 // One row of the log as shown: a line of a page, or the gap between pages.
 struct Row {
@@ -63,15 +61,15 @@ class LogView {
     lineStep_ = std::max(live.lineStep, fontHeight_);
     visible_ = std::max(1, (kH - 2 * kMargin) / lineStep_);
     top_ = MaxTop();
-    kept_.resize(static_cast<size_t>(kW) * kH * 3);
-    platform::ReadWindowSurface(kept_.data());
-    backdrop_ = kept_;
-    graphics::Canvas b = Wrap(backdrop_);
-    graphics::DarkenRect(b, 0, 0, kW, kH, kDarken);
+    if (overlay_.Active()) {
+      // Nothing else writes the overlay until it is shown.
+      backdrop_.assign(overlay_.Pixels(), overlay_.Pixels() + static_cast<size_t>(kW) * kH * 3);
+    }
     frame_.resize(backdrop_.size());
   }
 
-  bool Empty() const { return rows_.empty(); }
+  // Nothing to show, or the window shows something else over the game.
+  bool Empty() const { return rows_.empty() || !overlay_.Active(); }
   int MaxTop() const { return std::max(0, static_cast<int>(rows_.size()) - visible_); }
   int Top() const { return top_; }
   void ScrollTo(int top) {
@@ -82,12 +80,9 @@ class LogView {
   int Visible() const { return visible_; }
   int LineStep() const { return lineStep_; }
 
-  // Draws the view when it changed, and now and then in any case: a
-  // repaint of the window (an expose) puts the game's picture back.
-  void Show(uint32_t now) {
-    if (!dirty_ && now - shownAt_ < kRefreshMs) return;
+  void Show() {
+    if (!dirty_) return;
     dirty_ = false;
-    shownAt_ = now;
     frame_ = backdrop_;
     graphics::Canvas c = Wrap(frame_);
     c.font = graphics::Canv().screen.font;
@@ -119,11 +114,8 @@ class LogView {
     const int at = MaxTop() == 0 ? 0 : (track - thumb) * top_ / MaxTop();
     FillRect(c, kW - kMargin, kMargin, 3, track, 0x404040);
     FillRect(c, kW - kMargin, kMargin + at, 3, thumb, 0xC0C0C0);
-    platform::BlitToWindow(frame_.data(), kW * 3, kH, 0, 0, kW, kH, 0, 0);
+    overlay_.Show(frame_.data());
   }
-
-  // The window as it was.
-  void GiveBack() { platform::BlitToWindow(kept_.data(), kW * 3, kH, 0, 0, kW, kH, 0, 0); }
 
  private:
   static graphics::Canvas Wrap(std::vector<uint8_t>& pixels) {
@@ -136,11 +128,13 @@ class LogView {
   }
 
   std::vector<Row> rows_;
-  std::vector<uint8_t> kept_, backdrop_, frame_;
+  // The darkened copy of the window picture that the log is drawn over;
+  // the game's own picture is never touched.
+  platform::WindowOverlay overlay_{kDarken};
+  std::vector<uint8_t> backdrop_, frame_;
   int fontHeight_ = 24, fontDescent_ = 0, charStep_ = 24, lineStep_ = 24;
   int visible_ = 1, top_ = 0;
   bool dirty_ = true;
-  uint32_t shownAt_ = 0;
 };
 
 // Runs the view; 1 closed by the player, 0 the program is closing.
@@ -148,7 +142,7 @@ int RunLog(LogView& view) {
   bool dragging = false;
   int dragFromY = 0, dragFromTop = 0;
   for (;;) {
-    view.Show(platform::TickCount());
+    view.Show();
     platform::SleepMs(1);
     if (core::QuitRequested() == 1) return 0;
     if (core::RightPressed()) return 1;
@@ -190,7 +184,6 @@ int TextLogScreen() {
   core::Comfort().logOpen = 1;
   const int answer = RunLog(view);
   core::Comfort().logOpen = 0;
-  if (answer != 0) view.GiveBack();
   // Keys and notches meant for the log stay with it.
   core::TakeComfortKeys();
   core::TakeWheelDown();

@@ -1,7 +1,8 @@
 // The text log's screen: the pages already read, in the message face, over
-// a darkened copy of the window's picture. It draws only on the window (no
-// canvas is touched), so closing it gives back exactly the picture it
-// covered, and the click wait that opened it goes on.
+// a darkened copy of the window's picture. It is drawn in the window's
+// overlay (neither a canvas nor the window's own picture is touched), so
+// closing it gives back exactly the picture it covered, and the click wait
+// that opened it goes on.
 #pragma once
 
 namespace vok::screens {
