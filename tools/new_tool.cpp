@@ -173,7 +173,7 @@ int New(const std::vector<std::string>& args) {
   if (ec) return Fail("cannot create " + source.string());
   // The pieces of the built-in screens and of the message window are the
   // demo's: its parts file is copied in, for the sheet to draw with "use".
-  const fs::path parts = fs::path(VOK_DEMO_SOURCE_DIR) / "pictures.d" / "00-parts.txt";
+  const fs::path parts = fs::path(DemoSourceDir()) / "pictures.d" / "00-parts.txt";
   fs::copy_file(parts, source / "pictures.d" / "00-parts.txt", ec);
   if (ec) return Fail("cannot copy " + parts.string() + ": " + ec.message());
   if (!platform::WriteWholeFile((source / "script" / "00-game.txt").string(), kScript) ||
