@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "archive/bmp_write.h"
+#include "platform/files.h"
 #include "platform/fonts.h"
 #include "tool_registry.h"
 
@@ -478,7 +479,7 @@ int BuildSounds(const fs::path& recipes, const fs::path& out) {
 }
 
 int DemoBuild(const std::vector<std::string>& args) {
-  std::string outDir, from = VOK_DEMO_SOURCE_DIR;
+  std::string outDir, from = DemoSourceDir();
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--from" && i + 1 < args.size()) {
       from = args[++i];
@@ -545,6 +546,21 @@ int DemoBuild(const std::vector<std::string>& args) {
               out.string().c_str());
   return 0;
 }
+
+}  // namespace
+
+std::string DemoSourceDir() {
+  std::error_code ec;
+  const std::string exeDir = platform::ExecutableDir();
+  if (!exeDir.empty()) {
+    const fs::path installed = fs::path(exeDir) / ".." / "share" / "vok" / "demo-source";
+    if (fs::is_regular_file(installed / "pictures.txt", ec))
+      return installed.lexically_normal().string();
+  }
+  return VOK_DEMO_SOURCE_DIR;
+}
+
+namespace {
 
 ToolRegistrar demoBuild({"demo", "build", "demo build OUTDIR [--from DEMO_SOURCE_DIR]", DemoBuild});
 

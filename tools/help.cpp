@@ -99,7 +99,9 @@ constexpr HelpText kHelp[] = {
     {"new", "",
      "Writes a small game into DIR (which must be empty or missing): RUMO.INI, a script\n"
      "with a title screen, a page of text, a choice and a save, pictures drawn from\n"
-     "recipes and a sound. 'vok DIR' plays it at once; its sources are kept in DIR/source\n"
+     "recipes (the pieces of the system menu, the save and load pages and the settings\n"
+     "screen are the demo's) and a sound. 'vok DIR' plays it at once; its sources are\n"
+     "kept in DIR/source\n"
      "('voktool demo build DIR --from DIR/source' builds them again).\n"
      "Exit codes: 0 written, 1 a file error or a DIR that is not empty, 2 bad arguments.\n"},
     {"text", "extract",

@@ -1,7 +1,8 @@
 // voktool new DIR: a small game to start from. It writes the game's sources
 // (a script, picture and sound recipes) into DIR/source and builds them
 // into DIR with the demo builder, so that "vok DIR" plays at once and the
-// maker edits the sources and builds again.
+// maker edits the sources and builds again. The pieces that the built-in
+// screens cut from the parts sheet come from the demo's own parts recipes.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -23,13 +24,15 @@ constexpr char kScript[] = R"(; A new game. Build it again after a change with
 ; The title screen: new game, continue (once saved), exit.
 ZTIT()
 ST(第一幕)
-; The parts sheet holds the message-window frame, the click-wait icon and
-; the two choice buttons. The frame's black inside darkens the scene under
-; it; the colour of its bottom-left corner (magenta) is transparent.
+; The parts sheet holds the pieces of the built-in screens (the system menu
+; of the right button, the save and load pages, the yes/no panel, the
+; settings screen) and the message-window frame, the click-wait icon and the
+; choice buttons. The frame's black inside darkens the scene under it; the
+; colour of its bottom-left corner (magenta) is transparent.
 GSPS(sheet)
-GWS(0,0,600,140,20,330,96,0,0,0)
+GWS(680,560,600,140,20,330,96,0,0,0)
 CS(24,30,1,18,4)
-CWAS(0,200,16,16,4,150)
+CWAS(680,710,16,16,4,150)
 ; The scene: a background, the frame on it, a cross-fade.
 GS(room)
 GPL()
@@ -41,8 +44,8 @@ CP(欢迎来到新的游戏。
 这是第一页文字，点击鼠标继续。)
 CW(2)
 CP(往哪边走呢？)
-SEGS(0,200,140,0,300,240,36,96,260,146)
-SEGS(1,200,190,0,340,240,36,96,260,196)
+SEGS(0,200,140,680,740,240,36,96,260,146)
+SEGS(1,200,190,680,780,240,36,96,260,196)
 SEP(2,左边,右边,,,R10)
 ; SEP leaves its buttons on the picture: the scene is put together again.
 GS(room)
@@ -74,7 +77,9 @@ constexpr char kPictures[] = R"(# The pictures of the game, drawn from recipes:
 #   picture NAME WIDTH HEIGHT [loose]   ...   end
 # Operations: fill R G B | vgradient X Y W H R1 G1 B1 R2 G2 B2 | rect X Y W H R G B
 #             checker X Y W H SIZE R1 G1 B1 R2 G2 B2 | disc CX CY RADIUS R G B
-#             text X Y EM R G B WORDS
+#             text X Y EM R G B WORDS | use PARTS DX DY
+# "use" draws a parts block (parts NAME ... end, in any recipe file; see
+# pictures.d/) shifted by DX, DY.
 # The loading picture lies beside the pack: it is shown before the pack opens.
 picture nowload 640 480 loose
 vgradient 0 0 640 480 20 24 50 50 70 120
@@ -114,25 +119,16 @@ rect 240 240 160 30 0 0 50
 rect 240 280 160 30 0 0 40
 end
 
-# The parts sheet: the message-window frame at (0, 0), 600x140, magenta
-# transparent; the click-wait icon's four frames at (0, 200), 16x16 each;
-# the two choice buttons at (0, 300) and (0, 340), 240x36.
+# The parts sheet, magenta where nothing is drawn: the parts "system" and
+# "window" of pictures.d/00-parts.txt. "system" holds the pieces of the
+# built-in screens at the places they read them from; "window" the
+# message-window frame at (680, 560), 600x140, the click-wait icon's four
+# frames at (680, 710), 16x16 each, and four choice buttons at (680, 740),
+# (680, 780), (680, 820) and (680, 860), 240x36.
 picture sheet 1280 960
 fill 255 0 255
-rect 0 0 600 140 200 210 255
-rect 3 3 594 134 0 0 0
-rect 0 0 4 4 255 0 255
-rect 596 0 4 4 255 0 255
-rect 0 136 4 4 255 0 255
-rect 596 136 4 4 255 0 255
-disc 8 208 2 255 230 120
-disc 24 208 3 255 230 120
-disc 40 208 4 255 230 120
-disc 56 208 5 255 230 120
-rect 0 300 240 36 240 220 160
-rect 4 304 232 28 40 30 20
-rect 0 340 240 36 160 220 240
-rect 4 344 232 28 20 30 40
+use system 0 0
+use window 0 0
 end
 
 # The scene: a room with a window onto the evening.
@@ -173,7 +169,13 @@ int New(const std::vector<std::string>& args) {
   }
   const fs::path source = dir / "source";
   fs::create_directories(source / "script", ec);
+  if (!ec) fs::create_directories(source / "pictures.d", ec);
   if (ec) return Fail("cannot create " + source.string());
+  // The pieces of the built-in screens and of the message window are the
+  // demo's: its parts file is copied in, for the sheet to draw with "use".
+  const fs::path parts = fs::path(DemoSourceDir()) / "pictures.d" / "00-parts.txt";
+  fs::copy_file(parts, source / "pictures.d" / "00-parts.txt", ec);
+  if (ec) return Fail("cannot copy " + parts.string() + ": " + ec.message());
   if (!platform::WriteWholeFile((source / "script" / "00-game.txt").string(), kScript) ||
       !platform::WriteWholeFile((source / "pictures.txt").string(), kPictures) ||
       !platform::WriteWholeFile((source / "sounds.txt").string(), kSounds)) {

@@ -21,6 +21,10 @@ std::vector<ToolCommand>& Commands();
 // when there is nothing beyond the usage line.
 const char* CommandHelp(const std::string& group, const std::string& verb);
 
+// The demo game's sources: installed beside the program
+// (PREFIX/share/vok/demo-source), else the source tree voktool was built from.
+std::string DemoSourceDir();
+
 struct ToolRegistrar {
   explicit ToolRegistrar(ToolCommand command) { Commands().push_back(std::move(command)); }
 };

@@ -62,7 +62,17 @@ std::string PlayerConfigPath() {
 std::string PlayerConfigValue(std::string_view key) {
   std::string path = PlayerConfigPath();
   if (path.empty()) return "";
-  return GetProfileString(path, kSection, key);
+  // The player's own file takes a comment after a value ("scale=2 ; big"),
+  // as README shows; a ';' inside a value (not after a blank) stays.
+  std::string value = GetProfileString(path, kSection, key);
+  for (size_t at = value.find(';'); at != std::string::npos; at = value.find(';', at + 1)) {
+    if (at == 0 || value[at - 1] == ' ' || value[at - 1] == '\t') {
+      value.erase(at);
+      while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.pop_back();
+      break;
+    }
+  }
+  return value;
 }
 
 int SetPlayerConfigValue(std::string_view key, std::string_view value) {

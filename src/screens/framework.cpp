@@ -81,6 +81,10 @@ int WaitSince(uint32_t start, uint32_t ms) {
 
 int EndPass() {
   graphics::Present(kWindowDC, Canv().screen);
+  return EndQuietPass();
+}
+
+int EndQuietPass() {
   core::SkipActive();
   platform::SleepMs(1);
   return Quitting() ? 0 : 1;

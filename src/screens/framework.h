@@ -45,6 +45,10 @@ int WaitSince(uint32_t start, uint32_t ms);
 // The end of one pass of a screen's loop: ScreenCanvas to the window, a
 // SkipActive poll and a 1 ms sleep. 0 when QuitRequested is 1.
 int EndPass();
+// EndPass for a pass that left ScreenCanvas as the pass before left it,
+// with nothing drawn on the window since: the copy to the window is passed
+// over (it would give the same bytes), the poll and the sleep are not.
+int EndQuietPass();
 
 // Step s (0 to 7) of the cell dissolve (graphics/transitions.h).
 using graphics::CellDissolveStep;

@@ -60,13 +60,27 @@ void LoadPictures(const PagePictures& p) {
 
 int ResumeSlotInUse() { return state::Store().slots[state::kResumeSlot].inUse == 1; }
 
-// The choice under the cursor, lit on ScreenCanvas (kNoRegion: none).
-int LitRegion(bool mainPage) {
-  graphics::Canvases& c = Canv();
-  int r = RegionUnderCursor(c.overlay);
+// The choice under the cursor (kNoRegion: none).
+int ChoiceUnderCursor(bool mainPage) {
+  int r = RegionUnderCursor(Canv().overlay);
   if (mainPage && r == kContinue && !ResumeSlotInUse()) r = kNoRegion;
-  if (r != kNoRegion) HighlightRegion(c.transition, c.overlay, r);
   return r;
+}
+
+// What the last pass in which nothing happened left behind: ScreenCanvas
+// holding the page with choice r lit, and the window showing it, after
+// `windowWrites` copies onto the window. While the pointer rests and nobody
+// draws, a pass would copy two whole pictures a millisecond only to give the
+// same bytes again; such a pass does its polling and sleeping alone.
+struct QuietPass {
+  bool valid = false;
+  bool mainPage = false;
+  int r = kNoRegion;
+  uint64_t windowWrites = 0;
+};
+QuietPass& Quiet() {
+  static QuietPass quiet;
+  return quiet;
 }
 
 int EnterExtras();
@@ -143,14 +157,24 @@ int EnterExtras() {
 // One pass of a page: kGoOn, kChanged or the title's result.
 int Pass(bool mainPage, Page& next) {
   graphics::Canvases& c = Canv();
-  graphics::Present(c.screen, c.work);
+  QuietPass& quiet = Quiet();
   const bool toExtras = mainPage && ReturnToExtras() == 1;
   // The main page's pictures are not loaded while the extras page is due:
   // nothing is lit from what other screens left in the canvases.
-  int r = toExtras ? kNoRegion : LitRegion(mainPage);
+  int r = toExtras ? kNoRegion : ChoiceUnderCursor(mainPage);
+  const bool same = quiet.valid && !toExtras && quiet.mainPage == mainPage && quiet.r == r &&
+                    platform::WindowSurfaceWrites() == quiet.windowWrites;
+  quiet.valid = false;
+  if (!same) {
+    graphics::Present(c.screen, c.work);
+    if (r != kNoRegion) HighlightRegion(c.transition, c.overlay, r);
+  }
+  bool pressed = false;
   if (core::RightPressed() == 1 && !toExtras) {
+    pressed = true;
     if (SettingsScreen(kSettingsPlain) == 0) return kTitleQuit;
   } else if ((core::LeftPressed() == 1) || toExtras) {
+    pressed = true;
     if (toExtras) r = kExtras;
     if (r != kNoRegion) {
       graphics::Present(c.work, c.background);
@@ -158,7 +182,13 @@ int Pass(bool mainPage, Page& next) {
       if (result != kGoOn) return result;
     }
   }
-  return EndPass() ? kGoOn : kTitleQuit;
+  if (pressed) return EndPass() ? kGoOn : kTitleQuit;
+  if (!same) graphics::Present(graphics::kWindowDC, c.screen);
+  // Counted before the sleep: what others draw meanwhile must end the quiet.
+  const uint64_t writes = same ? quiet.windowWrites : platform::WindowSurfaceWrites();
+  if (!EndQuietPass()) return kTitleQuit;
+  quiet = {true, mainPage, r, writes};
+  return kGoOn;
 }
 
 int RunTitle() {
@@ -188,7 +218,9 @@ int TitleScreen() {
   CanvasBackups blocks;
   if (!AllocateBackups(blocks, 2)) return kTitleQuit;
   graphics::Present(c.work, c.screen);
+  Quiet().valid = false;
   const int result = RunTitle();
+  Quiet().valid = false;
   graphics::Present(graphics::kWindowDC, c.screen);
   FreeBackups(blocks);
   DropPresses();

@@ -93,6 +93,23 @@ TEST_F(Install, TheInstalledDemoPlaysHeadlessFromAReadOnlyPrefix) {
   }
 }
 
+// The installed voktool makes a new game from the demo sources installed
+// beside it, not from the tree it was built in (which a player lacks).
+TEST_F(Install, TheInstalledToolMakesANewGameFromTheInstalledSources) {
+  const fs::path parts = prefix_ / "share/vok/demo-source/pictures.d/00-parts.txt";
+  ASSERT_TRUE(fs::exists(parts));
+  std::ofstream(parts, std::ios::app) << "# the installed copy\n";
+  const fs::path game = prefix_ / "newgame";
+  RunResult r =
+      RunCommand(Quote((prefix_ / "bin/voktool").string()) + " new " + Quote(game.string()),
+                 prefix_ / "new.err", prefix_ / "new.out");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(ReadFileText(game / "source/pictures.d/00-parts.txt").find("# the installed copy"),
+            std::string::npos);
+  EXPECT_TRUE(fs::exists(game / "script.chs"));
+  EXPECT_TRUE(fs::exists(game / "RUMO.INI"));
+}
+
 TEST_F(Install, TheDesktopEntryAndTheMetadataPassTheirValidators) {
   RunResult r = RunCommand(
       "desktop-file-validate " + Quote((prefix_ / "share/applications/vok.desktop").string()),

@@ -27,6 +27,18 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Polls until `done` holds or `limit` passes: what a window shows comes in
+// its own time, later on a busy machine. The last answer.
+template <class F>
+bool Eventually(F done, std::chrono::milliseconds limit = 10000ms) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() >= end) return done();
+    std::this_thread::sleep_for(100ms);
+  }
+}
+
 bool Have(const char* program) {
   return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
 }
@@ -222,12 +234,14 @@ TEST_F(DesktopWindowLarge, PointerAndClicksMapToPicturePixelsAtEveryScale) {
       EXPECT_EQ(g.w, 640 * c.scale);
       EXPECT_EQ(g.h, 480 * c.scale);
     }
+    // The game reads the pointer every 10 ms; the pauses leave a busy
+    // machine time to deliver each event before the next.
     MoveTo(g, 101, 57);
-    std::this_thread::sleep_for(200ms);
+    std::this_thread::sleep_for(500ms);
     X("xdotool click 1");
-    std::this_thread::sleep_for(300ms);
+    std::this_thread::sleep_for(800ms);
     MoveTo(g, 300, 200);
-    std::this_thread::sleep_for(300ms);
+    std::this_thread::sleep_for(1000ms);
     vok->Signal(SIGTERM);
     ASSERT_EQ(vok->Wait(15000), 1) << Err();
     Json state = State();
@@ -312,33 +326,29 @@ TEST_F(OwnDialog, DrawnInTheWindowWhenTheSystemBoxFailsAndAnsweredByKeyAndClick)
   auto vok = Start({}, false);
   ASSERT_FALSE(WaitForWindow().empty()) << Err();
   // No Save.sav yet: the box that says one is being made comes first.
-  std::this_thread::sleep_for(1000ms);
-  Shot s = Screenshot();
+  Shot s;
+  ASSERT_TRUE(Eventually([&] { return Buttons(s = Screenshot()).size() == 1; })) << Err();
   ASSERT_TRUE(HasCaptionBar(s)) << Err();
   std::vector<std::pair<int, int>> ok = Buttons(s);
-  ASSERT_EQ(ok.size(), 1u);
   Click(ok[0]);
   SCOPED_TRACE("OK at " + std::to_string(ok[0].first) + "," + std::to_string(ok[0].second));
-  std::this_thread::sleep_for(1500ms);
-  EXPECT_FALSE(HasCaptionBar(Screenshot())) << "the OK box is still there";
+  EXPECT_TRUE(Eventually([&] { return !HasCaptionBar(Screenshot()); }))
+      << "the OK box is still there";
   // Escape asks; Escape answers no.
   Key("Escape");
-  std::this_thread::sleep_for(800ms);
-  s = Screenshot();
-  ASSERT_TRUE(HasCaptionBar(s));
-  EXPECT_EQ(Buttons(s).size(), 2u);
+  ASSERT_TRUE(Eventually([&] { return Buttons(s = Screenshot()).size() == 2; }));
+  EXPECT_TRUE(HasCaptionBar(s));
   Key("Escape");
-  std::this_thread::sleep_for(800ms);
-  EXPECT_FALSE(HasCaptionBar(Screenshot()));
+  EXPECT_TRUE(Eventually([&] { return !HasCaptionBar(Screenshot()); }));
   EXPECT_TRUE(vok->Running());
   // Asked again; a click on yes quits, and the window goes at once.
   Key("Escape");
-  std::this_thread::sleep_for(800ms);
-  std::vector<std::pair<int, int>> yesNo = Buttons(Screenshot());
-  ASSERT_EQ(yesNo.size(), 2u);
+  std::vector<std::pair<int, int>> yesNo;
+  ASSERT_TRUE(Eventually([&] { return (yesNo = Buttons(Screenshot())).size() == 2; }));
   Click(yesNo[0]);
-  std::this_thread::sleep_for(500ms);
-  EXPECT_FALSE(WindowVisible()) << "the window waits for the shutdown";
+  // Hidden well before the shutdown's 4.5 s of pauses are over.
+  EXPECT_TRUE(Eventually([&] { return !WindowVisible(); }, 2000ms))
+      << "the window waits for the shutdown";
   EXPECT_TRUE(vok->Running());  // the shutdown's pauses, with no window
   ASSERT_EQ(vok->Wait(15000), 1) << Err();
   EXPECT_EQ(State()["SceneState"]["registers"][3].Int(), 5);
@@ -350,8 +360,7 @@ TEST_F(OwnDialog, EnterAnswersYesAndASignalEndsAnOpenDialog) {
   {
     auto vok = Start({}, false);
     ASSERT_FALSE(WaitForWindow().empty()) << Err();
-    std::this_thread::sleep_for(1000ms);
-    ASSERT_TRUE(HasCaptionBar(Screenshot()));  // the save file's box
+    ASSERT_TRUE(Eventually([&] { return HasCaptionBar(Screenshot()); }));  // the save file's box
     // A quit signal while a box is up: no SIGKILL needed.
     vok->Signal(SIGTERM);
     ASSERT_EQ(vok->Wait(15000), 1) << Err();
@@ -361,8 +370,7 @@ TEST_F(OwnDialog, EnterAnswersYesAndASignalEndsAnOpenDialog) {
   std::this_thread::sleep_for(1500ms);
   EXPECT_FALSE(HasCaptionBar(Screenshot())) << "Save.sav was made last time";
   Key("Escape");
-  std::this_thread::sleep_for(800ms);
-  ASSERT_TRUE(HasCaptionBar(Screenshot()));
+  ASSERT_TRUE(Eventually([&] { return HasCaptionBar(Screenshot()); }));
   Key("Return");
   ASSERT_EQ(vok->Wait(15000), 1) << Err();
 }
@@ -374,7 +382,8 @@ TEST_F(DesktopWindow, TheWindowSizeIsKeptForTheNextRunUnlessAScaleIsGiven) {
     std::string id = WaitForSettledWindow();
     ASSERT_FALSE(id.empty()) << Err();
     X("xdotool windowsize " + id + " 800 600");
-    std::this_thread::sleep_for(500ms);
+    Eventually([&] { return WindowGeometry(id).w == 800; });
+    std::this_thread::sleep_for(1000ms);  // the game's own handling of the resize
     vok->Signal(SIGTERM);
     ASSERT_EQ(vok->Wait(15000), 1) << Err();
   }

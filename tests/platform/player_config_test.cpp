@@ -40,6 +40,17 @@ TEST_F(PlayerConfig, MissingFileGivesEmptyValuesAndSettingCreatesIt) {
   EXPECT_EQ(Text(), "[vok]\nscale=2\n");
 }
 
+TEST_F(PlayerConfig, ACommentAfterAValueIsNotPartOfIt) {
+  fs::create_directories(dir_ / "vok");
+  std::ofstream(dir_ / "vok" / "vok.ini")
+      << "[vok]\nmessages=en                 ; as --messages\nfont=/f/a;b.ttf\n"
+         "save-dir=~/saves\t; tab\nscale= ;\n";
+  EXPECT_EQ(vok::platform::PlayerConfigValue("messages"), "en");
+  EXPECT_EQ(vok::platform::PlayerConfigValue("font"), "/f/a;b.ttf");
+  EXPECT_EQ(vok::platform::PlayerConfigValue("save-dir"), "~/saves");
+  EXPECT_EQ(vok::platform::PlayerConfigValue("scale"), "");
+}
+
 TEST_F(PlayerConfig, SettingKeepsOtherSectionsCommentsAndKeys) {
   fs::create_directories(dir_ / "vok");
   std::ofstream(dir_ / "vok" / "vok.ini")

@@ -62,6 +62,36 @@ TEST_F(TitleTest, ThePressTakesTheChoiceUnderTheCursorAtThePass) {
   EXPECT_GE(platform::TickCount() - again, 40u);
 }
 
+// While the pointer rests, a pass copies nothing to the window (it would be
+// the same bytes); a move lights the new choice at once, and a picture drawn
+// on the window by someone else is drawn over at the next pass.
+TEST_F(TitleTest, QuietPassesLeaveTheWindowAloneUntilSomethingChanges) {
+  static uint64_t atRest[2];
+  static bool otherDrawn = false;
+  Pixels movedOn, redrawn;
+  MoveAt(10, kNewGame);
+  At(20, [] { atRest[0] = platform::WindowSurfaceWrites(); });
+  At(40, [] { atRest[1] = platform::WindowSurfaceWrites(); });
+  MoveAt(50, kLoad);
+  ShotAt(52, movedOn);
+  At(60, [] {
+    // Something else draws on the window (the page without its lit
+    // choice): the next pass puts the lit choice back.
+    graphics::Present(graphics::kWindowDC, C().background);
+    otherDrawn = true;
+  });
+  ShotAt(63, redrawn);
+  ClickAt(70, kNewGame);
+  EXPECT_EQ(TitleScreen(), screens::kTitleGoOn);
+  EXPECT_EQ(atRest[0], atRest[1]);
+  EXPECT_TRUE(otherDrawn);
+  EXPECT_EQ(movedOn.Get(kLoad.cx(), kLoad.cy()), mainLit_.Get(kLoad.cx(), kLoad.cy()));
+  EXPECT_EQ(movedOn.Get(kNewGame.cx(), kNewGame.cy()), main_.Get(kNewGame.cx(), kNewGame.cy()));
+  EXPECT_EQ(redrawn.Get(kLoad.cx(), kLoad.cy()), mainLit_.Get(kLoad.cx(), kLoad.cy()));
+  EXPECT_EQ(redrawn.Get(kEmptyX, kEmptyY), main_.Get(kEmptyX, kEmptyY));
+  EXPECT_NE(mainLit_.Get(kLoad.cx(), kLoad.cy()), main_.Get(kLoad.cx(), kLoad.cy()));
+}
+
 TEST_F(TitleTest, AnUnlistedRegionIsLitAndDoesNothing) {
   Pixels lit;
   MoveAt(10, kUnlisted);
