@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../tests/archive/picture_fixtures.h"
+#include "beside_memcpy.h"
 #include "graphics/canvas.h"
 #include "graphics/pixel_kernels.h"
 #include "graphics/primitives.h"
@@ -23,10 +24,11 @@
 namespace {
 
 using namespace vok;
+using bench::BesideMemcpy;
+using bench::kCanvasBytes;
 using graphics::Canvas;
 using graphics::KernelPath;
 
-constexpr size_t kCanvasBytes = 640 * 480 * 3;
 constexpr uint8_t kSpriteKey[3] = {255, 0, 255};
 constexpr uint8_t kShadowMark[3] = {40, 40, 40};
 
@@ -77,26 +79,6 @@ struct OnPath {
   }
   ~OnPath() { graphics::SetKernelPath(saved); }
 };
-
-template <class Body>
-void BesideMemcpy(benchmark::State& state, const uint8_t* from, uint8_t* to, Body body) {
-  using Clock = std::chrono::steady_clock;
-  const auto t0 = Clock::now();
-  for (auto _ : state) {
-    body();
-    benchmark::ClobberMemory();
-  }
-  const auto t1 = Clock::now();
-  for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) {
-    std::memcpy(to, from, kCanvasBytes);
-    benchmark::ClobberMemory();
-  }
-  const auto t2 = Clock::now();
-  const double kernel = std::chrono::duration<double>(t1 - t0).count();
-  const double copy = std::chrono::duration<double>(t2 - t1).count();
-  state.counters["x_memcpy"] = copy > 0 ? kernel / copy : 0;
-  state.counters["memcpy_us"] = copy * 1e6 / static_cast<double>(state.iterations());
-}
 
 void Paths(benchmark::internal::Benchmark* b) {
   b->ArgName("path")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);

@@ -14,15 +14,17 @@
 #include <vector>
 
 #include "../tests/archive/picture_fixtures.h"
+#include "beside_memcpy.h"
 #include "graphics/canvas.h"
 #include "graphics/primitives.h"
 
 namespace {
 
 using namespace vok;
+using bench::BesideMemcpy;
+using bench::kCanvasBytes;
 using graphics::Canvas;
 
-constexpr size_t kCanvasBytes = 640 * 480 * 3;
 constexpr uint8_t kSpriteKey[3] = {255, 0, 255};  // blue, green, red
 constexpr uint8_t kShadowMark[3] = {40, 40, 40};  // the marker colour
 constexpr int kShadowR = 40, kShadowG = 40, kShadowB = 40;
@@ -59,29 +61,6 @@ void PutOnSheet(Canvas& sheet, const std::vector<uint8_t>& px) {
 graphics::Canvases& Setup() {
   graphics::AllocateCanvases();
   return graphics::Canv();
-}
-
-// Times `body` once per benchmark iteration, then as many memcpy calls of
-// the canvas bytes from `from` to `to`, and reports the ratio.
-template <class Body>
-void BesideMemcpy(benchmark::State& state, const uint8_t* from, uint8_t* to, Body body) {
-  using Clock = std::chrono::steady_clock;
-  const auto t0 = Clock::now();
-  for (auto _ : state) {
-    body();
-    benchmark::ClobberMemory();
-  }
-  const auto t1 = Clock::now();
-  for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) {
-    std::memcpy(to, from, kCanvasBytes);
-    benchmark::ClobberMemory();
-  }
-  const auto t2 = Clock::now();
-  const double primitive = std::chrono::duration<double>(t1 - t0).count();
-  const double copy = std::chrono::duration<double>(t2 - t1).count();
-  state.counters["x_memcpy"] = copy > 0 ? primitive / copy : 0;
-  state.counters["memcpy_us"] = copy * 1e6 / static_cast<double>(state.iterations());
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kCanvasBytes));
 }
 
 void Kind(benchmark::internal::Benchmark* b) {

@@ -17,6 +17,7 @@
 #include "core/report.h"
 #include "graphics/canvas.h"
 #include "graphics/glyph_text.h"
+#include "headless_game.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -47,8 +48,6 @@ using namespace vok;
 constexpr int kStatementLimit = 1000;
 constexpr uint64_t kVirtualSpanMs = 1000;
 
-fs::path gDir;
-
 // The label marks "&name&" of a text, as the compiler records them.
 void MarkLabels(std::string_view text) {
   int n = 0;
@@ -69,22 +68,7 @@ void MarkLabels(std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  platform::InitClock(true, 1000);
-  gDir = fs::temp_directory_path() /
-         ("vok_fuzz_interpreter_" + std::to_string(reinterpret_cast<uintptr_t>(&gDir)));
-  fs::create_directories(gDir);
-  std::atexit([] {
-    std::error_code ec;
-    fs::remove_all(gDir, ec);
-  });
-  // Loose files, the save file and the pack are looked for here (none).
-  platform::SetCurrentDir(gDir.string());
-  if (!platform::SelectBackend(platform::BackendKind::Headless, {})) std::abort();
-  graphics::AllocateCanvases();
-  int failed = 0;
-  graphics::CreateTextFonts(failed);
-  platform::CloseAudioBackend();
-  sound::WaveInit();  // no device: nothing is mixed unless asked
+  fuzz::StartHeadlessGame("vok_fuzz_interpreter");
   screens::MenuSteps().savePage = [] { return screens::SavePage(); };
   screens::MenuSteps().loadPage = [] { return screens::LoadPage(); };
   screens::MenuSteps().itemName = resources::ItemName;

@@ -13,6 +13,7 @@
 #include "core/input.h"
 #include "graphics/canvas.h"
 #include "graphics/glyph_text.h"
+#include "headless_game.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -29,6 +30,7 @@ namespace fs = std::filesystem;
 using namespace vok;
 
 fs::path gDir;
+
 std::string gImage;
 
 void Click(int x, int y) {
@@ -44,21 +46,7 @@ void Click(int x, int y) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  platform::InitClock(true, 1000);
-  gDir = fs::temp_directory_path() /
-         ("vok_fuzz_save_load_" + std::to_string(reinterpret_cast<uintptr_t>(&gDir)));
-  fs::create_directories(gDir);
-  std::atexit([] {
-    std::error_code ec;
-    fs::remove_all(gDir, ec);
-  });
-  platform::SetCurrentDir(gDir.string());
-  if (!platform::SelectBackend(platform::BackendKind::Headless, {})) std::abort();
-  graphics::AllocateCanvases();
-  int failed = 0;
-  graphics::CreateTextFonts(failed);
-  platform::CloseAudioBackend();
-  sound::WaveInit();
+  gDir = fuzz::StartHeadlessGame("vok_fuzz_save_load");
   gImage.assign(save::kSaveFileSize, '\0');
   return 0;
 }
