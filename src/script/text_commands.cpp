@@ -176,21 +176,11 @@ Flow TypeText(const char* text, uint32_t colour, const char* command) {
                           "()命令内のレジスタ表示のレジスタ番号が指定されていません");
       } else if (const int32_t* r =
                      Register(Atoi(std::string(text + start, i - start).c_str()), command)) {
-        // Full-width digits, most significant first, without leading zeros;
-        // negative values show a single zero.
-        int64_t v = *r;
-        bool drawn = false;
-        for (int64_t d = 100000000; d >= 1; d /= 10) {
-          v %= 10 * d;
-          const int64_t q = v / d;
-          int digit = 0;
-          if (q >= 1) {
-            digit = static_cast<int>(q);
-            drawn = true;
-          } else if (!drawn && d != 1) {
-            continue;  // a leading zero takes no pause
-          }
-          const char pair[2] = {'\xA3', static_cast<char>(0xB0 + digit)};
+        // Each digit drawn is a character with its pause; leading zeros
+        // are not drawn and take none.
+        const std::string digits = RegisterDigits(*r);
+        for (size_t k = 0; k + 1 < digits.size(); k += 2) {
+          const char pair[2] = {digits[k], digits[k + 1]};
           DrawAtCursor(pair, 2, colour);
           LogCharacter(colour, std::string_view(pair, 2));
           live.cursorX = WrapAdd(live.cursorX, live.charStep);

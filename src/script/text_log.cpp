@@ -125,21 +125,27 @@ std::string ExpandRegisters(std::string_view text) {
     if (i == start) continue;
     const long long n = std::atoll(std::string(text.substr(start, i - start)).c_str());
     if (!state::RegisterInRange(n)) continue;
-    int64_t v = state::Store().live.registers[n];
-    bool drawn = false;
-    for (int64_t d = 100000000; d >= 1; d /= 10) {
-      v %= 10 * d;
-      const int64_t q = v / d;
-      int digit = 0;
-      if (q >= 1) {
-        digit = static_cast<int>(q);
-        drawn = true;
-      } else if (!drawn && d != 1) {
-        continue;
-      }
-      out += '\xA3';
-      out += static_cast<char>(0xB0 + digit);
+    out += RegisterDigits(state::Store().live.registers[n]);
+  }
+  return out;
+}
+
+std::string RegisterDigits(int64_t value) {
+  std::string out;
+  int64_t v = value;
+  bool drawn = false;
+  for (int64_t d = 100000000; d >= 1; d /= 10) {
+    v %= 10 * d;
+    const int64_t q = v / d;
+    int digit = 0;
+    if (q >= 1) {
+      digit = static_cast<int>(q);
+      drawn = true;
+    } else if (!drawn && d != 1) {
+      continue;
     }
+    out += '\xA3';
+    out += static_cast<char>(0xB0 + digit);
   }
   return out;
 }

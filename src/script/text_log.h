@@ -55,4 +55,9 @@ void ClearTextLog();
 // ends the line.
 std::string ExpandRegisters(std::string_view text);
 
+// A register's value as the text shows it: full-width digits (two bytes
+// each), most significant first, without leading zeros; a negative value
+// shows a single zero.
+std::string RegisterDigits(int64_t value);
+
 }  // namespace vok::script
