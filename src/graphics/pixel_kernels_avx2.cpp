@@ -55,6 +55,29 @@ struct Avx2 {
   }
   static Reg Max16(Reg a, Reg b) { return _mm256_max_epi16(a, b); }
   static Reg Gt16(Reg a, Reg b) { return _mm256_cmpgt_epi16(a, b); }
+  template <int n>
+  static Reg Shl16(Reg a) {
+    return _mm256_slli_epi16(a, n);
+  }
+  static Reg MulHiU16(Reg a, Reg b) { return _mm256_mulhi_epu16(a, b); }
+  static Reg Add8(Reg a, Reg b) { return _mm256_add_epi8(a, b); }
+  static Reg AddSat8(Reg a, Reg b) { return _mm256_adds_epu8(a, b); }
+  static Reg SubSat8(Reg a, Reg b) { return _mm256_subs_epu8(a, b); }
+  static Reg Min8(Reg a, Reg b) { return _mm256_min_epu8(a, b); }
+  // The bottom row of a 2-pixel mosaic: each pair of pixels takes its
+  // first pixel's colour. Writes whole pairs of `bytes` from the start and
+  // returns how many; each 16-byte store covers two pairs and the first
+  // four bytes of the next, as they will be, and reads only source bytes
+  // at or past the store (so d may be s).
+  static size_t PairRow(uint8_t* d, const uint8_t* s, size_t bytes) {
+    const __m128i pattern = _mm_setr_epi8(0, 1, 2, 0, 1, 2, 6, 7, 8, 6, 7, 8, 12, 13, 14, 12);
+    size_t o = 0;
+    for (; o + 16 <= bytes; o += 12) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + o));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + o), _mm_shuffle_epi8(v, pattern));
+    }
+    return o;
+  }
 };
 
 using V = Avx2;

@@ -54,6 +54,18 @@ struct Sse2 {
   }
   static Reg Max16(Reg a, Reg b) { return _mm_max_epi16(a, b); }
   static Reg Gt16(Reg a, Reg b) { return _mm_cmpgt_epi16(a, b); }
+  template <int n>
+  static Reg Shl16(Reg a) {
+    return _mm_slli_epi16(a, n);
+  }
+  static Reg MulHiU16(Reg a, Reg b) { return _mm_mulhi_epu16(a, b); }
+  static Reg Add8(Reg a, Reg b) { return _mm_add_epi8(a, b); }
+  static Reg AddSat8(Reg a, Reg b) { return _mm_adds_epu8(a, b); }
+  static Reg SubSat8(Reg a, Reg b) { return _mm_subs_epu8(a, b); }
+  static Reg Min8(Reg a, Reg b) { return _mm_min_epu8(a, b); }
+  // SSE2 has no byte shuffle: the mosaic's pairs are painted by the shared
+  // code.
+  static size_t PairRow(uint8_t*, const uint8_t*, size_t) { return 0; }
 };
 
 using V = Sse2;
