@@ -64,6 +64,22 @@ struct Avx2 {
   static Reg AddSat8(Reg a, Reg b) { return _mm256_adds_epu8(a, b); }
   static Reg SubSat8(Reg a, Reg b) { return _mm256_subs_epu8(a, b); }
   static Reg Min8(Reg a, Reg b) { return _mm256_min_epu8(a, b); }
+  // (a * alpha + b * (256 - alpha)) >> 8 per byte for alpha in 1-255,
+  // `weights` holding alpha and 256 - alpha in the bytes of each 16-bit
+  // lane: with a and b taken 128 down as signed bytes, each pair's
+  // multiply-add is the sum less 32,768, in -32,768 to 32,512, so it
+  // neither saturates nor loses a bit, and its high byte is the result
+  // less 128.
+  static Reg Fade(Reg a, Reg b, Reg weights) {
+    const Reg bias = _mm256_set1_epi8(static_cast<char>(0x80));
+    const Reg sa = _mm256_xor_si256(a, bias);
+    const Reg sb = _mm256_xor_si256(b, bias);
+    const Reg lo =
+        _mm256_srai_epi16(_mm256_maddubs_epi16(weights, _mm256_unpacklo_epi8(sa, sb)), 8);
+    const Reg hi =
+        _mm256_srai_epi16(_mm256_maddubs_epi16(weights, _mm256_unpackhi_epi8(sa, sb)), 8);
+    return _mm256_xor_si256(_mm256_packs_epi16(lo, hi), bias);
+  }
   // The bottom row of a 2-pixel mosaic: each pair of pixels takes its
   // first pixel's colour. Writes whole pairs of `bytes` from the start and
   // returns how many; each 16-byte store covers two pairs and the first

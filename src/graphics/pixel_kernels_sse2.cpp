@@ -63,6 +63,21 @@ struct Sse2 {
   static Reg AddSat8(Reg a, Reg b) { return _mm_adds_epu8(a, b); }
   static Reg SubSat8(Reg a, Reg b) { return _mm_subs_epu8(a, b); }
   static Reg Min8(Reg a, Reg b) { return _mm_min_epu8(a, b); }
+  // (a * alpha + b * (256 - alpha)) >> 8 per byte for alpha in 1-255,
+  // `weights` holding alpha and 256 - alpha in the bytes of each 16-bit
+  // lane. The even and the odd bytes are weighted apart, in place: each
+  // sum fits 16 unsigned bits (at most 255 * 256), so its bits 8-15 are
+  // the result, shifted down for the even byte and kept for the odd one.
+  static Reg Fade(Reg a, Reg b, Reg weights) {
+    const Reg lowByte = _mm_set1_epi16(0xFF);
+    const Reg wa = _mm_and_si128(weights, lowByte);
+    const Reg wb = _mm_srli_epi16(weights, 8);
+    const Reg even = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(a, lowByte), wa),
+                                   _mm_mullo_epi16(_mm_and_si128(b, lowByte), wb));
+    const Reg odd = _mm_add_epi16(_mm_mullo_epi16(_mm_srli_epi16(a, 8), wa),
+                                  _mm_mullo_epi16(_mm_srli_epi16(b, 8), wb));
+    return _mm_or_si128(_mm_srli_epi16(even, 8), _mm_andnot_si128(lowByte, odd));
+  }
   // SSE2 has no byte shuffle: the mosaic's pairs are painted by the shared
   // code.
   static size_t PairRow(uint8_t*, const uint8_t*, size_t) { return 0; }
