@@ -10,6 +10,27 @@
 namespace vok::graphics {
 namespace {
 
+// For each 16-byte lane of a run of three registers (96 bytes from a
+// pixel's start): the offset of the first pixel start at or before the
+// lane, and for each byte of the lane the first byte of its pixel, counted
+// from there. Every lane's bytes lie in 16 bytes from that pixel start.
+struct LaneSpread {
+  int start[6];
+  uint8_t index[6][16];
+};
+constexpr LaneSpread MakeLaneSpread() {
+  LaneSpread t{};
+  for (int lane = 0; lane < 6; ++lane) {
+    t.start[lane] = 16 * lane - 16 * lane % 3;
+    for (int i = 0; i < 16; ++i) {
+      const int at = 16 * lane + i;
+      t.index[lane][i] = static_cast<uint8_t>(at - at % 3 - t.start[lane]);
+    }
+  }
+  return t;
+}
+constexpr LaneSpread kLaneSpread = MakeLaneSpread();
+
 struct Avx2 {
   using Reg = __m256i;
   static constexpr int kBytes = 32;
@@ -79,6 +100,24 @@ struct Avx2 {
     const Reg hi =
         _mm256_srai_epi16(_mm256_maddubs_epi16(weights, _mm256_unpackhi_epi8(sa, sb)), 8);
     return _mm256_xor_si256(_mm256_packs_epi16(lo, hi), bias);
+  }
+  // The three registers of bytes from p (a pixel's start) with each
+  // pixel's first byte over its three bytes: each lane is loaded from the
+  // pixel start at or before it and shuffled. Reads only p to p + 95, all
+  // before anything is stored.
+  static constexpr bool kSpreadsFirstBytes = true;
+  static bool SpreadFirstBytes(const uint8_t* p, Reg out[3]) {
+#pragma GCC unroll 3
+    for (int j = 0; j < 3; ++j) {
+      const Reg v =
+          _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(p + kLaneSpread.start[2 * j + 1]),
+                              reinterpret_cast<const __m128i*>(p + kLaneSpread.start[2 * j]));
+      const Reg pattern =
+          _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(kLaneSpread.index[2 * j + 1]),
+                              reinterpret_cast<const __m128i*>(kLaneSpread.index[2 * j]));
+      out[j] = _mm256_shuffle_epi8(v, pattern);
+    }
+    return true;
   }
   // The bottom row of a 2-pixel mosaic: each pair of pixels takes its
   // first pixel's colour. Writes whole pairs of `bytes` from the start and

@@ -78,7 +78,11 @@ struct Sse2 {
                                   _mm_mullo_epi16(_mm_srli_epi16(b, 8), wb));
     return _mm_or_si128(_mm_srli_epi16(even, 8), _mm_andnot_si128(lowByte, odd));
   }
-  // SSE2 has no byte shuffle: the mosaic's pairs are painted by the shared
+  // SSE2 has no byte shuffle: pixels are spread by the shared code's
+  // shifts,
+  static constexpr bool kSpreadsFirstBytes = false;
+  static bool SpreadFirstBytes(const uint8_t*, Reg*) { return false; }
+  // and the mosaic's pairs are painted by the shared
   // code.
   static size_t PairRow(uint8_t*, const uint8_t*, size_t) { return 0; }
 };
