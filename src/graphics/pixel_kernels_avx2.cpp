@@ -31,6 +31,176 @@ constexpr LaneSpread MakeLaneSpread() {
 }
 constexpr LaneSpread kLaneSpread = MakeLaneSpread();
 
+// The narrow box blur (taps = 2r + 1 <= 257, with a multiply-high
+// `multiplier` and `shift` that divide exactly every sum up to 255 * taps)
+// four rows at a time: each 128-bit lane runs one row's 16-bit running sums
+// T (T[3 + q] is the sum of the row's bytes q, q - 3, q - 6, ..., kept
+// modulo 2^16), eight bytes a step, each step's carry from the step before
+// being one shuffle. The window of byte i is then T[i + up] - T[i + down]
+// plus the centre byte once for each column off the row: zeros before T
+// and each channel's total repeated after it stand for the columns beyond
+// either end, and the count of such columns is a table per byte of the
+// rectangle, the same for every row. Every sum stays below 65,536.
+struct PairedBlur {
+  int64_t n, pad, up, down, begin, end, interiorBegin, interiorEnd;
+  const uint16_t* outside;  // per byte of the rectangle's row, from begin
+  uint16_t multiplier;
+  int shift;
+};
+
+// One output row from its running sums t (whose padding after the sums
+// this fills in).
+void BlurOutputRow(const PairedBlur& b, uint8_t* __restrict out, const uint8_t* __restrict in,
+                   uint16_t* __restrict t) {
+  const int64_t up = b.up, down = b.down, begin = b.begin, end = b.end;
+  const int64_t interiorBegin = b.interiorBegin, interiorEnd = b.interiorEnd;
+  const uint16_t* __restrict outside = b.outside;
+  const uint16_t multiplier = b.multiplier;
+  const int shift = b.shift;
+  {
+    const uint16_t t0 = t[b.n], t1 = t[b.n + 1], t2 = t[b.n + 2];
+    uint16_t* after = t + 3 + b.n;
+    for (int64_t j = 0; j < b.pad; j += 3) {
+      after[j] = t0;
+      after[j + 1] = t1;
+      after[j + 2] = t2;
+    }
+  }
+  const __m256i magic = _mm256_set1_epi16(static_cast<int16_t>(multiplier));
+  const __m128i magicShift = _mm_cvtsi32_si128(shift);
+  auto quotient = [&](__m256i sum) {
+    return _mm256_srl_epi16(_mm256_mulhi_epu16(sum, magic), magicShift);
+  };
+  auto window = [&](int64_t i) {
+    return _mm256_sub_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + i + up)),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + i + down)));
+  };
+  auto withOutside = [&](int64_t i) {
+    const __m256i centre =
+        _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)));
+    const __m256i count =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(outside + (i - begin)));
+    return _mm256_add_epi16(window(i), _mm256_mullo_epi16(centre, count));
+  };
+  auto store16 = [&](int64_t i, __m256i q) {
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(q, q), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm256_castsi256_si128(packed));
+  };
+  int64_t i = begin;
+  for (; i < interiorBegin && i + 16 <= end; i += 16) store16(i, quotient(withOutside(i)));
+  for (; i + 32 <= interiorEnd; i += 32) {
+    const __m256i q0 = quotient(window(i));
+    const __m256i q1 = quotient(window(i + 16));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                        _mm256_permute4x64_epi64(_mm256_packus_epi16(q0, q1), 0xD8));
+  }
+  for (; i + 16 <= end; i += 16) store16(i, quotient(withOutside(i)));
+  for (; i < end; ++i) {
+    const uint32_t sum =
+        static_cast<uint16_t>(t[i + up] - t[i + down]) + uint32_t{outside[i - begin]} * in[i];
+    out[i] = static_cast<uint8_t>(((sum * multiplier) >> 16) >> shift);
+  }
+}
+
+// The running sums of four rows' runs of n bytes into t[0] to t[3] (from
+// index 3; 0 to 2 hold zeros): two pairs of rows, whose carries are two
+// independent chains.
+void BlurQuadSums(const uint8_t* const* runs, uint16_t* const* t, int64_t n) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i carryLanes =
+      _mm256_setr_epi8(10, 11, 12, 13, 14, 15, 10, 11, 12, 13, 14, 15, 10, 11, 12, 13, 10, 11, 12,
+                       13, 14, 15, 10, 11, 12, 13, 14, 15, 10, 11, 12, 13);
+  const uint8_t* __restrict r0 = runs[0];
+  const uint8_t* __restrict r1 = runs[1];
+  const uint8_t* __restrict r2 = runs[2];
+  const uint8_t* __restrict r3 = runs[3];
+  uint16_t* __restrict t0 = t[0];
+  uint16_t* __restrict t1 = t[1];
+  uint16_t* __restrict t2 = t[2];
+  uint16_t* __restrict t3 = t[3];
+  __m256i carryA = zero, carryB = zero;
+  auto scan = [&](__m256i x, __m256i carry) {
+    x = _mm256_add_epi16(x, _mm256_slli_si256(x, 6));
+    x = _mm256_add_epi16(x, _mm256_slli_si256(x, 12));
+    // Lane j continues the channel of lane 5 + j % 3 of the step before.
+    return _mm256_add_epi16(x, _mm256_shuffle_epi8(carry, carryLanes));
+  };
+  auto put = [](uint16_t* lo, uint16_t* hi, __m256i x) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lo), _mm256_castsi256_si128(x));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(hi), _mm256_extracti128_si256(x, 1));
+  };
+  int64_t q = 0;
+  for (; q + 16 <= n; q += 16) {
+    const __m256i bytesA = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(r1 + q),
+                                               reinterpret_cast<const __m128i*>(r0 + q));
+    const __m256i bytesB = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(r3 + q),
+                                               reinterpret_cast<const __m128i*>(r2 + q));
+    carryA = scan(_mm256_unpacklo_epi8(bytesA, zero), carryA);
+    carryB = scan(_mm256_unpacklo_epi8(bytesB, zero), carryB);
+    put(t0 + 3 + q, t1 + 3 + q, carryA);
+    put(t2 + 3 + q, t3 + 3 + q, carryB);
+    carryA = scan(_mm256_unpackhi_epi8(bytesA, zero), carryA);
+    carryB = scan(_mm256_unpackhi_epi8(bytesB, zero), carryB);
+    put(t0 + 11 + q, t1 + 11 + q, carryA);
+    put(t2 + 11 + q, t3 + 11 + q, carryB);
+  }
+  for (; q < n; ++q) {
+    t0[q + 3] = static_cast<uint16_t>(t0[q] + r0[q]);
+    t1[q + 3] = static_cast<uint16_t>(t1[q] + r1[q]);
+    t2[q + 3] = static_cast<uint16_t>(t2[q] + r2[q]);
+    t3[q + 3] = static_cast<uint16_t>(t3[q] + r3[q]);
+  }
+}
+
+// False, and nothing drawn, when the buffers cannot be had.
+bool BlurRowsPaired(uint8_t* d, ptrdiff_t dStride, const uint8_t* s, ptrdiff_t sStride, int rows,
+                    int width, int x0, int x1, int radius, uint16_t multiplier, int shift) {
+  const int64_t r = radius;
+  const int64_t lo = x0 - r < 0 ? 0 : x0 - r;
+  const int64_t hi = x1 - 1 + r > width - 1 ? width - 1 : x1 - 1 + r;
+  PairedBlur b;
+  b.n = (hi - lo + 1) * 3;
+  b.pad = 3 * r;
+  b.up = b.pad - 3 * lo + 3;
+  b.down = -b.pad - 3 * lo;
+  b.begin = int64_t{x0} * 3;
+  b.end = int64_t{x1} * 3;
+  // Interior pixels, whose window lies in the row, need no count.
+  const int64_t first = x0 > r ? x0 : r;
+  const int64_t last = x1 - 1 < width - 1 - r ? x1 - 1 : width - 1 - r;
+  b.interiorBegin = first <= last ? first * 3 : b.end;
+  b.interiorEnd = first <= last ? (last + 1) * 3 : b.end;
+  b.multiplier = multiplier;
+  b.shift = shift;
+  const int64_t rowEntries = b.pad + 3 + b.n + b.pad + 16;
+  auto* buffer = static_cast<uint16_t*>(
+      __builtin_malloc(static_cast<size_t>(4 * rowEntries + (b.end - b.begin) + 16) * 2));
+  if (!buffer) return false;
+  uint16_t* sums[4];
+  for (int k = 0; k < 4; ++k) {
+    sums[k] = buffer + k * rowEntries + b.pad;
+    for (int64_t j = -b.pad; j < 3; ++j) sums[k][j] = 0;
+  }
+  uint16_t* const outside = buffer + 4 * rowEntries;
+  for (int64_t i = b.begin; i < b.end; ++i) {
+    const int64_t px = i / 3;
+    outside[i - b.begin] = static_cast<uint16_t>((px < r ? r - px : 0) +
+                                                 (px + r > width - 1 ? px + r - (width - 1) : 0));
+  }
+  b.outside = outside;
+  for (int m = 0; m < rows; m += 4) {
+    // Past the last row, the last row again (its sums unused).
+    const uint8_t* runs[4];
+    for (int k = 0; k < 4; ++k) runs[k] = s + (m + k < rows ? m + k : rows - 1) * sStride + lo * 3;
+    BlurQuadSums(runs, sums, b.n);
+    for (int k = 0; k < 4 && m + k < rows; ++k) {
+      BlurOutputRow(b, d + (m + k) * dStride, s + (m + k) * sStride, sums[k]);
+    }
+  }
+  __builtin_free(buffer);
+  return true;
+}
+
 struct Avx2 {
   using Reg = __m256i;
   static constexpr int kBytes = 32;
@@ -105,6 +275,11 @@ struct Avx2 {
   // pixel's first byte over its three bytes: each lane is loaded from the
   // pixel start at or before it and shuffled. Reads only p to p + 95, all
   // before anything is stored.
+  static bool BlurNarrow(uint8_t* d, ptrdiff_t dStride, const uint8_t* s, ptrdiff_t sStride,
+                         int rows, int width, int x0, int x1, int radius, uint16_t multiplier,
+                         int shift) {
+    return BlurRowsPaired(d, dStride, s, sStride, rows, width, x0, x1, radius, multiplier, shift);
+  }
   static constexpr bool kSpreadsFirstBytes = true;
   static bool SpreadFirstBytes(const uint8_t* p, Reg out[3]) {
 #pragma GCC unroll 3

@@ -80,6 +80,11 @@ struct Sse2 {
   }
   // SSE2 has no byte shuffle: pixels are spread by the shared code's
   // shifts,
+  // The narrow blur is the shared code's.
+  static bool BlurNarrow(uint8_t*, ptrdiff_t, const uint8_t*, ptrdiff_t, int, int, int, int, int,
+                         uint16_t, int) {
+    return false;
+  }
   static constexpr bool kSpreadsFirstBytes = false;
   static bool SpreadFirstBytes(const uint8_t*, Reg*) { return false; }
   // and the mosaic's pairs are painted by the shared
