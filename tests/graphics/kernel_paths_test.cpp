@@ -405,6 +405,169 @@ TEST(KernelPaths, KeyedRowsWithOneKeyLikePixel) {
   }
 }
 
+// Runs `draw` on copies of `start` under the scalar path and every vector
+// path and expects the same canvases after each of its steps: `draw` calls
+// `step()` after each drawing call, so that a later call cannot hide an
+// earlier difference by drawing over it.
+template <class Draw>
+void ExpectSameOnEveryPath(const std::vector<OwnCanvas>& start, const Draw& draw,
+                           const std::string& what) {
+  auto run = [&](KernelPath path) {
+    EXPECT_TRUE(SetKernelPath(path));
+    std::vector<OwnCanvas> c(start);
+    std::vector<uint8_t> log;
+    draw(c, [&] {
+      for (const OwnCanvas& one : c) log.insert(log.end(), one.bytes.begin(), one.bytes.end());
+    });
+    return log;
+  };
+  const std::vector<uint8_t> want = run(KernelPath::Scalar);
+  for (KernelPath path : VectorPaths()) {
+    const std::vector<uint8_t> have = run(path);
+    if (have == want) continue;
+    size_t i = 0;
+    while (i < have.size() && i < want.size() && have[i] == want[i]) ++i;
+    ADD_FAILURE() << KernelPathName(path) << " differs from scalar at logged byte " << i << ": "
+                  << what;
+  }
+}
+
+std::vector<OwnCanvas> NoiseCanvases(int count, int w, int h, uint64_t seed) {
+  Noise rng{seed * 0x9E3779B97F4A7C15ull + 1};
+  std::vector<OwnCanvas> c;
+  for (int i = 0; i < count; ++i) {
+    c.emplace_back(w, h, w * 3);
+    for (auto& b : c.back().bytes) b = static_cast<uint8_t>(rng());
+  }
+  return c;
+}
+
+TEST(KernelPaths, ShadedCopyWithOneKeyOrMarkerPixel) {
+  // One-line copies from the sheet whose first pixel sets the key; one
+  // pixel at each place is the key, the marker, or one byte off either,
+  // and the last pixel is the marker: neither colour may be missed, leak
+  // into a neighbour or be taken for a near colour, in or across
+  // registers, and the key wins where the marker is the key colour too.
+  const std::vector<KernelPath> paths = VectorPaths();
+  if (paths.empty()) GTEST_SKIP() << "no vector path on this processor";
+  RestorePath restore;
+  constexpr uint8_t kSheetKey[3] = {0, 200, 9};
+  OwnCanvas sheet(kSheetWidth, kSheetHeight, kSheetWidth * 3);
+  OwnCanvas dst(640, 480, 1920);
+  for (size_t i = 0; i < sheet.bytes.size(); ++i)
+    sheet.bytes[i] = static_cast<uint8_t>(100 + i % 7);
+  std::vector<uint8_t> line(1920);
+  for (size_t i = 0; i < line.size(); ++i) line[i] = static_cast<uint8_t>(31 * i + 5);
+  std::memcpy(sheet.c.At(0, 0), kSheetKey, 3);
+  for (int w : {2, 15, 16, 17, 31, 32, 33, 47, 48, 64, 95, 96, 97, 129}) {
+    std::memcpy(sheet.c.At(w - 1, 0), kMark, 3);
+    for (int place = 1; place < w - 1; ++place) {
+      for (int variant = 0; variant < 5; ++variant) {
+        uint8_t* p = sheet.c.At(place, 0);
+        uint8_t saved[3];
+        std::memcpy(saved, p, 3);
+        std::memcpy(p, variant < 2 ? kSheetKey : kMark, 3);
+        if (variant == 1 || variant == 3) p[place % 3] ^= 1;
+        // Variant 4: the marker asked for is the key colour.
+        const uint8_t* mark = variant == 4 ? kSheetKey : kMark;
+        // Only line 0 of dst is drawn on; it is logged after each copy.
+        auto run = [&](KernelPath path) {
+          EXPECT_TRUE(SetKernelPath(path));
+          std::memcpy(dst.c.At(0, 0), line.data(), line.size());
+          std::vector<uint8_t> log;
+          for (int factor : {0, 1, 128, 255, 256}) {
+            CopySheetRectShaded(dst.c, factor % 5, 0, w, 1, sheet.c, 0, 0, factor, mark[2], mark[1],
+                                mark[0]);
+            log.insert(log.end(), dst.c.At(0, 0), dst.c.At(0, 0) + 1920);
+          }
+          return log;
+        };
+        const std::vector<uint8_t> want = run(KernelPath::Scalar);
+        for (KernelPath path : paths) {
+          EXPECT_EQ(run(path), want) << KernelPathName(path) << " width " << w << " pixel " << place
+                                     << " variant " << variant;
+        }
+        std::memcpy(p, saved, 3);
+      }
+    }
+  }
+}
+
+TEST(KernelPaths, RuleWipeOverEveryRuleValueAndThreshold) {
+  // Each rule value at every byte phase of the registers (the rule's
+  // first bytes step by 1 along a row and by 85 between rows of 293
+  // pixels), for every threshold from one below the lowest that matters
+  // to one above the highest, with the output on a distinct canvas and on
+  // each of the inputs.
+  if (VectorPaths().empty()) GTEST_SKIP() << "no vector path on this processor";
+  RestorePath restore;
+  std::vector<OwnCanvas> start = NoiseCanvases(4, 293, 3, 11);
+  for (int y = 0; y < 3; ++y) {
+    for (int x = 0; x < 293; ++x) start[3].c.At(x, y)[0] = static_cast<uint8_t>(x + 85 * y);
+  }
+  for (int layout = 0; layout < 4; ++layout) {
+    ExpectSameOnEveryPath(
+        start,
+        [&](std::vector<OwnCanvas>& c, auto step) {
+          for (int t = -52; t <= 256; ++t) {
+            Canvas& dst = c[0].c;
+            RuleWipe(1, dst, layout == 1 ? dst : c[1].c, layout == 2 ? dst : c[2].c,
+                     layout == 3 ? dst : c[3].c, 0, 3, t);
+            step();
+          }
+        },
+        "layout " + std::to_string(layout));
+  }
+}
+
+TEST(KernelPaths, MosaicOfSmallCanvases) {
+  // Widths around the pair shuffle's 16-byte steps and odd heights, at
+  // every level, from another canvas and in place.
+  if (VectorPaths().empty()) GTEST_SKIP() << "no vector path on this processor";
+  RestorePath restore;
+  for (int w = 1; w <= 13; ++w) {
+    for (int h = 1; h <= 5; ++h) {
+      ExpectSameOnEveryPath(
+          NoiseCanvases(2, w, h, static_cast<uint64_t>(w * 8 + h)),
+          [&](std::vector<OwnCanvas>& c, auto step) {
+            for (int level = 0; level < 8; ++level) {
+              Mosaic(c[0].c, c[1].c, level);
+              Mosaic(c[1].c, c[1].c, level);
+              step();
+            }
+          },
+          std::to_string(w) + "x" + std::to_string(h));
+    }
+  }
+}
+
+TEST(KernelPaths, BlurRowsNearTheEdges) {
+  // Rows in groups of one to five (the AVX2 path takes four at a time),
+  // widths around the vector steps, radii up to the widest window of
+  // 16-bit sums, and rectangles against either edge, inside, or of one
+  // column: windows leaving the row on the left, the right, both sides,
+  // or not at all.
+  if (VectorPaths().empty()) GTEST_SKIP() << "no vector path on this processor";
+  RestorePath restore;
+  for (int w : {1, 2, 3, 5, 8, 11, 16, 17, 21, 32, 33, 47, 48, 64, 65, 100, 129, 300}) {
+    for (int h : {1, 3, 4, 5}) {
+      const std::vector<std::pair<int, int>> spans = {
+          {0, w}, {1, w - 2}, {w / 2, w}, {0, 1}, {w - 1, 1}};
+      ExpectSameOnEveryPath(
+          NoiseCanvases(2, w, h, static_cast<uint64_t>(w * 8 + h)),
+          [&](std::vector<OwnCanvas>& c, auto step) {
+            for (int radius : {0, 1, 2, 3, 5, 7, 10, 20, 42, 85, 127, 128}) {
+              for (auto [x, width] : spans) {
+                BlurRows(c[0].c, c[1].c, x, 0, width, h, radius);
+                step();
+              }
+            }
+          },
+          std::to_string(w) + "x" + std::to_string(h));
+    }
+  }
+}
+
 TEST(KernelPaths, ChoiceAndSwitching) {
   RestorePath restore;
   EXPECT_TRUE(KernelPathSupported(KernelPath::Scalar));
