@@ -244,17 +244,13 @@ struct Avx2 {
   static Reg Shr16(Reg a) {
     return _mm256_srli_epi16(a, n);
   }
-  static Reg Max16(Reg a, Reg b) { return _mm256_max_epi16(a, b); }
-  static Reg Gt16(Reg a, Reg b) { return _mm256_cmpgt_epi16(a, b); }
   template <int n>
   static Reg Shl16(Reg a) {
     return _mm256_slli_epi16(a, n);
   }
   static Reg MulHiU16(Reg a, Reg b) { return _mm256_mulhi_epu16(a, b); }
-  static Reg Add8(Reg a, Reg b) { return _mm256_add_epi8(a, b); }
   static Reg AddSat8(Reg a, Reg b) { return _mm256_adds_epu8(a, b); }
   static Reg SubSat8(Reg a, Reg b) { return _mm256_subs_epu8(a, b); }
-  static Reg Min8(Reg a, Reg b) { return _mm256_min_epu8(a, b); }
   // (a * alpha + b * (256 - alpha)) >> 8 per byte for alpha in 1-255,
   // `weights` holding alpha and 256 - alpha in the bytes of each 16-bit
   // lane: with a and b taken 128 down as signed bytes, each pair's

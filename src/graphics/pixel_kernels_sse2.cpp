@@ -52,17 +52,13 @@ struct Sse2 {
   static Reg Shr16(Reg a) {
     return _mm_srli_epi16(a, n);
   }
-  static Reg Max16(Reg a, Reg b) { return _mm_max_epi16(a, b); }
-  static Reg Gt16(Reg a, Reg b) { return _mm_cmpgt_epi16(a, b); }
   template <int n>
   static Reg Shl16(Reg a) {
     return _mm_slli_epi16(a, n);
   }
   static Reg MulHiU16(Reg a, Reg b) { return _mm_mulhi_epu16(a, b); }
-  static Reg Add8(Reg a, Reg b) { return _mm_add_epi8(a, b); }
   static Reg AddSat8(Reg a, Reg b) { return _mm_adds_epu8(a, b); }
   static Reg SubSat8(Reg a, Reg b) { return _mm_subs_epu8(a, b); }
-  static Reg Min8(Reg a, Reg b) { return _mm_min_epu8(a, b); }
   // (a * alpha + b * (256 - alpha)) >> 8 per byte for alpha in 1-255,
   // `weights` holding alpha and 256 - alpha in the bytes of each 16-bit
   // lane. The even and the odd bytes are weighted apart, in place: each
