@@ -74,18 +74,30 @@ struct Sse2 {
                                   _mm_mullo_epi16(_mm_srli_epi16(b, 8), wb));
     return _mm_or_si128(_mm_srli_epi16(even, 8), _mm_andnot_si128(lowByte, odd));
   }
-  // SSE2 has no byte shuffle: pixels are spread by the shared code's
-  // shifts,
   // The narrow blur is the shared code's.
   static bool BlurNarrow(uint8_t*, ptrdiff_t, const uint8_t*, ptrdiff_t, int, int, int, int, int,
                          uint16_t, int) {
     return false;
   }
+  // SSE2 has no byte shuffle: pixels are spread by the shared code's
+  // shifts.
   static constexpr bool kSpreadsFirstBytes = false;
   static bool SpreadFirstBytes(const uint8_t*, Reg*) { return false; }
-  // and the mosaic's pairs are painted by the shared
-  // code.
-  static size_t PairRow(uint8_t*, const uint8_t*, size_t) { return 0; }
+  // The bottom row of a 2-pixel mosaic: each pair of pixels takes its
+  // first pixel's colour. Writes whole pairs of `bytes` from the start and
+  // returns how many; each 16-byte store covers two pairs and the first
+  // four bytes of the next, as they will be (the pairs' first pixels, and
+  // the same shifted on by a pixel), and reads only source bytes at or
+  // past the store (so d may be s).
+  static size_t PairRow(uint8_t* d, const uint8_t* s, size_t bytes) {
+    const Reg firstPixels = _mm_setr_epi8(-1, -1, -1, 0, 0, 0, -1, -1, -1, 0, 0, 0, -1, -1, -1, 0);
+    size_t o = 0;
+    for (; o + 16 <= bytes; o += 12) {
+      const Reg v = _mm_and_si128(Load(s + o), firstPixels);
+      Store(d + o, _mm_or_si128(v, _mm_slli_si128(v, 3)));
+    }
+    return o;
+  }
 };
 
 using V = Sse2;
