@@ -59,7 +59,17 @@ int RightPressed() {
   return 1;
 }
 
-int SkipActive() { return Input().skipActive == 1 ? 1 : 0; }
+int32_t SkipInputs(const InputState& in) {
+  return (in.autoSkip == 1 ? 1 : 0) | (in.closing == 1 ? 2 : 0) | (in.startingUp == 0 ? 4 : 0);
+}
+
+int SkipActive() {
+  InputState& in = Input();
+  // Changed since the main loop's last pass: a loop waiting for work
+  // makes one now, as a busy one would within its 5 ms.
+  if (SkipInputs(in) != in.skipInputsSeen) platform::WakeMainLoop();
+  return in.skipActive == 1 ? 1 : 0;
+}
 
 int GetCursorClient(Point& point) {
   int x = 0, y = 0;
@@ -91,7 +101,7 @@ void ResetInput() {
   auto& in = Input();
   for (auto* w : {&in.leftDown, &in.leftDownX, &in.leftDownY, &in.leftUp, &in.rightDown,
                   &in.rightDownX, &in.rightDownY, &in.autoSkip, &in.skipActive, &in.closing,
-                  &in.startingUp, &in.confirmAnswer}) {
+                  &in.startingUp, &in.confirmAnswer, &in.skipInputsSeen}) {
     *w = 0;
   }
   QuitRequested() = 0;

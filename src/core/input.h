@@ -16,7 +16,12 @@ struct InputState {
   std::atomic<int32_t> closing{0};
   std::atomic<int32_t> startingUp{0};
   std::atomic<int32_t> confirmAnswer{0};
+  // SkipInputs as the main loop last worked skipActive out from them.
+  std::atomic<int32_t> skipInputsSeen{0};
 };
+// The words besides the Ctrl key that skipActive follows (autoSkip,
+// closing, startingUp), in one number.
+int32_t SkipInputs(const InputState& in);
 InputState& Input();
 
 // The choice the display-mode key (F11, Alt+Enter) made, as if the

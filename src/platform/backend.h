@@ -55,6 +55,11 @@ class Backend {
   // pause after each pass. A backend with an event loop of its own may
   // drive the passes from it instead.
   virtual void RunLoop(bool (*pass)(void*), void* context, uint32_t pauseMs);
+  // The idle main loop's wait: up to ms, ending early on input or when
+  // WakeIdle is called (from any thread). False when this backend cannot
+  // wait so (the loop then keeps to its plain pauses).
+  virtual bool WaitIdle(uint32_t /*ms*/) { return false; }
+  virtual void WakeIdle() {}
   // Whether the layer can draw its own dialogs in the window (a real window).
   virtual bool DrawsOwnDialogs() { return false; }
   // The size in pixels of the output the picture is drawn to (0 x 0 when none).
@@ -97,6 +102,16 @@ struct Geometry {
 const Geometry& CurrentGeometry();
 // Client-area origin in screen coordinates.
 void ClientOrigin(int& x, int& y);
+// After the main loop's pause: when the pass found nothing to do, waits
+// until something may need it (input, a message, a request, a drawing, a
+// quit signal, the next scripted event or clock hook), at most
+// kIdleWaitMs. Returns at once on the simulated clock.
+void WaitWhileIdle();
+constexpr uint32_t kIdleWaitMs = 100;
+// Tests: the longest idle wait (kIdleWaitMs unless set), and whether the
+// loop is in one now.
+void SetIdleWaitLimit(uint32_t ms);
+bool MainLoopWaiting();
 // Answers queued by the events file for the next yes/no dialogs.
 int PopQueuedAnswer();  // 1 yes, 2 no, 0 none
 // The answer of a run that nobody watches (headless, or driven by an

@@ -2,6 +2,10 @@
 // requested width (height three quarters of it), message boxes print to
 // standard error (written by the window layer) and never wait, yes/no
 // dialogs take the answers queued by the events file (yes without one).
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
 #include "platform/backend.h"
 
 namespace vok::platform::detail {
@@ -38,8 +42,24 @@ class HeadlessBackend final : public Backend {
   bool MessageBox(const std::string&, const std::string&) override { return true; }
   int YesNo(const YesNoDialogText&) override { return AutomatedYesNo(); }
   bool ModalDialogsWait() override { return false; }
+  bool WaitIdle(uint32_t ms) override {
+    std::unique_lock<std::mutex> lock(wakeMutex_);
+    wakeCv_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return woken_; });
+    woken_ = false;
+    return true;
+  }
+  void WakeIdle() override {
+    {
+      std::lock_guard<std::mutex> lock(wakeMutex_);
+      woken_ = true;
+    }
+    wakeCv_.notify_one();
+  }
 
  private:
+  std::mutex wakeMutex_;
+  std::condition_variable wakeCv_;
+  bool woken_ = false;
   int desktopWidth_ = 1024;
   int desktopHeight_ = 768;
   bool switched_ = false;

@@ -42,7 +42,10 @@ const BackendEntry* FindBackendEntry(std::string_view name) {
 }
 
 void Backend::RunLoop(bool (*pass)(void*), void* context, uint32_t pauseMs) {
-  while (pass(context)) SleepMs(pauseMs);
+  while (pass(context)) {
+    SleepMs(pauseMs);
+    WaitWhileIdle();
+  }
 }
 
 }  // namespace detail

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/window.h"
+
 namespace vok::platform {
 namespace {
 
@@ -46,12 +48,16 @@ ClockState& C() {
 
 thread_local SimThread* tSelf = nullptr;
 
-void RunHooksUpTo(ClockState& c, uint64_t t) {
+// The number run.
+int RunHooksUpTo(ClockState& c, uint64_t t) {
+  int ran = 0;
   while (!c.hooks.empty() && c.hooks.begin()->first <= t) {
     auto fn = std::move(c.hooks.begin()->second);
     c.hooks.erase(c.hooks.begin());
     fn();
+    ++ran;
   }
+  return ran;
 }
 
 // Waits, holding the lock again on return, until `self` has the turn.
@@ -302,16 +308,28 @@ void Signal::Set() {
 
 void AtElapsed(uint64_t elapsedMs, std::function<void()> fn) {
   ClockState& c = C();
-  std::lock_guard<std::mutex> lock(c.m);
-  c.hooks.emplace(elapsedMs, std::move(fn));
+  {
+    std::lock_guard<std::mutex> lock(c.m);
+    c.hooks.emplace(elapsedMs, std::move(fn));
+  }
+  // A main loop waiting for work takes the new time into account.
+  if (!c.simulated) WakeMainLoop();
 }
 
-void RunDueClockHooks() {
+bool NextClockHook(uint64_t& elapsedMs) {
   ClockState& c = C();
-  if (c.simulated) return;
+  std::lock_guard<std::mutex> lock(c.m);
+  if (c.hooks.empty()) return false;
+  elapsedMs = c.hooks.begin()->first;
+  return true;
+}
+
+bool RunDueClockHooks() {
+  ClockState& c = C();
+  if (c.simulated) return false;
   uint64_t now = ElapsedMs();
   std::lock_guard<std::mutex> lock(c.m);
-  RunHooksUpTo(c, now);
+  return RunHooksUpTo(c, now) > 0;
 }
 
 }  // namespace vok::platform

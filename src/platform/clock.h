@@ -69,6 +69,9 @@ void AtElapsed(uint64_t elapsedMs, std::function<void()> fn);
 namespace vok::platform {
 // Real clock only: runs the AtElapsed callbacks that are due (the main
 // loop's pass calls this through PeekMessage). On the simulated clock the
-// scheduler runs them itself.
-void RunDueClockHooks();
+// scheduler runs them itself. Whether any ran.
+bool RunDueClockHooks();
+// Real clock only: the time (ElapsedMs) of the next AtElapsed callback;
+// false when none is waiting.
+bool NextClockHook(uint64_t& elapsedMs);
 }  // namespace vok::platform

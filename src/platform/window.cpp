@@ -88,6 +88,13 @@ struct Layer {
   // Quitting.
   std::atomic<bool> destroying{false};
   std::atomic<bool> signalled{false};
+  // The idle main loop: whether the last pass found nothing to do, and
+  // whether someone asked for a pass since the loop last woke.
+  bool passIdle = false;
+  std::atomic<bool> wakeAsked{false};
+  std::atomic<bool> idleWaiting{false};
+  std::atomic<bool> wakeSent{false};
+  uint32_t idleWaitLimit = kIdleWaitMs;
   std::atomic<bool> systemBoxOpen{false};
   bool signalActedOn = false;
   void (*forcedExit)() = nullptr;
@@ -115,8 +122,11 @@ void Push(Entry e) {
     e.msg.ptX = Offset(sx, ox);
     e.msg.ptY = Offset(sy, oy);
   }
-  std::lock_guard<std::mutex> lock(l.queueMutex);
-  l.queue.push_back(e);
+  {
+    std::lock_guard<std::mutex> lock(l.queueMutex);
+    l.queue.push_back(e);
+  }
+  WakeMainLoop();
 }
 
 // The keys of the reading comforts that an events file can press:
@@ -259,19 +269,40 @@ void DeliverEvent(const ScriptedEvent& ev) {
   if (v == "answer no") l.answers.push_back(2);
 }
 
-void RunAutomation() {
+// Whether anything was delivered.
+bool RunAutomation() {
   Layer& l = L();
   uint64_t now = ElapsedMs();
+  bool delivered = false;
   while (!l.events.empty() && l.events.front().at <= now) {
     ScriptedEvent ev = l.events.front();
     l.events.pop_front();
     DeliverEvent(ev);
+    delivered = true;
   }
   if (l.stopAt >= 0 && !l.stopDone && now >= static_cast<uint64_t>(l.stopAt)) {
     l.stopDone = true;
     l.answers.push_front(1);
     Push({Msg(MsgId::Close)});
+    delivered = true;
   }
+  return delivered;
+}
+
+// The time of the next scripted event or of the stop; false when none.
+bool NextAutomation(uint64_t& at) {
+  Layer& l = L();
+  bool any = false;
+  if (!l.events.empty()) {
+    at = l.events.front().at;
+    any = true;
+  }
+  if (l.stopAt >= 0 && !l.stopDone) {
+    const auto stop = static_cast<uint64_t>(l.stopAt);
+    at = any ? std::min(at, stop) : stop;
+    any = true;
+  }
+  return any;
 }
 
 // A system box holds the main thread in a loop of its own; a quit signal
@@ -468,6 +499,7 @@ void SetWindowCaptionSuffix(std::string_view suffixUtf8) {
     caption = l.title + l.captionSuffix;
   }
   if (l.backend) l.backend->SetCaption(caption);
+  WakeMainLoop();
 }
 
 std::string WindowCaption() {
@@ -479,6 +511,7 @@ std::string WindowCaption() {
 void SetWindowStyle(WindowStyle style) {
   L().geometry.style = style;
   L().backend->ApplyGeometry();
+  WakeMainLoop();
 }
 WindowStyle GetWindowStyle() { return L().geometry.style; }
 
@@ -490,13 +523,18 @@ void ShowWindow(ShowCmd cmd) {
     l.backend->Unminimise();
   }
   l.backend->ApplyGeometry();
+  WakeMainLoop();
 }
 void UpdateWindow() {
-  std::lock_guard<std::mutex> lock(L().surfaceMutex);
-  L().surfaceDirty = true;
+  {
+    std::lock_guard<std::mutex> lock(L().surfaceMutex);
+    L().surfaceDirty = true;
+  }
+  WakeMainLoop();
 }
 void BringToTop() {
   if (L().backend) L().backend->Raise();
+  WakeMainLoop();
 }
 bool IsMinimised() { return L().geometry.minimised || (L().backend && L().backend->Minimised()); }
 Rect GetWindowRect() { return L().geometry.outer; }
@@ -513,6 +551,7 @@ void MoveWindow(int x, int y, int width, int height) {
   auto& g = L().geometry;
   g.outer = {x, y, x + width, y + height};
   L().backend->ApplyGeometry();
+  WakeMainLoop();
 }
 
 int ScreenWidth() { return L().backend->ScreenWidth(); }
@@ -561,6 +600,7 @@ void SetCursorScreen(int x, int y) {
   l.cursorX = x;
   l.cursorY = y;
   l.backend->WarpCursor(x, y);
+  WakeMainLoop();
 }
 
 void ReadKeyboardState() {
@@ -592,13 +632,13 @@ int32_t SendMessage(MsgId id, int32_t wParam, int32_t lParam) {
   return result;
 }
 
-void PumpRequests() {
+bool PumpRequests() {
   auto& l = L();
-  for (;;) {
+  for (bool ran = false;; ran = true) {
     detail::Request* r = nullptr;
     {
       std::lock_guard<std::mutex> lock(l.queueMutex);
-      if (l.requests.empty()) return;
+      if (l.requests.empty()) return ran;
       r = l.requests.front();
       l.requests.pop_front();
     }
@@ -609,13 +649,19 @@ void PumpRequests() {
 
 bool PeekMessage(Message& out) {
   auto& l = L();
-  RunDueClockHooks();
-  PumpRequests();
-  if (l.signalled) detail::QuitWithoutAsking();
-  detail::RunAutomation();
+  // What other threads ask for from here on is for the next pass.
+  l.wakeAsked = false;
+  bool busy = RunDueClockHooks();
+  busy |= PumpRequests();
+  if (l.signalled) {
+    detail::QuitWithoutAsking();
+    busy = true;
+  }
+  busy |= detail::RunAutomation();
   {
     std::deque<Message> real;
     l.backend->Pump(real);
+    busy |= !real.empty();
     int ox, oy;
     detail::ClientOrigin(ox, oy);
     for (Message m : real) {
@@ -638,29 +684,70 @@ bool PeekMessage(Message& out) {
     if (l.overlayUp && l.overlayDirty) {
       l.backend->Present(l.overlay.data());
       l.overlayDirty = false;
+      busy = true;
     }
     if (l.surfaceDirty && !l.overlayUp) {
       l.backend->Present(l.surface);
       l.surfaceDirty = false;
+      busy = true;
     }
   }
   for (;;) {
     detail::Entry e;
     {
       std::lock_guard<std::mutex> lock(l.queueMutex);
-      if (l.queue.empty()) return false;
+      if (l.queue.empty()) {
+        l.passIdle = !busy;
+        return false;
+      }
       e = l.queue.front();
       l.queue.pop_front();
     }
     if (e.done) {  // a message sent from another thread: run it here
       *e.result = DispatchMessage(e.msg);
       e.done->Set();
+      busy = true;
       continue;
     }
     out = e.msg;
+    l.passIdle = false;
     return true;
   }
 }
+
+void WakeMainLoop() {
+  auto& l = L();
+  l.wakeAsked = true;
+  // Only a loop that waits needs the backend's wake-up; one a wait.
+  if (l.idleWaiting && !l.wakeSent.exchange(true) && l.backend) l.backend->WakeIdle();
+}
+
+namespace detail {
+
+void SetIdleWaitLimit(uint32_t ms) { L().idleWaitLimit = ms; }
+bool MainLoopWaiting() { return L().idleWaiting; }
+
+void WaitWhileIdle() {
+  auto& l = L();
+  if (ClockIsSimulated() || !l.backend || !l.passIdle) return;
+  uint32_t ms = l.idleWaitLimit;
+  const uint64_t now = ElapsedMs();
+  auto until = [&](uint64_t at) {
+    ms = at <= now ? 0 : static_cast<uint32_t>(std::min<uint64_t>(ms, at - now));
+  };
+  uint64_t at = 0;
+  if (NextAutomation(at)) until(at);
+  if (NextClockHook(at)) until(at);
+  if (ms == 0) return;
+  l.wakeSent = false;
+  l.idleWaiting = true;
+  // Asked for after this pass began: no wait (the asker may have seen the
+  // loop as busy and sent no wake-up).
+  if (!l.wakeAsked) l.backend->WaitIdle(ms);
+  l.idleWaiting = false;
+}
+
+}  // namespace detail
 
 int32_t DispatchMessage(Message& msg) {
   auto& l = L();
@@ -726,8 +813,11 @@ void BlitToWindow(const uint8_t* pixels, int stride, int height, int srcX, int s
       changed = true;
     }
   }
-  if (changed) l.surfaceDirty = true;
   ++l.surfaceWrites;
+  if (changed) {
+    l.surfaceDirty = true;
+    WakeMainLoop();
+  }
 }
 
 const uint8_t* WindowSurfacePixels() { return L().surface; }
@@ -811,6 +901,7 @@ void MessageBoxOk(std::string_view textUtf8, std::string_view captionUtf8, bool 
     std::lock_guard<std::mutex> lock(l.queueMutex);
     l.requests.push_back(&r);
   }
+  WakeMainLoop();
   r.done.Wait();
 }
 
@@ -831,6 +922,7 @@ int YesNoDialog(const YesNoDialogText& original) {
     std::lock_guard<std::mutex> lock(l.queueMutex);
     l.requests.push_back(&r);
   }
+  WakeMainLoop();
   r.done.Wait();
   return r.result;
 }
@@ -865,6 +957,7 @@ WindowOverlay::~WindowOverlay() {
     l.surfaceDirty = false;
   } else {
     l.surfaceDirty = true;
+    WakeMainLoop();
   }
 }
 
@@ -883,6 +976,7 @@ void WindowOverlay::Show(const uint8_t* picture) {
     l.backend->Present(l.overlay.data());
   } else {
     l.overlayDirty = true;
+    WakeMainLoop();
   }
 }
 
@@ -923,6 +1017,7 @@ void WatchQuitSignals(void (*forcedExit)()) {
   StartSignalWatch([] {
     auto& l = L();
     if (l.signalled.exchange(true)) return;  // the first one decides; later ones change nothing
+    WakeMainLoop();
     if (!l.systemBoxOpen || l.forcedExit == nullptr) return;  // the message loop takes it
     // The main thread is held by a system box: close here, as the loop would.
     DestroyMainWindow();

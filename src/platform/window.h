@@ -170,8 +170,8 @@ int32_t DispatchMessage(Message& msg);
 // others do nothing.
 int32_t DefaultWindowProc(Message& msg);
 // Runs the main thread's share of cross-thread requests (dialogs asked for
-// by the script thread) — PeekMessage does this too.
-void PumpRequests();
+// by the script thread) — PeekMessage does this too. Whether any ran.
+bool PumpRequests();
 
 // --- the window surface -----------------------------------------------------
 
@@ -238,5 +238,12 @@ class WindowOverlay {
 // handling has then run on the signal's thread.
 void WatchQuitSignals(void (*forcedExit)());
 bool QuitSignalled();
+
+// --- the idle main loop -----------------------------------------------------
+
+// Tells a main loop that waits for work to make a pass now: for state that
+// other threads change and the pass reads (any thread; cheap when the loop
+// is busy). The layer calls it for what goes through it.
+void WakeMainLoop();
 
 }  // namespace vok::platform

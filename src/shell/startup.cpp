@@ -234,6 +234,7 @@ bool RunOnePass(int& exitCode) {
   bool skip =
       (platform::ControlKeyDown() || in.autoSkip == 1) && in.closing != 1 && in.startingUp == 0;
   in.skipActive = skip ? 1 : 0;
+  in.skipInputsSeen = core::SkipInputs(in);
   platform::Message msg;
   if (platform::PeekMessage(msg)) {
     if (msg.id == platform::MsgId::Quit) {

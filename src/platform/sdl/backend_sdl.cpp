@@ -260,6 +260,20 @@ class SdlBackend final : public Backend {
     if (pending_) Render();
   }
 
+  // Waits on the display connection: input, the window's own events and
+  // WakeIdle's event end it. Not with a controller plugged in, which SDL
+  // reads by polling, nor before there is a window.
+  bool WaitIdle(uint32_t ms) override {
+    if (!window_ || !OnMain() || (pads_ && pads_->Count() > 0)) return false;
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
+    return true;
+  }
+  void WakeIdle() override {
+    SDL_Event ev{};
+    ev.type = SDL_USEREVENT;  // nothing but a wake-up; Translate drops it
+    SDL_PushEvent(&ev);
+  }
+
   void Present(const uint8_t* surface) override {
     if (!window_ || !OnMain()) return;
     // The layer holds the surface while this runs: only convert here, and
