@@ -25,6 +25,8 @@ iconv_t Converter(const char* to, const char* from) {
     std::vector<Open> open;
     ~Cache() {
       for (Open& o : open) iconv_close(o.cd);
+      // Empty again, should a destructor that runs later still convert.
+      std::vector<Open>().swap(open);
     }
   };
   thread_local Cache cache;
