@@ -19,6 +19,7 @@
 #include "script/text_commands.h"
 #include "script/text_log.h"
 #include "script/title_commands.h"
+#include "sound/wave_stream.h"
 #include "state/store.h"
 
 namespace vok::test {
@@ -48,6 +49,7 @@ inline void ResetAllState() {
   screens::TitleHooks() = {};
   screens::MinigameSettingsHook() = nullptr;
   screens::ResetMinigame();
+  sound::WaveSetDirectory("");
 }
 
 }  // namespace vok::test

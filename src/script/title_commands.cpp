@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "script/screen_calls.h"
 #include "script/text_commands.h"
+#include "script/text_log.h"
 #include "state/store.h"
 
 namespace vok::script {
@@ -32,6 +33,9 @@ int32_t* ItemPrice(int n) { return &Live().itemWords[n]; }
 Flow Ztit() {
   core::Input().autoSkip = 0;
   if (Screens().titleScreen == nullptr) return Flow::Next;
+  // What the player read before the title belongs to the game left there:
+  // a new game starts with an empty text log (a loaded one starts its own).
+  ClearTextLog();
   return Screens().titleScreen() == 0 ? Flow::EndThread : Flow::Next;
 }
 

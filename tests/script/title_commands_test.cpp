@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "screens/title_fixture.h"
+#include "script/text_log.h"
 #include "shell/probe.h"
 
 namespace vok::test {
@@ -206,6 +207,19 @@ TEST_F(TitleCall, GoesOnAfterANewGameAndAtTheRestoredPositionAfterALoad) {
   EXPECT_EQ(R(5), 0);
   EXPECT_EQ(R(6), 9);
   EXPECT_EQ(R(11), 12);  // the record's registers
+}
+
+TEST_F(TitleCall, ANewGameStartsWithAnEmptyTextLog) {
+  script::LogWholeLine(0, "AB");
+  script::LogPageBreak();
+  script::LogWholeLine(0, "CD");
+  ClickAt(10, kNewGame);
+  Load("ZTIT()\nRIC(R5,=,7)\n%");
+  Run();
+  ASSERT_EQ(R(5), 7);
+  int characters = 0;
+  for (const script::LogPage& page : script::TextLogPages()) characters += page.characters;
+  EXPECT_EQ(characters, 0);
 }
 
 TEST_F(TitleCall, EndsTheThreadWhenTheTitleEnds) {
