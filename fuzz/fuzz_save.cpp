@@ -40,7 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (w.Text().empty()) __builtin_trap();
 
   // Written again with the same seed, the blocks give the same bytes.
-  std::string again = BuildSaveImage(*systemData, slots, static_cast<uint8_t>(image.back()), key);
+  // Into one buffer kept for the whole run: no quarter-megabyte allocation a run.
+  static std::string again;
+  BuildSaveImage(*systemData, slots, static_cast<uint8_t>(image.back()), key, again);
   if (std::memcmp(again.data() + kSaveHeaderSize, image.data() + kSaveHeaderSize,
                   kSaveFileSize - kSaveHeaderSize) != 0) {
     __builtin_trap();

@@ -21,8 +21,12 @@ namespace vok::fuzz {
 inline std::filesystem::path StartHeadlessGame(const char* name) {
   static std::filesystem::path dir;
   platform::InitClock(true, 1000);
-  dir = std::filesystem::temp_directory_path() /
-        (std::string(name) + "_" + std::to_string(reinterpret_cast<uintptr_t>(&dir)));
+  // In memory where the machine has it: the targets write and read the
+  // save file, and flush it, every run.
+  std::error_code ec;
+  std::filesystem::path base = "/dev/shm";
+  if (!std::filesystem::is_directory(base, ec)) base = std::filesystem::temp_directory_path();
+  dir = base / (std::string(name) + "_" + std::to_string(reinterpret_cast<uintptr_t>(&dir)));
   std::filesystem::create_directories(dir);
   std::atexit([] {
     std::error_code ec;

@@ -4,17 +4,48 @@
 
 #include <cerrno>
 #include <mutex>
+#include <string>
+#include <vector>
 
 namespace vok::platform {
 namespace {
 
 const char* IconvName(CodePage cp) { return cp == CodePage::Cp936 ? "CP936" : "CP932"; }
 
+// The descriptor for one pair of encodings, opened once per thread (an
+// iconv descriptor is not shared between threads) and kept: opening one
+// loads its tables, and text is converted a few characters at a time.
+// Returned in its initial state; -1 when the pair cannot be converted.
+iconv_t Converter(const char* to, const char* from) {
+  struct Open {
+    std::string to, from;
+    iconv_t cd;
+  };
+  struct Cache {
+    std::vector<Open> open;
+    ~Cache() {
+      for (Open& o : open) iconv_close(o.cd);
+      // Empty again, should a destructor that runs later still convert.
+      std::vector<Open>().swap(open);
+    }
+  };
+  thread_local Cache cache;
+  for (Open& o : cache.open) {
+    if (o.to == to && o.from == from) {
+      iconv(o.cd, nullptr, nullptr, nullptr, nullptr);
+      return o.cd;
+    }
+  }
+  iconv_t cd = iconv_open(to, from);
+  if (cd != reinterpret_cast<iconv_t>(-1)) cache.open.push_back({to, from, cd});
+  return cd;
+}
+
 // Converts with iconv, replacing what does not convert. Returns false (and
 // the offset) on the first unconvertible input when `strict` is set.
 bool Convert(const char* to, const char* from, std::string_view in, std::string& out, bool strict,
              size_t* badOffset, std::string_view replacement, size_t skipOnError) {
-  iconv_t cd = iconv_open(to, from);
+  iconv_t cd = Converter(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) return false;
   out.clear();
   char* inPtr = const_cast<char*>(in.data());
@@ -40,7 +71,6 @@ bool Convert(const char* to, const char* from, std::string_view in, std::string&
     inLeft -= skip;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
   }
-  iconv_close(cd);
   return ok;
 }
 

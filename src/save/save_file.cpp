@@ -123,11 +123,22 @@ std::string BuildSaveImage(const state::SystemData& systemData, const state::Sce
   return image;
 }
 
+void BuildSaveImage(const state::SystemData& systemData, const state::SceneState* slots,
+                    uint8_t seed, std::string_view key, std::string& image) {
+  image.resize(kSaveFileSize);
+  FillImage(reinterpret_cast<uint8_t*>(image.data()), systemData, slots, seed, key);
+}
+
 bool ParseSaveImage(std::string_view image, std::string_view key, state::SystemData& systemData,
                     state::SceneState* slots) {
   if (image.size() != kSaveFileSize) return false;
-  std::string copy(image);
-  TakeImage(reinterpret_cast<uint8_t*>(copy.data()), key, systemData, slots);
+  // Descrambled where the bytes land: no copy of the image is needed.
+  const auto* in = reinterpret_cast<const uint8_t*>(image.data());
+  ScrambleGenerator gen(in[kSeedOffset]);
+  std::memcpy(&systemData, in + kSystemOffset, sizeof systemData);
+  ScrambleBlock(reinterpret_cast<uint8_t*>(&systemData), sizeof systemData, gen, key);
+  std::memcpy(slots, in + kSlotsOffset, kSlotAreaSize);
+  ScrambleBlock(reinterpret_cast<uint8_t*>(slots), kSlotAreaSize, gen, key);
   return true;
 }
 

@@ -85,6 +85,9 @@ int SaveToSlot(int n);
 // The file image for the given blocks (264,749 bytes).
 std::string BuildSaveImage(const state::SystemData& systemData, const state::SceneState* slots,
                            uint8_t seed, std::string_view key);
+// The same into `image`, whose storage is kept when it is large enough.
+void BuildSaveImage(const state::SystemData& systemData, const state::SceneState* slots,
+                    uint8_t seed, std::string_view key, std::string& image);
 // Reads a file image into the blocks (the header is not examined). False,
 // with the blocks untouched, when `image` is not 264,749 bytes long.
 bool ParseSaveImage(std::string_view image, std::string_view key, state::SystemData& systemData,

@@ -8,6 +8,24 @@
 
 namespace vok::save {
 
+namespace {
+
+// The decimal digits of v at p, as std::to_string writes them; the end.
+char* Decimal(char* p, int64_t v) {
+  uint64_t u = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+  if (v < 0) *p++ = '-';
+  char digits[20];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u != 0);
+  while (n > 0) *p++ = digits[--n];
+  return p;
+}
+
+}  // namespace
+
 JsonWriter& JsonWriter::BeginObject() {
   BeforeValue(true);
   out_ += '{';
@@ -70,7 +88,33 @@ void JsonWriter::BeforeValue(bool container) {
 
 JsonWriter& JsonWriter::Int(int64_t value) {
   BeforeValue(false);
-  out_ += std::to_string(value);
+  // Digits straight into the text: no string of their own.
+  char buf[24];
+  out_.append(buf, Decimal(buf, value));
+  return *this;
+}
+
+JsonWriter& JsonWriter::Ints(const int64_t* values, size_t count) {
+  if (haveKey_ || levels_.empty() || levels_.back().object) {
+    for (size_t i = 0; i < count; ++i) Int(values[i]);
+    return *this;
+  }
+  // What Int writes for each, gathered into one piece of text.
+  Level& l = levels_.back();
+  char buf[64 * 24];
+  char* p = buf;
+  for (size_t i = 0; i < count; ++i) {
+    if (p > buf + sizeof buf - 24) {
+      out_.append(buf, p);
+      p = buf;
+    }
+    if (l.count++ > 0) {
+      *p++ = ',';
+      *p++ = ' ';
+    }
+    p = Decimal(p, values[i]);
+  }
+  out_.append(buf, p);
   return *this;
 }
 
@@ -132,7 +176,13 @@ void Text(JsonWriter& w, const char* key, const char (&field)[N], bool label = f
 template <typename T, size_t N>
 void Ints(JsonWriter& w, const char* key, const T (&values)[N]) {
   w.Key(key).BeginArray();
-  for (const T& v : values) w.Int(v);
+  // A few thousand numbers a record: handed over in runs, not one by one.
+  int64_t run[64];
+  for (size_t i = 0; i < N; i += 64) {
+    const size_t n = N - i < 64 ? N - i : 64;
+    for (size_t k = 0; k < n; ++k) run[k] = values[i + k];
+    w.Ints(run, n);
+  }
   w.EndArray();
 }
 

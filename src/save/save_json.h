@@ -3,6 +3,7 @@
 // (labelName from code page 932, every other text from code page 936),
 // fixed arrays as arrays.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -23,7 +24,8 @@ class JsonWriter {
   JsonWriter& EndArray();
   JsonWriter& Key(std::string_view name);  // the next value's member name
   JsonWriter& Int(int64_t value);
-  JsonWriter& Double(double value);  // null when not finite
+  JsonWriter& Ints(const int64_t* values, size_t count);  // Int for each, in order
+  JsonWriter& Double(double value);                       // null when not finite
   JsonWriter& String(std::string_view utf8);
   const std::string& Text() const { return out_; }
 

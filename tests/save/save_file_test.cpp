@@ -86,6 +86,11 @@ TEST_F(SaveImage, RoundTripAndWrongKeyOrSize) {
     EXPECT_NE(std::memcmp(s2.get(), slots.get(), save::kSlotAreaSize), 0);
   }
   std::string image = save::BuildSaveImage(*data, slots.get(), 5, Key());
+  // Built into a buffer of another size and content, the same bytes.
+  for (std::string buffer : {std::string(), std::string(300000, 'x'), std::string(10, 'y')}) {
+    save::BuildSaveImage(*data, slots.get(), 5, Key(), buffer);
+    EXPECT_EQ(buffer, image);
+  }
   auto d3 = std::make_unique<SystemData>();
   auto s3 = std::make_unique<SceneState[]>(state::kSlotCount);
   EXPECT_FALSE(save::ParseSaveImage(image.substr(1), Key(), *d3, s3.get()));

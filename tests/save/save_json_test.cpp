@@ -96,6 +96,33 @@ TEST(SaveJson, DamagedNumbersStayValidJson) {
   EXPECT_EQ(j["slots"][5]["caption"].kind, Json::String);
 }
 
+TEST(SaveJson, NumbersAtTheEndsOfTheirRanges) {
+  save::JsonWriter w;
+  w.BeginArray();
+  for (int64_t v : {int64_t{0}, int64_t{-1}, int64_t{7}, std::numeric_limits<int64_t>::min(),
+                    std::numeric_limits<int64_t>::max(), int64_t{INT32_MIN}, int64_t{UINT32_MAX}})
+    w.Int(v);
+  w.EndArray();
+  EXPECT_EQ(w.Text(),
+            "[0, -1, 7, -9223372036854775808, 9223372036854775807, -2147483648, 4294967295]\n");
+
+  // Handed over in runs, the same text as one by one, inside an array or not.
+  const int64_t run[] = {5, -12, 300, 0};
+  save::JsonWriter one, runs;
+  one.BeginObject().Key("a").BeginArray().Int(1);
+  runs.BeginObject().Key("a").BeginArray().Int(1);
+  for (int64_t v : run) one.Int(v);
+  runs.Ints(run, 4).Ints(run, 0).Ints(run + 1, 2);
+  for (int64_t v : {run[1], run[2]}) one.Int(v);
+  one.EndArray().Key("b");
+  runs.EndArray().Key("b");
+  one.Int(9).EndObject();
+  runs.Ints(run, 0).Ints(run + 2, 0);
+  runs.Int(9).EndObject();
+  EXPECT_EQ(runs.Text(), one.Text());
+  EXPECT_NE(one.Text().find("[1, 5, -12, 300, 0, -12, 300]"), std::string::npos) << one.Text();
+}
+
 // --- voktool save dump ---------------------------------------------------------
 
 class SaveDump : public SaveTest {

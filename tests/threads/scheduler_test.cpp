@@ -53,14 +53,18 @@ TEST(ThreadsSimulatedClock, SignalsHandTheTurnOver) {
   platform::JoinThread(t);
 }
 
+// Calls seen by the window procedure, counted from each test's start.
+int gCalls = 0;
+
 int32_t CountingProc(platform::Message& m) {
-  static int calls = 0;
+  int& calls = gCalls;
   if (m.id == platform::MsgId::User) return ++calls * 10 + m.wParam;
   return platform::DefaultWindowProc(m);
 }
 
 TEST(ThreadsWindow, MessagesSentFromTheScriptThreadRunOnTheMainThread) {
   platform::InitClock(false);
+  gCalls = 0;
   ASSERT_TRUE(platform::SelectBackend(platform::BackendKind::Headless, {}));
   ASSERT_TRUE(platform::CreateMainWindow("threads-test", CountingProc));
   std::atomic<int32_t> result{0};
