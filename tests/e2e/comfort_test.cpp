@@ -275,10 +275,8 @@ TEST(Events, ComfortEventsAreCheckedLikeTheOthers) {
 // text since the last click wait one line, register displays as digits.
 TEST(Speech, TheDemosFirstPagesAreSpokenInOrder) {
   GameDir game;
-  RunResult b = RunCommand(Quote(VoktoolPath()) + " demo build " + Quote(game.Path().string()),
-                           game / "build.err");
+  RunResult b = BuildDemo(game);
   ASSERT_EQ(b.exitCode, 0) << b.err;
-  game.WriteIni("INSTMODE=0\nEXEFILE=.\n");
   std::string events = "1700 ctrl down\n";
   for (int t = 2000; t < 9000; t += 250) events += std::to_string(t) + " click 320 190\n";
   const fs::path spoken = game / "spoken.txt";

@@ -55,11 +55,8 @@ struct LabelAt {
 class DemoScreens : public ::testing::Test {
  protected:
   void SetUp() override {
-    RunResult b = RunCommand(Quote(VoktoolPath()) + " demo build " + Quote(game_.Path().string()),
-                             game_ / "build.err");
+    RunResult b = BuildDemo(game_);
     ASSERT_EQ(b.exitCode, 0) << b.err;
-    // A title of the test's own: no other copy of the demo holds its lock.
-    game_.WriteIni("INSTMODE=0\nEXEFILE=.\n");
   }
 
   fs::path ShotPath(int ms) const { return game_ / ("shot-" + std::to_string(ms) + ".png"); }

@@ -8,12 +8,8 @@ namespace {
 
 TEST(Demo, PlaysThroughWithoutScriptErrorsAndNeverEnds) {
   GameDir game;
-  RunResult b = RunCommand(Quote(VoktoolPath()) + " demo build " + Quote(game.Path().string()),
-                           game / "build.err");
+  RunResult b = BuildDemo(game);
   ASSERT_EQ(b.exitCode, 0) << b.err;
-  // A title of the test's own, so that no other copy of the demo (a player's,
-  // another checkout's tests) holds the one-copy lock.
-  game.WriteIni("INSTMODE=0\nEXEFILE=.\n");
   // A player who holds Ctrl (text and click waits pass at once) and clicks
   // every 250 ms on the second of the four choice buttons ("上山"), which
   // also falls in the right half of the road's hit map.

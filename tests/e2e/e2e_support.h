@@ -151,4 +151,15 @@ class GameDir {
   fs::path configHome_;
 };
 
+// The demo game built by voktool into `game`, under an INI title of the
+// test's own, so that no other copy of the demo (a player's, another
+// checkout's tests) holds its one-copy lock. The build's exit code and
+// standard error.
+inline RunResult BuildDemo(const GameDir& game) {
+  RunResult b = RunCommand(Quote(VoktoolPath()) + " demo build " + Quote(game.Path().string()),
+                           game / "build.err");
+  if (b.exitCode == 0) game.WriteIni("INSTMODE=0\nEXEFILE=.\n");
+  return b;
+}
+
 }  // namespace vok::test
