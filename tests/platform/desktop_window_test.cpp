@@ -51,9 +51,12 @@ class OwnDisplay {
     int fds[2];
     if (pipe(fds) != 0) return;
     const std::string screen = std::to_string(w) + "x" + std::to_string(h) + "x24";
+    // Without -noreset the server starts over each time its last client
+    // leaves, and refuses whoever connects meanwhile: the next game, or
+    // xdotool, would find no display.
     server_ = std::make_unique<Spawned>(
         std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen",
-                                 "0", screen, "-nolisten", "tcp"},
+                                 "0", screen, "-nolisten", "tcp", "-noreset"},
         std::vector<std::string>{}, errFile);
     close(fds[1]);
     // The server writes its display number once it accepts connections.
@@ -221,9 +224,10 @@ TEST_F(DesktopWindowLarge, PointerAndClicksMapToPicturePixelsAtEveryScale) {
     int resizeW, resizeH;  // 0: as opened
   } cases[] = {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {1, 1000, 700}, {2, 1500, 1100}};
   for (const Case& c : cases) {
+    SCOPED_TRACE("scale " + std::to_string(c.scale) + ", resized to " + std::to_string(c.resizeW));
     auto vok = Start({"--scale", std::to_string(c.scale)});
     std::string id = WaitForSettledWindow();
-    ASSERT_FALSE(id.empty()) << Err();
+    ASSERT_FALSE(id.empty()) << Err() << ReadFileText(game_ / "xvfb.err");
     if (c.resizeW > 0) {
       X("xdotool windowsize " + id + " " + std::to_string(c.resizeW) + " " +
         std::to_string(c.resizeH));
@@ -257,7 +261,7 @@ TEST_F(DesktopWindow, DisplayModeKeysSwitchToFullScreenAndBackWithoutAClick) {
   for (const char* key : {"alt+Return", "F11"}) {
     auto vok = Start({});
     std::string id = WaitForSettledWindow();
-    ASSERT_FALSE(id.empty()) << Err();
+    ASSERT_FALSE(id.empty()) << Err() << ReadFileText(game_ / "xvfb.err");
     Key(key);
     std::this_thread::sleep_for(2500ms);
     Geometry full = WindowGeometry(id);
@@ -380,7 +384,7 @@ TEST_F(DesktopWindow, TheWindowSizeIsKeptForTheNextRunUnlessAScaleIsGiven) {
   {
     auto vok = Start({});
     std::string id = WaitForSettledWindow();
-    ASSERT_FALSE(id.empty()) << Err();
+    ASSERT_FALSE(id.empty()) << Err() << ReadFileText(game_ / "xvfb.err");
     X("xdotool windowsize " + id + " 800 600");
     Eventually([&] { return WindowGeometry(id).w == 800; });
     std::this_thread::sleep_for(1000ms);  // the game's own handling of the resize
@@ -397,7 +401,7 @@ TEST_F(DesktopWindow, TheWindowSizeIsKeptForTheNextRunUnlessAScaleIsGiven) {
   for (const Case& c : cases) {
     auto vok = Start(c.options);
     std::string id = WaitForWindow();
-    ASSERT_FALSE(id.empty()) << Err();
+    ASSERT_FALSE(id.empty()) << Err() << ReadFileText(game_ / "xvfb.err");
     Geometry g = WindowGeometry(id);
     EXPECT_EQ(g.w, c.w);
     EXPECT_EQ(g.h, c.h);
