@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/window.h"
 #include "shell/window_proc.h"
+#include "work_dir.h"
 
 namespace {
 
@@ -25,8 +26,7 @@ std::string gEvents;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  gDir = fs::temp_directory_path() /
-         ("vok_fuzz_events_" + std::to_string(reinterpret_cast<uintptr_t>(&gDir)));
+  gDir = fuzz::OwnWorkDir(fs::temp_directory_path(), "vok_fuzz_events");
   fs::create_directories(gDir);
   std::atexit([] {
     std::error_code ec;

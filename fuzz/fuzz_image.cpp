@@ -3,6 +3,7 @@
 // loader and the masked overlay.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -12,6 +13,7 @@
 #include "archive/lzss.h"
 #include "graphics/canvas.h"
 #include "platform/files.h"
+#include "work_dir.h"
 
 namespace {
 
@@ -19,8 +21,13 @@ void Setup() {
   static bool done = false;
   if (done) return;
   done = true;
-  const auto dir = std::filesystem::temp_directory_path() / "vok_fuzz_image";
+  static const auto dir =
+      vok::fuzz::OwnWorkDir(std::filesystem::temp_directory_path(), "vok_fuzz_image");
   std::filesystem::create_directories(dir);
+  std::atexit([] {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  });
   vok::platform::SetCurrentDir(dir.string());
   vok::graphics::AllocateCanvases();
 }

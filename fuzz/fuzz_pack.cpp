@@ -2,6 +2,7 @@
 // Input: two bytes giving the index length, the index, then pack.dat.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "archive/pack.h"
 #include "graphics/canvas.h"
 #include "platform/files.h"
+#include "work_dir.h"
 
 namespace {
 
@@ -17,8 +19,13 @@ void Setup() {
   static bool done = false;
   if (done) return;
   done = true;
-  const auto dir = std::filesystem::temp_directory_path() / "vok_fuzz_pack";
+  static const auto dir =
+      vok::fuzz::OwnWorkDir(std::filesystem::temp_directory_path(), "vok_fuzz_pack");
   std::filesystem::create_directories(dir);
+  std::atexit([] {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  });
   vok::platform::SetCurrentDir(dir.string());
   vok::graphics::AllocateCanvases();
 }

@@ -14,6 +14,7 @@
 #include "platform/profile.h"
 #include "resources/builtin.h"
 #include "shell/startup.h"
+#include "work_dir.h"
 
 namespace {
 
@@ -26,8 +27,7 @@ std::string gIni;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  gDir = fs::temp_directory_path() /
-         ("vok_fuzz_settings_" + std::to_string(reinterpret_cast<uintptr_t>(&gDir)));
+  gDir = fuzz::OwnWorkDir(fs::temp_directory_path(), "vok_fuzz_settings");
   fs::create_directories(gDir / "game" / "wave");
   std::atexit([] {
     std::error_code ec;

@@ -13,6 +13,7 @@
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "sound/wave_stream.h"
+#include "work_dir.h"
 
 namespace {
 
@@ -32,8 +33,7 @@ int32_t Word(const uint8_t* data, size_t size, size_t at) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   platform::InitClock(true);  // the commands' waits cost nothing
-  gDir = fs::temp_directory_path() /
-         ("vok_fuzz_wav_" + std::to_string(reinterpret_cast<uintptr_t>(&gDir)));
+  gDir = fuzz::OwnWorkDir(fs::temp_directory_path(), "vok_fuzz_wav");
   fs::create_directories(gDir);
   std::atexit([] {
     std::error_code ec;

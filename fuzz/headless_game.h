@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/window.h"
 #include "sound/wave_stream.h"
+#include "work_dir.h"
 
 namespace vok::fuzz {
 
@@ -26,7 +27,7 @@ inline std::filesystem::path StartHeadlessGame(const char* name) {
   std::error_code ec;
   std::filesystem::path base = "/dev/shm";
   if (!std::filesystem::is_directory(base, ec)) base = std::filesystem::temp_directory_path();
-  dir = base / (std::string(name) + "_" + std::to_string(reinterpret_cast<uintptr_t>(&dir)));
+  dir = fuzz::OwnWorkDir(base, name);
   std::filesystem::create_directories(dir);
   std::atexit([] {
     std::error_code ec;
