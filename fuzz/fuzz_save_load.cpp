@@ -1,9 +1,9 @@
 // Save files from anywhere, as the program takes them in: Save.sav read by
 // LoadSaveFile (in a directory on /dev/shm, emptied each run), then, for a
-// sound file, the load page drawn from its slots and the slot that the
-// input picks clicked, confirmed and restored (RestoreScene), or the
-// resume slot restored as Continue does; on the simulated clock so that
-// the pages' waits cost nothing.
+// file that is not damaged, the load page drawn from its slots and the
+// slot that the input picks clicked, confirmed and restored
+// (RestoreScene), or the resume slot restored as Continue does; on the
+// simulated clock so that the pages' waits cost nothing.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -13,10 +13,7 @@
 #include <string>
 
 #include "core/input.h"
-#include "graphics/canvas.h"
-#include "graphics/glyph_text.h"
 #include "headless_game.h"
-#include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/window.h"
@@ -32,7 +29,6 @@ namespace fs = std::filesystem;
 using namespace vok;
 
 fs::path gDir;
-
 std::string gImage;
 
 void Click(int x, int y) {

@@ -874,6 +874,22 @@ std::string OneLine(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// Hands a dialog to the main thread, which runs it at its next pass, and
+// waits for the answer.
+void AskMainThread(detail::Request& r) {
+  auto& l = L();
+  {
+    std::lock_guard<std::mutex> lock(l.queueMutex);
+    l.requests.push_back(&r);
+  }
+  WakeMainLoop();
+  r.done.Wait();
+}
+
+}  // namespace
+
 void MessageBoxOk(std::string_view textUtf8, std::string_view captionUtf8, bool echoed) {
   auto& l = L();
   if (!l.backend) return;
@@ -889,7 +905,7 @@ void MessageBoxOk(std::string_view textUtf8, std::string_view captionUtf8, bool 
   }
   // Nobody watches a headless or automated run: the line is the box.
   if (!l.backend->ModalDialogsWait() || l.automated) return;
-  if (detail::OnMainThread() || !l.backend->ModalDialogsWait()) {
+  if (detail::OnMainThread()) {
     detail::ShowBox(text, caption);
     return;
   }
@@ -897,12 +913,7 @@ void MessageBoxOk(std::string_view textUtf8, std::string_view captionUtf8, bool 
   r.kind = detail::Request::Box;
   r.text = text;
   r.caption = caption;
-  {
-    std::lock_guard<std::mutex> lock(l.queueMutex);
-    l.requests.push_back(&r);
-  }
-  WakeMainLoop();
-  r.done.Wait();
+  AskMainThread(r);
 }
 
 int YesNoDialog(const YesNoDialogText& original) {
@@ -918,12 +929,7 @@ int YesNoDialog(const YesNoDialogText& original) {
   detail::Request r;
   r.kind = detail::Request::YesNo;
   r.dialog = dialog;
-  {
-    std::lock_guard<std::mutex> lock(l.queueMutex);
-    l.requests.push_back(&r);
-  }
-  WakeMainLoop();
-  r.done.Wait();
+  AskMainThread(r);
   return r.result;
 }
 
