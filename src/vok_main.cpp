@@ -458,6 +458,8 @@ int main(int argc, char** argv) {
   }
   steps.loadSaveFile = [] {
     gSaveFile = vok::save::ChooseSaveDirectory(gSaveDirWanted, vok::resources::Settings().title);
+    vok::platform::SetGameDataDirectory(vok::platform::GameDataDirectory::Save,
+                                        vok::save::SaveDirectory());
     return vok::save::LoadSaveFile();
   };
   vok::shell::Shutdown().writeSaveFile = [] { vok::save::WriteSaveFile(); };
