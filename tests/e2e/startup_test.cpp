@@ -1,10 +1,17 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "e2e_support.h"
 #include "platform/instance.h"
 
 namespace vok::test {
 namespace {
 
-TEST(Startup, SecondCopyEndsAtOnceSilently) {
+// A second copy ends at once with code 0, saying only which lock file the
+// first one holds.
+TEST(Startup, SecondCopyEndsAtOnceNamingTheLock) {
   GameDir game;
   game.WriteIni("INSTMODE=0\n");
   // This process holds the game's lock, as a first copy would.
@@ -12,7 +19,35 @@ TEST(Startup, SecondCopyEndsAtOnceSilently) {
   ASSERT_TRUE(platform::AcquireInstanceLock(game.Title()));
   RunResult r = game.RunVok("--stop-at 100");
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err, "vok: another copy of the game runs: it holds the lock file " +
+                       platform::InstanceLockPath(game.Title()) + "\n");
+  EXPECT_FALSE(fs::exists(game / "Save.sav"));
+}
+
+// Another user's lock file in a shared runtime directory, held open, does
+// not keep the player's game from playing.
+TEST(Startup, AnotherUsersLockFileIsSaidAndTheGamePlaysWithoutIt) {
+  if (geteuid() != 0) GTEST_SKIP() << "a file of another user needs root to make";
+  GameDir game;
+  game.WriteIni("INSTMODE=0\n");
+  ASSERT_EQ(game.BuildPack().exitCode, 0);
+  ASSERT_EQ(game.CompileScript("&初期設定&\nSTW(100)\n%").exitCode, 0);
+  game.SetEnvironment();
+  const std::string lock = platform::InstanceLockPath(game.Title());
+  fs::create_directories(fs::path(lock).parent_path());
+  const int fd = open(lock.c_str(), O_RDWR | O_CREAT, 0666);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(fchmod(fd, 0666), 0);
+  ASSERT_EQ(fchown(fd, 65534, 65534), 0);
+  ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+  RunResult r = game.RunVok("--stop-at 1000");
+  close(fd);
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_NE(r.err.find("vok: cannot open the lock file " + lock +
+                       ": it belongs to another user (uid 65534); going on without the check"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(std::find(r.reports.begin(), r.reports.end(), "剧本结束"), r.reports.end()) << r.err;
 }
 
 // The lock's directory is a file: the game says so and plays all the same.
