@@ -137,14 +137,33 @@ TEST(Startup, DataDirectoryThatCannotBeEnteredEndsStartUp) {
   }
 }
 
-TEST(Startup, UsageErrorsExitWithTwo) {
+// A bad command line gets one line that names what is wrong and points to
+// --help, which gives the whole text.
+TEST(Startup, UsageErrorsExitWithTwoAndOneLine) {
   GameDir game;
-  for (const char* bad :
-       {"--stop-at", "--stop-at x", "--snapshot 5", "--frobnicate", "--clock-start 4294967296"}) {
-    RunResult r = game.RunVok(bad);
-    EXPECT_EQ(r.exitCode, 2) << bad;
-    EXPECT_NE(r.err.find("usage: vok"), std::string::npos) << bad;
+  const struct {
+    const char* options;
+    const char* names;
+  } cases[] = {
+      {"--stop-at", "--stop-at"},         {"--stop-at x", "--stop-at"},
+      {"--snapshot 5", "--snapshot 5"},  // a time without its file
+      {"--snapshot 5=", "--snapshot 5="}, {"--snapshot x=a.png", "--snapshot x=a.png"},
+      {"--frobnicate", "--frobnicate"},   {"--clock-start 4294967296", "--clock-start"},
+  };
+  for (const auto& c : cases) {
+    RunResult r = game.RunVok(c.options);
+    EXPECT_EQ(r.exitCode, 2) << c.options;
+    EXPECT_EQ(r.err.find("usage: vok"), std::string::npos) << c.options << "\n" << r.err;
+    EXPECT_EQ(r.err.rfind("vok: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(c.names), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_TRUE(r.err.ends_with("; try 'vok --help'\n")) << r.err;
   }
+  RunResult help = RunCommand(Quote(VokPath()) + " --help", game / "help.err", game / "help.out");
+  EXPECT_EQ(help.exitCode, 0);
+  const std::string out = ReadFileText(game / "help.out");
+  EXPECT_EQ(out.rfind("usage: vok [OPTIONS] [GAME_DIR]\n", 0), 0u) << out;
+  EXPECT_NE(out.find("--snapshot FILE.png"), std::string::npos) << out;
 }
 
 }  // namespace
