@@ -62,6 +62,7 @@ const char kUsage[] =
     "  --simulated-time       run on a virtual clock (exactly repeatable runs)\n"
     "  --events FILE          input to inject: lines 'MS VERB ARGS'\n"
     "  --snapshot MS=FILE.png write the window's picture at time MS (repeatable)\n"
+    "  --snapshot FILE.png    the same at the stop time (--stop-at), else at exit\n"
     "  --record-audio FILE    write the stream sent to the output device as WAV\n"
     "  --dump-state FILE      at exit, write the live state as JSON\n"
     "  --stop-at MS           at time MS close the program, answering yes\n"
@@ -105,6 +106,7 @@ struct Options {
   std::string saveDir;   // likewise
   std::string font;      // likewise
   vok::platform::AutomationOptions automation;
+  std::vector<std::string> exitSnapshots;  // --snapshot FILE, until --stop-at gives it a time
   vok::platform::DisplayOptions display;
   bool filterGiven = false;
 };
@@ -116,9 +118,27 @@ bool ParseNumber(const char* text, unsigned long long& out) {
   return errno == 0 && end != text && *end == 0 && text[0] != '-';
 }
 
+// One line for a command-line error; the whole text is for --help.
 int Fail(const std::string& message) {
-  std::fprintf(stderr, "vok: %s\n%s", message.c_str(), kUsage);
+  std::fprintf(stderr, "vok: %s; try 'vok --help'\n", message.c_str());
   return 2;
+}
+
+// A --snapshot value: MS=FILE (timed), or a bare FILE (not timed). A bare
+// number is a time that lacks its file.
+bool ParseSnapshot(const char* v, bool& timed, uint64_t& atMs, std::string& path) {
+  unsigned long long n = 0;
+  if (const char* eq = std::strchr(v, '=')) {
+    if (!ParseNumber(std::string(v, eq).c_str(), n) || eq[1] == 0) return false;
+    timed = true;
+    atMs = n;
+    path = eq + 1;
+    return true;
+  }
+  if (v[0] == 0 || ParseNumber(v, n)) return false;
+  timed = false;
+  path = v;
+  return true;
 }
 
 // 0 on success, else the exit code for a usage error.
@@ -146,12 +166,18 @@ int ParseOptions(int argc, char** argv, Options& o) {
       if (!value(v)) return Fail("--events needs a file");
       o.automation.eventsFile = v;
     } else if (a == "--snapshot") {
-      if (!value(v)) return Fail("--snapshot needs MS=FILE.png");
-      const char* eq = std::strchr(v, '=');
-      if (!eq || !ParseNumber(std::string(v, eq).c_str(), n) || eq[1] == 0) {
-        return Fail(std::string("bad --snapshot ") + v);
+      if (!value(v)) return Fail("--snapshot needs MS=FILE.png or FILE.png");
+      bool timed = false;
+      uint64_t at = 0;
+      std::string path;
+      if (!ParseSnapshot(v, timed, at, path)) {
+        return Fail(std::string("bad --snapshot ") + v + " (MS=FILE.png or FILE.png)");
       }
-      o.automation.snapshots.push_back({n, eq + 1});
+      if (timed) {
+        o.automation.snapshots.push_back({at, path});
+      } else {
+        o.exitSnapshots.push_back(path);
+      }
     } else if (a == "--record-audio") {
       if (!value(v)) return Fail("--record-audio needs a file");
       o.recordAudio = v;
@@ -207,6 +233,14 @@ int ParseOptions(int argc, char** argv, Options& o) {
     } else {
       return Fail("only one GAME_DIR may be given");
     }
+  }
+  // A snapshot without a time is taken at the stop time, wherever --stop-at
+  // stands; without one, at exit.
+  if (o.automation.stopAtMs >= 0) {
+    for (const std::string& path : o.exitSnapshots) {
+      o.automation.snapshots.push_back({static_cast<uint64_t>(o.automation.stopAtMs), path});
+    }
+    o.exitSnapshots.clear();
   }
   return 0;
 }
@@ -320,6 +354,7 @@ void AbsolutePaths(Options& o) {
   fix(o.speakLog);
   fix(o.automation.eventsFile);
   for (auto& shot : o.automation.snapshots) fix(shot.path);
+  for (auto& path : o.exitSnapshots) fix(path);
 }
 
 // The player's font file for 黑体: the option, else the config's key.
@@ -369,6 +404,7 @@ Options gOptions;
   if (!gOptions.dumpState.empty() && !WriteStateDump(gOptions.dumpState)) {
     std::fprintf(stderr, "vok: cannot write %s\n", gOptions.dumpState.c_str());
   }
+  for (const std::string& path : gOptions.exitSnapshots) vok::platform::WriteWindowSnapshot(path);
   vok::platform::CloseAudioBackend();
   vok::platform::StopSpeech();
   vok::core::FlushReports();
@@ -458,6 +494,8 @@ int main(int argc, char** argv) {
   }
   steps.loadSaveFile = [] {
     gSaveFile = vok::save::ChooseSaveDirectory(gSaveDirWanted, vok::resources::Settings().title);
+    vok::platform::SetGameDataDirectory(vok::platform::GameDataDirectory::Save,
+                                        vok::save::SaveDirectory());
     return vok::save::LoadSaveFile();
   };
   vok::shell::Shutdown().writeSaveFile = [] { vok::save::WriteSaveFile(); };

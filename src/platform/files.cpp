@@ -91,6 +91,85 @@ int OpenRegular(const std::string& path, int flags, struct stat& st) {
   return fd;
 }
 
+// The directories besides the data directory that a file of the game's
+// data may lie in, as absolute paths (links not yet followed).
+std::mutex gDataDirMutex;
+std::string gDataDirs[2];
+
+// The real path of the file open on `fd` (links followed), "" when it
+// cannot be had.
+std::string RealPathOf(int fd, const std::string& path) {
+  char proc[32];
+  std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
+  char buf[PATH_MAX];
+  const ssize_t n = ::readlink(proc, buf, sizeof buf - 1);
+  if (n > 0 && buf[0] == '/') return std::string(buf, static_cast<size_t>(n));
+  // Without /proc: the name's own real path, which names the same file
+  // unless it was swapped meanwhile.
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (real == nullptr) return "";
+  std::string out(real);
+  ::free(real);
+  return out;
+}
+
+bool Within(const std::string& real, const std::string& dir) {
+  char* root = ::realpath(dir.c_str(), nullptr);
+  if (root == nullptr) return false;
+  const std::string r(root);
+  ::free(root);
+  if (r == "/") return true;
+  return real.size() > r.size() && real.compare(0, r.size(), r) == 0 && real[r.size()] == '/';
+}
+
+// Whether the file open on `fd` lies inside the data directory (the
+// current one) or one of the others, each with its links followed.
+bool InsideGameData(int fd, const std::string& path) {
+  const std::string real = RealPathOf(fd, path);
+  if (real.empty()) return false;
+  if (Within(real, ".")) return true;
+  std::lock_guard<std::mutex> lock(gDataDirMutex);
+  for (const std::string& dir : gDataDirs) {
+    if (!dir.empty() && Within(real, dir)) return true;
+  }
+  return false;
+}
+
+std::unique_ptr<File> Open(std::string_view name, OpenMode mode, bool gameData) {
+  std::string path = ResolvePath(name);
+  if (path.empty()) return nullptr;
+  int flags = 0;
+  switch (mode) {
+    case OpenMode::ReadExisting: flags = O_RDONLY; break;
+    case OpenMode::WriteExisting: flags = O_RDWR; break;
+    // A file we create is never written through a link planted in its place.
+    case OpenMode::WriteAlways: flags = O_RDWR | O_CREAT | O_NOFOLLOW; break;
+  }
+  struct stat st {};
+  int fd = OpenRegular(path, flags, st);
+  if (fd < 0) return nullptr;
+  // Checked on what was opened, so a link changed meanwhile cannot slip by.
+  if (gameData && !InsideGameData(fd, path)) {
+    ::close(fd);
+    return nullptr;
+  }
+  std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
+  {
+    std::lock_guard<std::mutex> lock(gOpenMutex);
+    if (!gOpen.insert(id).second) {
+      ::close(fd);
+      return nullptr;
+    }
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    std::lock_guard<std::mutex> lock(gOpenMutex);
+    gOpen.erase(id);
+    ::close(fd);
+    return nullptr;
+  }
+  return std::make_unique<PosixFile>(fd, id);
+}
+
 }  // namespace
 
 std::string ResolvePath(std::string_view name) {
@@ -134,33 +213,7 @@ std::string ResolveExisting(std::string_view name) {
 }
 
 std::unique_ptr<File> OpenFile(std::string_view name, OpenMode mode) {
-  std::string path = ResolvePath(name);
-  if (path.empty()) return nullptr;
-  int flags = 0;
-  switch (mode) {
-    case OpenMode::ReadExisting: flags = O_RDONLY; break;
-    case OpenMode::WriteExisting: flags = O_RDWR; break;
-    // A file we create is never written through a link planted in its place.
-    case OpenMode::WriteAlways: flags = O_RDWR | O_CREAT | O_NOFOLLOW; break;
-  }
-  struct stat st {};
-  int fd = OpenRegular(path, flags, st);
-  if (fd < 0) return nullptr;
-  std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
-  {
-    std::lock_guard<std::mutex> lock(gOpenMutex);
-    if (!gOpen.insert(id).second) {
-      ::close(fd);
-      return nullptr;
-    }
-  }
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    std::lock_guard<std::mutex> lock(gOpenMutex);
-    gOpen.erase(id);
-    ::close(fd);
-    return nullptr;
-  }
-  return std::make_unique<PosixFile>(fd, id);
+  return Open(name, mode, false);
 }
 
 bool IsGameDataName(std::string_view name) {
@@ -176,9 +229,20 @@ bool IsGameDataName(std::string_view name) {
   return true;
 }
 
+void SetGameDataDirectory(GameDataDirectory which, std::string_view dir) {
+  std::string path = ResolvePath(dir);
+  if (!path.empty() && path[0] != '/') path = CurrentDir() + "/" + path;
+  std::lock_guard<std::mutex> lock(gDataDirMutex);
+  gDataDirs[static_cast<size_t>(which)] = path;
+}
+
+std::unique_ptr<File> OpenGameDataPath(std::string_view path) {
+  return Open(path, OpenMode::ReadExisting, true);
+}
+
 std::unique_ptr<File> OpenGameDataFile(std::string_view name) {
   if (!IsGameDataName(name)) return nullptr;
-  return OpenFile(name, OpenMode::ReadExisting);
+  return OpenGameDataPath(name);
 }
 
 bool SetCurrentDir(std::string_view dir) {

@@ -37,8 +37,22 @@ std::unique_ptr<File> OpenFile(std::string_view name, OpenMode mode);
 // looked up in: it is not absolute, has no ".." component and no NUL.
 bool IsGameDataName(std::string_view name);
 // OpenFile for reading a name from game data; null, as for a missing file,
-// when the name breaks that rule.
+// when the name breaks that rule or the file it reaches lies outside the
+// game's data (below).
 std::unique_ptr<File> OpenGameDataFile(std::string_view name);
+
+// The game's data lies in the data directory (the current directory) and
+// in the wave and save directories, which start-up names here ("" for
+// none; a relative one is taken from the current directory now). A file
+// read for the game's data must lie inside one of them once links are
+// followed: a link from one of them to a file in one of them is fine, one
+// that leads elsewhere counts as a missing file.
+enum class GameDataDirectory { Wave, Save };
+void SetGameDataDirectory(GameDataDirectory which, std::string_view dir);
+// OpenFile for reading at `path` (resolved as OpenFile does, for a path
+// built from a game-data name); null, as for a missing file, when the
+// file lies outside the game's data.
+std::unique_ptr<File> OpenGameDataPath(std::string_view path);
 
 // Resolves a name the way OpenFile does (separators and letter case),
 // giving the path of the existing file, or "" when there is none.

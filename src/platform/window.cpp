@@ -428,15 +428,19 @@ bool SelectBackend(std::string_view name, const AutomationOptions& options) {
   l.automated = !options.eventsFile.empty() || options.stopAtMs >= 0;
   for (const auto& snap : options.snapshots) {
     std::string path = snap.path;
-    AtElapsed(snap.atMs, [path] {
-      auto& layer = L();
-      std::lock_guard<std::mutex> lock(layer.surfaceMutex);
-      // What the window shows: an overlay (the text log) while one is up.
-      const uint8_t* shown = layer.overlayUp ? layer.overlay.data() : layer.surface;
-      if (!WritePng(path, shown, kSurfaceWidth, kSurfaceHeight, kSurfaceWidth * 3)) {
-        std::fprintf(stderr, "vok: cannot write the snapshot %s\n", path.c_str());
-      }
-    });
+    AtElapsed(snap.atMs, [path] { WriteWindowSnapshot(path); });
+  }
+  return true;
+}
+
+bool WriteWindowSnapshot(const std::string& path) {
+  auto& l = L();
+  std::lock_guard<std::mutex> lock(l.surfaceMutex);
+  // What the window shows: an overlay (the text log) while one is up.
+  const uint8_t* shown = l.overlayUp ? l.overlay.data() : l.surface;
+  if (!WritePng(path, shown, kSurfaceWidth, kSurfaceHeight, kSurfaceWidth * 3)) {
+    std::fprintf(stderr, "vok: cannot write the snapshot %s\n", path.c_str());
+    return false;
   }
   return true;
 }

@@ -193,6 +193,11 @@ uint64_t WindowSurfaceWrites();
 // thread other than the one that draws on it.
 void ReadWindowSurface(uint8_t* out);
 
+// Writes what the window shows now (an overlay while one is up, else the
+// surface) as a PNG at `path`, as a timed snapshot does; false after
+// saying on standard error that it cannot.
+bool WriteWindowSnapshot(const std::string& path);
+
 // Writes the window surface as a PNG into the player's pictures folder
 // ($XDG_PICTURES_DIR/vok/, else ~/Pictures/vok/, else `fallbackDir`),
 // named TITLE-YYYYMMDD-HHMMSS[-N].png. The path written, or "".

@@ -212,7 +212,7 @@ int SettleInstallation(const std::string& iniPath) {
 
 int RunProgram(const std::string& iniPath) {
   const std::string title = resources::Settings().title;
-  // One copy at a time; a second one ends silently.
+  // One copy at a time; a second one ends at once, naming the lock it found held.
   if (!platform::AcquireInstanceLock(title)) return 0;
   core::Input().startingUp = 1;
   if (!SettleInstallation(iniPath)) return 0;

@@ -158,9 +158,9 @@ std::unique_ptr<platform::File> OpenForChannel(WaveChannel& c, const std::string
   }
   if (name.size() >= kWaveNameSize || path.size() > kWavePathMax) return nullptr;
   // The wave directory is the game's own; the name, from the script or a
-  // save file, must stay inside it.
+  // save file, must stay inside it, and so must the file it reaches.
   if (!platform::IsGameDataName(name)) return nullptr;
-  return platform::OpenFile(path, platform::OpenMode::ReadExisting);
+  return platform::OpenGameDataPath(path);
 }
 
 void SetFade(WaveChannel& c, int32_t fadeSeconds) {
@@ -429,6 +429,7 @@ int WaveSetDirectory(std::string_view directory) {
   std::lock_guard<std::mutex> lock(w.lock);
   std::memcpy(w.waveDirectory, directory.data(), n);
   w.waveDirectory[n] = '\0';
+  platform::SetGameDataDirectory(platform::GameDataDirectory::Wave, w.waveDirectory);
   return n == directory.size() ? 1 : 0;
 }
 

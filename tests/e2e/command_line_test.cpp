@@ -2,6 +2,8 @@
 // that is not one, and paths given relative to where vok was started.
 #include "e2e_support.h"
 #include "json_lite.h"
+#include "picture_support.h"
+#include "platform/image_io.h"
 
 namespace vok::test {
 namespace {
@@ -140,6 +142,59 @@ TEST(CommandLine, TheFontFileNamedForTheFaceAndWhatALackingOneSays) {
   EXPECT_EQ(r.exitCode, 2) << r.err;
   EXPECT_NE(r.err.find((game / "no-such.ttf").string() + ": no such font file"), std::string::npos)
       << r.err;
+}
+
+}  // namespace
+}  // namespace vok::test
+
+namespace vok::test {
+namespace {
+
+// --snapshot FILE without a time: at the stop time wherever --stop-at
+// stands on the line, and without a stop time when the program ends.
+TEST(CommandLine, ASnapshotWithoutATimeIsTakenAtTheStopOrAtExit) {
+  GameDir game;
+  game.WriteIni("INSTMODE=0\n");
+  fs::create_directories(game / "pictures");
+  Picture first(640, 480, 200, 30, 10), later(640, 480, 20, 180, 90);
+  first.Save(game / "pictures" / "first.bmp");
+  later.Save(game / "pictures" / "later.bmp");
+  ASSERT_EQ(game.BuildPack().exitCode, 0);
+  ASSERT_EQ(game.CompileScript("&初期設定&\nGS(first)\nGPL()\nGE(0,0,0)\nSTW(1500)\n"
+                               "GS(later)\nGPL()\nGE(0,0,0)\nSTW(60000)\n%")
+                .exitCode,
+            0);
+  WriteFileText(game / "close.txt", "4000 close\n");
+  auto shot = [&](const std::string& name) {
+    std::vector<uint8_t> pixels;
+    int w = 0, h = 0;
+    EXPECT_TRUE(platform::ReadPng((game / name).string(), pixels, w, h)) << name;
+    return pixels;
+  };
+  auto path = [&](const std::string& name) { return Quote((game / name).string()); };
+  const struct {
+    std::string options;
+    std::string bare;   // the snapshot without a time
+    std::string timed;  // one taken at the same time with a time
+  } cases[] = {
+      {"--stop-at 4000 --snapshot " + path("a.png") + " --snapshot 4000=" + path("a-ref.png"),
+       "a.png", "a-ref.png"},
+      {"--snapshot " + path("b.png") + " --snapshot 4000=" + path("b-ref.png") + " --stop-at 4000",
+       "b.png", "b-ref.png"},
+      {"--events " + path("close.txt") + " --snapshot " + path("c.png") +
+           " --snapshot 3900=" + path("c-ref.png"),
+       "c.png", "c-ref.png"},
+  };
+  for (const auto& c : cases) {
+    RunResult r = game.RunVok(c.options, c.bare);
+    EXPECT_EQ(r.exitCode, 1) << c.options << "\n" << r.err;
+    EXPECT_EQ(shot(c.bare), later.bytes) << c.options;
+    EXPECT_EQ(shot(c.bare), shot(c.timed)) << c.options;
+  }
+  // A stop before the picture changes: the stop's time, not the start's.
+  RunResult r = game.RunVok("--stop-at 1000 --snapshot " + path("d.png"), "d");
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_EQ(shot("d.png"), first.bytes);
 }
 
 }  // namespace

@@ -1,10 +1,17 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "e2e_support.h"
 #include "platform/instance.h"
 
 namespace vok::test {
 namespace {
 
-TEST(Startup, SecondCopyEndsAtOnceSilently) {
+// A second copy ends at once with code 0, saying only which lock file the
+// first one holds.
+TEST(Startup, SecondCopyEndsAtOnceNamingTheLock) {
   GameDir game;
   game.WriteIni("INSTMODE=0\n");
   // This process holds the game's lock, as a first copy would.
@@ -12,7 +19,35 @@ TEST(Startup, SecondCopyEndsAtOnceSilently) {
   ASSERT_TRUE(platform::AcquireInstanceLock(game.Title()));
   RunResult r = game.RunVok("--stop-at 100");
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err, "vok: another copy of the game runs: it holds the lock file " +
+                       platform::InstanceLockPath(game.Title()) + "\n");
+  EXPECT_FALSE(fs::exists(game / "Save.sav"));
+}
+
+// Another user's lock file in a shared runtime directory, held open, does
+// not keep the player's game from playing.
+TEST(Startup, AnotherUsersLockFileIsSaidAndTheGamePlaysWithoutIt) {
+  if (geteuid() != 0) GTEST_SKIP() << "a file of another user needs root to make";
+  GameDir game;
+  game.WriteIni("INSTMODE=0\n");
+  ASSERT_EQ(game.BuildPack().exitCode, 0);
+  ASSERT_EQ(game.CompileScript("&初期設定&\nSTW(100)\n%").exitCode, 0);
+  game.SetEnvironment();
+  const std::string lock = platform::InstanceLockPath(game.Title());
+  fs::create_directories(fs::path(lock).parent_path());
+  const int fd = open(lock.c_str(), O_RDWR | O_CREAT, 0666);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(fchmod(fd, 0666), 0);
+  ASSERT_EQ(fchown(fd, 65534, 65534), 0);
+  ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+  RunResult r = game.RunVok("--stop-at 1000");
+  close(fd);
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_NE(r.err.find("vok: cannot open the lock file " + lock +
+                       ": it belongs to another user (uid 65534); going on without the check"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(std::find(r.reports.begin(), r.reports.end(), "剧本结束"), r.reports.end()) << r.err;
 }
 
 // The lock's directory is a file: the game says so and plays all the same.
@@ -102,14 +137,33 @@ TEST(Startup, DataDirectoryThatCannotBeEnteredEndsStartUp) {
   }
 }
 
-TEST(Startup, UsageErrorsExitWithTwo) {
+// A bad command line gets one line that names what is wrong and points to
+// --help, which gives the whole text.
+TEST(Startup, UsageErrorsExitWithTwoAndOneLine) {
   GameDir game;
-  for (const char* bad :
-       {"--stop-at", "--stop-at x", "--snapshot 5", "--frobnicate", "--clock-start 4294967296"}) {
-    RunResult r = game.RunVok(bad);
-    EXPECT_EQ(r.exitCode, 2) << bad;
-    EXPECT_NE(r.err.find("usage: vok"), std::string::npos) << bad;
+  const struct {
+    const char* options;
+    const char* names;
+  } cases[] = {
+      {"--stop-at", "--stop-at"},         {"--stop-at x", "--stop-at"},
+      {"--snapshot 5", "--snapshot 5"},  // a time without its file
+      {"--snapshot 5=", "--snapshot 5="}, {"--snapshot x=a.png", "--snapshot x=a.png"},
+      {"--frobnicate", "--frobnicate"},   {"--clock-start 4294967296", "--clock-start"},
+  };
+  for (const auto& c : cases) {
+    RunResult r = game.RunVok(c.options);
+    EXPECT_EQ(r.exitCode, 2) << c.options;
+    EXPECT_EQ(r.err.find("usage: vok"), std::string::npos) << c.options << "\n" << r.err;
+    EXPECT_EQ(r.err.rfind("vok: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(c.names), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_TRUE(r.err.ends_with("; try 'vok --help'\n")) << r.err;
   }
+  RunResult help = RunCommand(Quote(VokPath()) + " --help", game / "help.err", game / "help.out");
+  EXPECT_EQ(help.exitCode, 0);
+  const std::string out = ReadFileText(game / "help.out");
+  EXPECT_EQ(out.rfind("usage: vok [OPTIONS] [GAME_DIR]\n", 0), 0u) << out;
+  EXPECT_NE(out.find("--snapshot FILE.png"), std::string::npos) << out;
 }
 
 }  // namespace

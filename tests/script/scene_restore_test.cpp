@@ -123,6 +123,35 @@ TEST_F(SceneRestore, ADamagedRecordNeverReadsPastItsFields) {
   EXPECT_EQ(script::RestoreScene(20), 0);
 }
 
+// A saved record names its pictures and sounds as the script did: one
+// reached through a link that leads out of the game is a missing file.
+TEST_F(SceneRestore, NamesLinkedOutOfTheGameAreMissingFiles) {
+  const fs::path away = fs::current_path().string() + "-away";
+  fs::create_directories(away);
+  WritePicture((away / "secret").string(), Pixels::Pattern(5));
+  WriteAll(away / "Vout.wav", SoundFile());
+  fs::create_symlink(away, "linkdir");
+  fs::create_symlink(away / "Vout.wav", "wave/Vlink.wav");
+  WriteAll("wave/Vin.wav", SoundFile());
+  state::SceneState record = SceneRecord();
+  Name(record.backgroundName, "linkdir/secret");
+  Name(record.layerName[0], "linkdir/secret");
+  Name(record.soundRecord.names[1], "Vlink.wav");
+  record.soundRecord.volumes[1] = 60;
+  Name(record.soundRecord.names[2], "Vin.wav");
+  record.soundRecord.volumes[2] = 60;
+  Store().systemData.MusicOn = 1;
+  Store().slots[3] = record;
+  ASSERT_EQ(script::RestoreScene(3), 1);
+  const std::vector<std::string> reports = Reports();
+  EXPECT_NE(std::find(reports.begin(), reports.end(), "ＣＧ文件读取失败 linkdir/secret"),
+            reports.end());
+  EXPECT_NE(Pixels(C().background).Get(5, 5), Pixels::Pattern(5).Get(5, 5));
+  EXPECT_EQ(sound::Wave().channels[1].active.load(), 0);
+  EXPECT_EQ(sound::Wave().channels[2].active.load(), 1);  // beside it, a sound of the game
+  fs::remove_all(away);
+}
+
 TEST_F(SceneRestore, ARecordOfRandomBytesIsRestoredWithoutHarm) {
   std::mt19937 random(7);
   Store().systemData.MusicOn = 1;
