@@ -432,7 +432,8 @@ int main(int argc, char** argv) {
     }
   }
   if (vok::core::ComfortConfig().autoAtStart) vok::core::SetAutoAdvance(true);
-  vok::shell::ReadGameSettings(ini);
+  // Before the lock named by its title and before any save file.
+  if (vok::shell::ReadGameSettings(ini) == 0) Finish(0);
   vok::shell::MainWindowSteps().createTextFonts = vok::graphics::CreateTextFonts;
   vok::shell::MainWindowSteps().releaseTextFonts = vok::graphics::ReleaseTextFonts;
   if (!vok::platform::SelectAudioBackend(std::string_view(backend), o.recordAudio)) {
@@ -472,7 +473,8 @@ int main(int argc, char** argv) {
     CaptureChannels();
     vok::sound::WaveShutdown();
   };
-  steps.loadScript = vok::script::LoadScript;
+  steps.readScript = vok::script::ReadScript;
+  steps.loadScript = vok::script::StartScript;
   vok::screens::MenuSteps().savePage = [] { return vok::screens::SavePage(); };
   vok::screens::MenuSteps().loadPage = [] { return vok::screens::LoadPage(); };
   vok::screens::MenuSteps().itemName = vok::resources::ItemName;

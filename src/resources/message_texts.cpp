@@ -12,6 +12,7 @@ constexpr MessageRow kRows[] = {
     {"游戏未安装\n或文件已损坏\n请重新安装", "the game is not installed or its files are damaged; please reinstall"},
     {"无法创建窗口", "cannot create the window"},
     {"无法进入数据目录\n%s", "cannot enter the data directory %1"},
+    {"无法读取设置文件\n%s\n%s", "cannot read the settings file %1: %2"},
     {"无法控制存档数据", "cannot control the save data"},
     {"无法初始化文件包控制", "cannot initialise the pack control"},
     {"Ｗａｖｅ初始化失败\n将不使用Ｗａｖｅ", "wave initialisation failed; wave will not be used"},
