@@ -1,6 +1,7 @@
 // Where the save file lives and what becomes of a damaged one, as a player
 // meets it: whole runs of vok, their state dumps and the files they leave.
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -195,6 +196,46 @@ TEST(SavePlace, ADamagedSaveWithADamagedBackupKeepsBothAndSaysTheGameStartsAsNew
     } else {
       for (const std::string& rep : r.reports)
         EXPECT_EQ(rep.find("存档"), std::string::npos) << rep;
+    }
+  }
+}
+
+// A Save.sav that is a link (saves kept in another folder) or a FIFO stops
+// start-up, and standard error says what it is; the link stays a link and
+// its target is neither read nor replaced.
+TEST(SavePlace, ASaveFileThatIsALinkOrAFifoStopsStartUpSayingWhatItIs) {
+  const struct {
+    const char* what;
+    const char* says;
+  } cases[] = {
+      {"link",
+       "Save.sav is a symbolic link to saves/real.sav; a save file is never read or "
+       "written through a link"},
+      {"fifo", "Save.sav: it is a FIFO, not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameDir game;
+    MakeGame(game, "&初期設定&\nSS()\nSTW(100)\n%");
+    const std::string real = SaveImage(44);
+    WriteFileText(game / "saves" / "real.sav", real);
+    if (std::string(c.what) == "link") {
+      fs::create_symlink("saves/real.sav", game / "Save.sav");
+    } else {
+      ASSERT_EQ(mkfifo((game / "Save.sav").c_str(), 0644), 0);
+    }
+    RunResult r = game.RunVok("--stop-at 1000");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_GE(r.reports.size(), 2u) << r.err;
+    EXPECT_EQ(std::vector<std::string>(r.reports.end() - 2, r.reports.end()),
+              (std::vector<std::string>{"无法读取存档文件", "无法控制存档数据"}))
+        << r.err;
+    EXPECT_NE(r.err.find((game / c.says).string()), std::string::npos) << r.err;
+    EXPECT_EQ(fs::symlink_status(game / "Save.sav").type(),
+              std::string(c.what) == "link" ? fs::file_type::symlink : fs::file_type::fifo);
+    EXPECT_TRUE(ReadFileText(game / "saves" / "real.sav") == real);
+    for (const char* f : {"Save.sav.bak", "Save.sav.tmp", "Save.sav.damaged"}) {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(game / f))) << f;
     }
   }
 }
