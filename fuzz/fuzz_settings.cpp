@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const resources::GameSettings defaults = resources::Settings();
   if (shell::FindSettingsFile((gDir / "game").string()) != gIni) std::abort();
-  shell::ReadGameSettings(gIni);
+  if (shell::ReadGameSettings(gIni) == 0) std::abort();  // the file was just written
   for (const char* key : {"INSTMODE", "EXEFILE", "WAVFILE", "SCRIPTKEY", "SAVEKEY", "TITLE"})
     platform::GetProfileString(gIni, "INST_DAT", key);
   platform::GetProfileString(gIni, "vok", "messages");

@@ -69,7 +69,8 @@ const char kUsage[] =
     "  --screen-width N       the screen width to report (headless default 1024)\n"
     "  --clock-start N        the first reading of the simulated millisecond clock\n"
     "  --scale N              open the window at N times 640x480 (1-8); the default is\n"
-    "                         the size kept from the last run, else the largest that\n"
+    "                         scale=N of vok.ini, else the size kept from the last run\n"
+    "                         (in $XDG_STATE_HOME/vok/window.ini), else the largest that\n"
     "                         fits 80 % of the desktop\n"
     "  --filter nearest|linear  whole pixels (default) or smooth scaling\n"
     "  --save-dir DIR         keep Save.sav (and its backup) in DIR; without it saves go\n"
@@ -416,10 +417,15 @@ Options gOptions;
 }
 
 // The player's settings file fills in what the command line leaves open.
+// Its scale= wins over the size kept from the last run, as --scale does,
+// and the run then keeps no size either.
 void ReadPlayerDisplaySettings(Options& o) {
   if (o.display.scale == 0) {
     const int s = std::atoi(vok::platform::PlayerConfigValue("scale").c_str());
-    if (s >= 1 && s <= 8) o.display.scale = s;
+    if (s >= 1 && s <= 8) {
+      o.display.scale = s;
+      o.display.rememberSize = false;
+    }
   }
   if (!o.filterGiven) o.display.linear = vok::platform::PlayerConfigValue("filter") == "linear";
 }
@@ -434,6 +440,9 @@ int main(int argc, char** argv) {
   vok::core::ReportCaptionHook() = [] {
     return std::string_view(vok::resources::Settings().title);
   };
+  for (const std::string& line : vok::platform::UnknownPlayerConfigKeys()) {
+    std::fprintf(stderr, "vok: %s\n", line.c_str());
+  }
   if (int rc = SetUpMessages(o)) return rc;
   AbsolutePaths(o);
   if (int rc = SetUpFont(o)) return rc;
@@ -468,7 +477,8 @@ int main(int argc, char** argv) {
     }
   }
   if (vok::core::ComfortConfig().autoAtStart) vok::core::SetAutoAdvance(true);
-  vok::shell::ReadGameSettings(ini);
+  // Before the lock named by its title and before any save file.
+  if (vok::shell::ReadGameSettings(ini) == 0) Finish(0);
   vok::shell::MainWindowSteps().createTextFonts = vok::graphics::CreateTextFonts;
   vok::shell::MainWindowSteps().releaseTextFonts = vok::graphics::ReleaseTextFonts;
   if (!vok::platform::SelectAudioBackend(std::string_view(backend), o.recordAudio)) {
@@ -510,7 +520,8 @@ int main(int argc, char** argv) {
     CaptureChannels();
     vok::sound::WaveShutdown();
   };
-  steps.loadScript = vok::script::LoadScript;
+  steps.readScript = vok::script::ReadScript;
+  steps.loadScript = vok::script::StartScript;
   vok::screens::MenuSteps().savePage = [] { return vok::screens::SavePage(); };
   vok::screens::MenuSteps().loadPage = [] { return vok::screens::LoadPage(); };
   vok::screens::MenuSteps().itemName = vok::resources::ItemName;

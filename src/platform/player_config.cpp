@@ -1,11 +1,16 @@
 #include "platform/player_config.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -75,60 +80,97 @@ std::string PlayerConfigValue(std::string_view key) {
   return value;
 }
 
-int SetPlayerConfigValue(std::string_view key, std::string_view value) {
-  std::string path = PlayerConfigPath();
-  if (path.empty() || !MakeDirs(ConfigDir())) return 0;
-  std::vector<std::string> lines;
-  {
-    std::string text;
-    ReadRegularFile(path, text);
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) lines.push_back(line);
-  }
-  std::string entry = std::string(key) + "=" + std::string(value);
-  bool inSection = false, done = false;
-  size_t sectionEnd = lines.size(), sectionAt = lines.size();
-  for (size_t i = 0; i < lines.size() && !done; ++i) {
-    std::string t = Trim(lines[i]);
-    if (!t.empty() && t.front() == '[') {
-      if (inSection) {
-        sectionEnd = i;
-        break;
-      }
-      size_t close = t.find(']');
+std::vector<std::string> UnknownPlayerConfigKeys() {
+  // Every key the program reads from the file; window-width and
+  // window-height are what older versions kept there.
+  static constexpr std::string_view kKnown[] = {
+      "messages",      "scale",        "filter",           "font",    "save-dir", "text-log",
+      "wheel-advance", "auto-advance", "auto-advance-key", "gamepad", "speak",    "window-width",
+      "window-height",
+  };
+  std::vector<std::string> out;
+  const std::string path = PlayerConfigPath();
+  std::string text;
+  if (path.empty() || !ReadRegularFile(path, text)) return out;
+  std::istringstream in(text);
+  std::vector<std::string> named;
+  bool inSection = false;
+  int number = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++number;
+    const std::string t = Trim(line);
+    if (t.empty() || t[0] == ';') continue;
+    if (t.front() == '[') {
+      const size_t close = t.find(']');
       inSection =
           close != std::string::npos && detail::SameNoCase(Trim(t.substr(1, close - 1)), kSection);
-      if (inSection) sectionAt = i;
       continue;
     }
-    if (!inSection || t.empty() || t[0] == ';') continue;
-    size_t eq = t.find('=');
-    if (eq != std::string::npos && detail::SameNoCase(Trim(t.substr(0, eq)), key)) {
-      lines[i] = entry;
-      done = true;
+    const size_t eq = t.find('=');
+    if (!inSection || eq == std::string::npos) continue;
+    const std::string key = Trim(t.substr(0, eq));
+    auto same = [&](std::string_view k) { return detail::SameNoCase(k, key); };
+    if (std::any_of(std::begin(kKnown), std::end(kKnown), same) ||
+        std::any_of(named.begin(), named.end(), same)) {
+      continue;
     }
+    named.push_back(key);
+    out.push_back(path + ":" + std::to_string(number) + ": unknown key " + key + " (ignored)");
   }
-  if (!done) {
-    if (sectionAt == lines.size()) {
-      lines.push_back("[vok]");
-      lines.push_back(entry);
+  return out;
+}
+
+std::string WindowStatePath() {
+  const std::string dir = PlayerStateDir();
+  return dir.empty() ? "" : dir + "/window.ini";
+}
+
+bool KeptWindowSize(int& width, int& height) {
+  const std::string path = WindowStatePath();
+  auto both = [&](const std::string& w, const std::string& h) {
+    if (w.empty() || h.empty()) return false;
+    width = std::atoi(w.c_str());
+    height = std::atoi(h.c_str());
+    return true;
+  };
+  return (!path.empty() && both(GetProfileString(path, "window", "width"),
+                                GetProfileString(path, "window", "height"))) ||
+         both(PlayerConfigValue("window-width"), PlayerConfigValue("window-height"));
+}
+
+int KeepWindowSize(int width, int height) {
+  static std::atomic<bool> said{false};
+  const std::string path = WindowStatePath();
+  const std::string tmp = path + ".tmp";
+  const std::string text =
+      "[window]\nwidth=" + std::to_string(width) + "\nheight=" + std::to_string(height) + "\n";
+  bool ok = !path.empty() && MakeDirs(PlayerStateDir());
+  if (ok) {
+    ::unlink(tmp.c_str());
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    ok = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+         ::fsync(fd) == 0;
+    if (fd >= 0) {
+      const int saved = errno;
+      ok = ::close(fd) == 0 && ok;
+      if (!ok) errno = saved;
+    }
+    // rename() replaces a link in the file's place; it never writes its target.
+    ok = ok && ::rename(tmp.c_str(), path.c_str()) == 0;
+    if (!ok) {
+      const int saved = errno;
+      ::unlink(tmp.c_str());
+      errno = saved;
     } else {
-      // After the last non-blank line of the section.
-      size_t at = sectionEnd;
-      while (at > sectionAt + 1 && Trim(lines[at - 1]).empty()) --at;
-      lines.insert(lines.begin() + static_cast<long>(at), entry);
+      FlushDirectoryOf(path);
     }
   }
-  std::string tmp = path + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::trunc);
-    if (!out) return 0;
-    for (const auto& l : lines) out << l << '\n';
-    out.flush();
-    if (!out) return 0;
+  if (!ok && !said.exchange(true)) {
+    std::fprintf(stderr, "vok: cannot keep the window size in %s: %s\n",
+                 path.empty() ? "$XDG_STATE_HOME/vok/window.ini (no HOME)" : path.c_str(),
+                 std::strerror(errno));
   }
-  return std::rename(tmp.c_str(), path.c_str()) == 0 ? 1 : 0;
+  return ok ? 1 : 0;
 }
 
 }  // namespace vok::platform

@@ -105,6 +105,21 @@ std::string MoveAsideNumbered(const std::string& path, const std::string& suffix
   return ::rename(path.c_str(), target.c_str()) == 0 ? target : "";
 }
 
+std::string OddFileKind(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return "";
+  if (S_ISLNK(st.st_mode)) {
+    char target[4096];
+    const ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
+    return "a symbolic link to " + (n > 0 ? std::string(target, static_cast<size_t>(n)) : "?");
+  }
+  if (S_ISDIR(st.st_mode)) return "a directory";
+  if (S_ISFIFO(st.st_mode)) return "a FIFO";
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device";
+  if (S_ISSOCK(st.st_mode)) return "a socket";
+  return "no regular file";
+}
+
 std::string ErrorText(int errorNumber) { return std::strerror(errorNumber); }
 
 std::string AbsolutePath(const std::string& path) {

@@ -25,6 +25,11 @@ bool KeepAsBackup(const std::string& path, const std::string& backup);
 // `path + suffix + ".N"` (N = 1, 2, ...). The new name, or "" (errno set).
 std::string MoveAsideNumbered(const std::string& path, const std::string& suffix);
 
+// What `path` itself is (a link is not followed) when it is there but is no
+// regular file: "a symbolic link to TARGET", "a directory", "a FIFO",
+// "a device", "a socket". "" for a regular file or when nothing is there.
+std::string OddFileKind(const std::string& path);
+
 // The system's text for the error number (strerror).
 std::string ErrorText(int errorNumber);
 

@@ -479,8 +479,7 @@ void DestroyMainWindow() {
   l.backend->HideNow();
   int keptW = 0, keptH = 0;
   if (l.display.rememberSize && l.backend->WindowSizeToKeep(keptW, keptH)) {
-    SetPlayerConfigValue("window-width", std::to_string(keptW));
-    SetPlayerConfigValue("window-height", std::to_string(keptH));
+    KeepWindowSize(keptW, keptH);
   }
   Message m;
   m.id = MsgId::Destroy;

@@ -94,7 +94,8 @@ struct DisplayOptions {
   int scale = 0;
   // Smooth scaling instead of whole pixels (also used below 1x).
   bool linear = false;
-  // Keep the window's size in the player's settings at the end.
+  // Keep the window's size for the next run (window.ini in the player's
+  // state directory) at the end.
   bool rememberSize = true;
 };
 // Before CreateMainWindow.

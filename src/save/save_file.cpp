@@ -253,29 +253,78 @@ bool ReadImage(const std::string& name, std::string& image, int& error) {
   return true;
 }
 
+// What became of Save.sav.bak at start-up.
+enum class Backup {
+  None,      // there is none (or it could not be copied back)
+  Used,      // it was sound, is Save.sav again, and was read
+  SetAside,  // it was damaged or unreadable and is kept under another name
+};
+
+// A backup that cannot be used is the player's data as much as a damaged
+// Save.sav: moved aside, never replaced by the run's first write.
+Backup SetBackupAside(const std::string& backup, const std::string& problem) {
+  const std::string moved = platform::MoveAsideNumbered(platform::ResolvePath(backup), ".damaged");
+  if (moved.empty()) {
+    const int error = errno;
+    std::fprintf(stderr, "vok: the backup %s is damaged too (%s) and cannot be moved aside: %s\n",
+                 platform::AbsolutePath(backup).c_str(), problem.c_str(),
+                 platform::ErrorText(error).c_str());
+    // It stays where it is, and this run keeps no other in its place.
+    Files().backedUp = true;
+  } else {
+    std::fprintf(stderr, "vok: the backup %s is damaged too (%s); kept as %s\n",
+                 platform::AbsolutePath(backup).c_str(), problem.c_str(),
+                 platform::AbsolutePath(moved).c_str());
+  }
+  return Backup::SetAside;
+}
+
 // Start-up from Save.sav.bak when it is sound: it becomes Save.sav again
-// (the backup stays) and is read. False when there is none or it is damaged.
-bool StartFromBackup() {
+// (the backup stays) and is read.
+Backup StartFromBackup() {
   const std::string path = SavePath(kSaveFileName), backup = SavePath(kSaveBackupName);
-  if (!platform::FileExists(backup)) return false;
+  if (!platform::FileExists(backup)) return Backup::None;
+  const std::string odd = platform::OddFileKind(platform::ResolvePath(backup));
+  if (!odd.empty()) return SetBackupAside(backup, "it is " + odd);
   std::string image;
   int error = 0;
   const std::string key = resources::Settings().saveKey;
-  if (!ReadImage(backup, image, error)) return false;
-  const std::string problem = SaveImageProblem(image, key);
-  if (!problem.empty()) {
-    std::fprintf(stderr, "vok: the backup %s is damaged too (%s)\n",
-                 platform::AbsolutePath(backup).c_str(), problem.c_str());
-    return false;
+  if (!ReadImage(backup, image, error)) {
+    return SetBackupAside(backup, "it cannot be read: " + platform::ErrorText(error));
   }
+  const std::string problem = SaveImageProblem(image, key);
+  if (!problem.empty()) return SetBackupAside(backup, problem);
   if (!platform::CopyFileReplacing(platform::ResolvePath(backup), platform::ResolvePath(path))) {
     SayWhy("write", kSaveFileName, errno);
-    return false;
+    // The new game's first write must not take the one sound copy's place.
+    Files().backedUp = true;
+    return Backup::None;
   }
   state::SaveStore& s = state::Store();
   TakeImage(reinterpret_cast<uint8_t*>(image.data()), key, s.systemData, s.slots);
   std::fprintf(stderr, "vok: going on from the backup %s\n",
                platform::AbsolutePath(backup).c_str());
+  return Backup::Used;
+}
+
+// Only a regular file of its own is read as the save file: a FIFO would
+// block, a directory or a device is no save, and a link would have the
+// first write put a regular file in its place while its target stayed
+// behind, never written again.
+bool IsOddSaveFile(const std::string& path) {
+  const std::string odd = platform::OddFileKind(platform::ResolvePath(path));
+  if (odd.empty()) return false;
+  core::ReportError("无法读取存档文件");
+  if (odd.starts_with("a symbolic link")) {
+    std::fprintf(stderr,
+                 "vok: %s is %s; a save file is never read or written through a link: put the "
+                 "file itself there, or keep saves elsewhere with --save-dir\n",
+                 platform::AbsolutePath(path).c_str(), odd.c_str());
+  } else {
+    std::fprintf(stderr, "vok: cannot read %s: it is %s, not a regular file\n",
+                 platform::AbsolutePath(path).c_str(), odd.c_str());
+  }
+  std::fflush(stderr);
   return true;
 }
 
@@ -283,6 +332,7 @@ bool StartFromBackup() {
 
 int LoadSaveFile() {
   const std::string path = SavePath(kSaveFileName);
+  if (IsOddSaveFile(path)) return 0;
   std::unique_ptr<platform::File> file = platform::OpenFile(path, platform::OpenMode::ReadExisting);
   if (!file) {
     const int error = errno;
@@ -293,7 +343,7 @@ int LoadSaveFile() {
       return 0;
     }
     // What a write that was cut off between its two renames leaves.
-    if (StartFromBackup()) return 1;
+    if (StartFromBackup() == Backup::Used) return 1;
     return CreateSaveFile();
   }
   const int64_t size = file->Size();
@@ -329,12 +379,12 @@ int LoadSaveFile() {
     return 1;
   }
   // Never overwritten, never deleted: moved out of the way, and the run goes
-  // on from the backup or as a new game.
+  // on from the backup or as a new game, which the one report says.
   file.reset();
-  core::ReportError("存档文件已损坏");
   const std::string moved = platform::MoveAsideNumbered(platform::ResolvePath(path), ".damaged");
   if (moved.empty()) {
     const int error = errno;
+    core::ReportError("存档文件已损坏");
     std::fprintf(stderr, "vok: %s is damaged (%s) and cannot be moved aside: %s\n",
                  platform::AbsolutePath(path).c_str(), problem.c_str(),
                  platform::ErrorText(error).c_str());
@@ -343,7 +393,11 @@ int LoadSaveFile() {
   std::fprintf(stderr, "vok: %s is damaged (%s); kept as %s\n",
                platform::AbsolutePath(path).c_str(), problem.c_str(),
                platform::AbsolutePath(moved).c_str());
-  if (StartFromBackup()) return 1;
+  switch (StartFromBackup()) {
+    case Backup::Used: core::ReportError("存档文件已损坏\n将从备份继续"); return 1;
+    case Backup::SetAside: core::ReportError("存档文件及其备份均已损坏\n将作为新游戏开始"); break;
+    case Backup::None: core::ReportError("存档文件已损坏\n将作为新游戏开始"); break;
+  }
   return CreateSaveFile();
 }
 

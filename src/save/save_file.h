@@ -55,15 +55,19 @@ std::string SaveImageProblem(std::string_view image, std::string_view key);
 // it cannot be created (message box "无法创建存档文件\n硬盘空间不足或硬盘出错",
 // caption "存档文件创建错误"), when the scratch memory cannot be had
 // ("无法创建遮罩数据内存"), or when a file exists that cannot be read ("无法读取存档文件"):
-// such a file is kept, never replaced. The caller then reports
-// "无法控制存档数据" and ends. Each failure adds a line on standard error with
-// the path and the system's reason.
-// A damaged file (SaveImageProblem) is reported ("存档文件已损坏", with the
-// reason on standard error), moved aside as Save.sav.damaged (or .damaged.N)
-// and never written; the run goes on from Save.sav.bak when that is sound
-// (copied back to Save.sav), else as with a missing file. A missing Save.sav
-// with a sound backup (a write cut off between its renames) goes on from
-// the backup too.
+// such a file is kept, never replaced; so is a Save.sav that is no regular
+// file of its own (a FIFO, a directory, a device, a symbolic link, which is
+// never followed). The caller then reports "无法控制存档数据" and ends. Each
+// failure adds a line on standard error with the path and the system's
+// reason, or what the file is.
+// A damaged file (SaveImageProblem) is moved aside as Save.sav.damaged (or
+// .damaged.N) and never written; the run goes on from Save.sav.bak when
+// that is sound (copied back to Save.sav), else as with a missing file. A
+// backup that is damaged or cannot be read is moved aside the same way, as
+// Save.sav.bak.damaged[.N]. One report says what happened: "存档文件已损坏\n将从备份继续",
+// "存档文件已损坏\n将作为新游戏开始" or "存档文件及其备份均已损坏\n将作为新游戏开始", with
+// the reasons on standard error. A missing Save.sav with a sound backup (a
+// write cut off between its renames) goes on from the backup too.
 int LoadSaveFile();
 
 // Writes Store()'s SystemData and slots to Save.sav with a new seed byte,

@@ -80,7 +80,7 @@ Flow ExecuteStatement();
 // end of the script until QuitRequested.
 void ScriptThread();
 
-// Starts ScriptThread on the script thread role; LoadScript calls it.
+// Starts ScriptThread on the script thread role; StartScript calls it.
 void StartScriptThread();
 void JoinScriptThread();
 

@@ -9,8 +9,9 @@
 
 namespace vok::script {
 
-int LoadScript() {
-  if (LoadScriptFile("script.chs", ScriptData()) == 0) return 0;
+int ReadScript() { return LoadScriptFile("script.chs", ScriptData()); }
+
+int StartScript() {
   std::memset(state::Store().live.registers, 0, sizeof(state::Store().live.registers));
   StartScriptThread();
   return 1;

@@ -3,9 +3,13 @@
 
 namespace vok::script {
 
-// Reads script.chs from the current directory into the label table and the
-// text, descrambles the text, clears the registers and starts the script
-// thread. 0 (after reporting) when the file cannot be opened.
-int LoadScript();
+// Start-up reads the script in two steps, so that it knows the script is
+// there before it touches the save file. First script.chs from the current
+// directory into the label table and the text, descrambled; 0 (after
+// reporting) when the file cannot be opened.
+int ReadScript();
+// Then, once the save file is in, the registers cleared and the script
+// thread started. 1.
+int StartScript();
 
 }  // namespace vok::script

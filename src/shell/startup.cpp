@@ -1,5 +1,6 @@
 #include "shell/startup.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -12,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/instance.h"
 #include "platform/profile.h"
+#include "platform/user_files.h"
 #include "platform/window.h"
 #include "resources/builtin.h"
 #include "resources/comment_lines.h"
@@ -65,7 +67,13 @@ std::string FindSettingsFile(const std::string& gameDir) {
   return platform::IsRegularFile(inConfig) ? inConfig : "";
 }
 
-void ReadGameSettings(const std::string& iniPath) {
+int ReadGameSettings(const std::string& iniPath) {
+  std::string text;
+  if (!platform::ReadRegularFile(iniPath, text)) {
+    const std::string why = platform::ErrorText(errno), path = platform::AbsolutePath(iniPath);
+    core::ReportError("无法读取设置文件\n" + path + "\n" + why);
+    return 0;
+  }
   resources::GameSettings& s = resources::Settings();
   std::string v = Setting(iniPath, "SCRIPTKEY");
   if (!v.empty()) s.scriptKey = v;
@@ -76,6 +84,7 @@ void ReadGameSettings(const std::string& iniPath) {
   v = Setting(iniPath, "TITLELINE");
   if (!v.empty()) s.titleLine = v;
   resources::LoadCommentLineSettings(iniPath);
+  return 1;
 }
 
 namespace {
@@ -134,19 +143,25 @@ void SetUpWaveDirectory(const std::string& iniPath, const Installation& inst) {
   if (Startup().setWaveDirectory) Startup().setWaveDirectory(gWaveDirectory);
 }
 
-// The window, the save file, the pack, the sound output and the script, in
-// that order; each failure but the sound's is reported and ends start-up.
+// The window, the pack, the script file, the save file, the sound output
+// and the script thread, in that order; each failure but the sound's is
+// reported and ends start-up. The save file comes after the game's own
+// files: a start-up that fails on them leaves every file as it was.
 bool OpenGame(const std::string& title) {
   if (!CreateMainWindow(title)) {
     core::ReportError("无法创建窗口");
     return false;
   }
-  if (Startup().loadSaveFile && Startup().loadSaveFile() == 0) {
-    core::ReportError("无法控制存档数据");
-    return false;
-  }
   if (Startup().openPack && Startup().openPack() == 0) {
     core::ReportError("无法初始化文件包控制");
+    return false;
+  }
+  if (Startup().readScript && Startup().readScript() == 0) {
+    core::ReportError("脚本初始化失败");
+    return false;
+  }
+  if (Startup().loadSaveFile && Startup().loadSaveFile() == 0) {
+    core::ReportError("无法控制存档数据");
     return false;
   }
   // The one failure the program survives: it then runs silent.

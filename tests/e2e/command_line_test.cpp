@@ -144,6 +144,29 @@ TEST(CommandLine, TheFontFileNamedForTheFaceAndWhatALackingOneSays) {
       << r.err;
 }
 
+// A key of the player's settings file that vok does not know is named once,
+// with its file and line, and the known ones still act; the run never
+// writes the file.
+TEST(CommandLine, AnUnknownKeyOfThePlayersSettingsIsNamedOnceWithItsLine) {
+  GameDir game;
+  game.WriteIni("INSTMODE=0\n");
+  ASSERT_EQ(game.BuildPack().exitCode, 0);
+  ASSERT_EQ(game.CompileScript("&初期設定&\nSTW(100)\n%").exitCode, 0);
+  const fs::path ini = game.ConfigHome() / "vok" / "vok.ini";
+  const std::string text = "[vok]\nmessages=en\nmesages=own\n[other]\nanything=1\n";
+  WriteFileText(ini, text);
+  RunResult r = game.RunVok("--stop-at 1000");
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  const std::string line = "vok: " + ini.string() + ":3: unknown key mesages (ignored)\n";
+  const size_t at = r.err.find(line);
+  EXPECT_NE(at, std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find(line, at + 1), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("anything"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("message box: create save file: creating the save file"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(ReadFileText(ini), text);
+}
+
 }  // namespace
 }  // namespace vok::test
 

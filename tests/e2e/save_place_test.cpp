@@ -1,6 +1,7 @@
 // Where the save file lives and what becomes of a damaged one, as a player
 // meets it: whole runs of vok, their state dumps and the files they leave.
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -105,7 +106,9 @@ TEST(SavePlace, TheOptionWinsOverThePlayersConfigWhichWinsOverTheDataDirectory) 
     const fs::path want = (*c.where ? game / c.where : game.Path()) / "Save.sav";
     EXPECT_EQ(j["saveFile"].text, want.string());
     EXPECT_TRUE(fs::exists(want)) << want;
-    if (*c.where) EXPECT_FALSE(fs::exists(game / "Save.sav"));
+    if (*c.where) {
+      EXPECT_FALSE(fs::exists(game / "Save.sav"));
+    }
   }
 }
 
@@ -118,7 +121,8 @@ TEST(SavePlace, ADamagedFileWithASoundBackupStartsFromTheBackup) {
   RunResult r;
   Json j = Dump(game, "", r);
   EXPECT_EQ(r.exitCode, 1) << r.err;
-  EXPECT_EQ(std::count(r.reports.begin(), r.reports.end(), "存档文件已损坏"), 1) << r.err;
+  EXPECT_EQ(std::count(r.reports.begin(), r.reports.end(), "存档文件已损坏\\n将从备份继续"), 1)
+      << r.err;
   EXPECT_NE(r.err.find("going on from the backup"), std::string::npos) << r.err;
   EXPECT_EQ(j["SystemData"]["TextDelay"].Int(), 44);
   EXPECT_EQ(j["SystemData"]["CgFlagTable"][5].Int(), 1);
@@ -139,7 +143,8 @@ TEST(SavePlace, ADamagedFileWithoutABackupStartsANewGameAndStaysOnDisk) {
   RunResult r;
   Json j = Dump(game, "", r);
   EXPECT_EQ(r.exitCode, 1) << r.err;
-  EXPECT_EQ(std::count(r.reports.begin(), r.reports.end(), "存档文件已损坏"), 1) << r.err;
+  EXPECT_EQ(std::count(r.reports.begin(), r.reports.end(), "存档文件已损坏\\n将作为新游戏开始"), 1)
+      << r.err;
   EXPECT_NE(r.err.find("message box: 创建存档文件: 正在创建存档文件"), std::string::npos);
   EXPECT_EQ(j["SystemData"]["TextDelay"].Int(), 30);
   EXPECT_TRUE(ReadFileText(game / "Save.sav.damaged") == damaged);
@@ -147,6 +152,92 @@ TEST(SavePlace, ADamagedFileWithoutABackupStartsANewGameAndStaysOnDisk) {
   EXPECT_EQ(save::SaveImageProblem(ReadFileText(game / "Save.sav"),
                                    std::string(resources::kDefaultSaveKey)),
             "");
+}
+
+// Both files damaged (the backup by a text delay of 101, with five slots in
+// use): each is set aside, the box says the game starts as a new one, and
+// no later write of this run or the next puts anything in their place.
+TEST(SavePlace, ADamagedSaveWithADamagedBackupKeepsBothAndSaysTheGameStartsAsNew) {
+  GameDir game;
+  MakeGame(game, "&初期設定&\nSS()\nSTW(100)\n%");
+  const std::string damaged(save::kSaveFileSize, '\x5a');
+  auto d = std::make_unique<state::SystemData>();
+  auto slots = std::make_unique<state::SceneState[]>(state::kSlotCount);
+  d->Windowed = 1;
+  d->TextDelay = 101;
+  d->MasterVolume = 16384;
+  for (int n = 1; n <= 5; ++n) slots[n].inUse = 1;
+  const std::string backup =
+      save::BuildSaveImage(*d, slots.get(), 17, std::string(resources::kDefaultSaveKey));
+  WriteFileText(game / "Save.sav", damaged);
+  WriteFileText(game / "Save.sav.bak", backup);
+  for (const char* run : {"first", "second"}) {
+    SCOPED_TRACE(run);
+    RunResult r;
+    Json j = Dump(game, "", r, run);
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(j["SystemData"]["TextDelay"].Int(), 30);
+    EXPECT_TRUE(ReadFileText(game / "Save.sav.damaged") == damaged);
+    EXPECT_TRUE(ReadFileText(game / "Save.sav.bak.damaged") == backup);
+    EXPECT_FALSE(fs::exists(game / "Save.sav.bak.damaged.1"));
+    EXPECT_EQ(save::SaveImageProblem(ReadFileText(game / "Save.sav.bak"),
+                                     std::string(resources::kDefaultSaveKey)),
+              "");
+    if (std::string(run) == "first") {
+      EXPECT_EQ(std::count(r.reports.begin(), r.reports.end(),
+                           "存档文件及其备份均已损坏\\n将作为新游戏开始"),
+                1)
+          << r.err;
+      EXPECT_NE(r.err.find("  (en) the save file and its backup are damaged; the game starts as "
+                           "a new one\n"),
+                std::string::npos)
+          << r.err;
+      EXPECT_NE(r.err.find("TextDelay is 101"), std::string::npos) << r.err;
+    } else {
+      for (const std::string& rep : r.reports)
+        EXPECT_EQ(rep.find("存档"), std::string::npos) << rep;
+    }
+  }
+}
+
+// A Save.sav that is a link (saves kept in another folder) or a FIFO stops
+// start-up, and standard error says what it is; the link stays a link and
+// its target is neither read nor replaced.
+TEST(SavePlace, ASaveFileThatIsALinkOrAFifoStopsStartUpSayingWhatItIs) {
+  const struct {
+    const char* what;
+    const char* says;
+  } cases[] = {
+      {"link",
+       "Save.sav is a symbolic link to saves/real.sav; a save file is never read or "
+       "written through a link"},
+      {"fifo", "Save.sav: it is a FIFO, not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameDir game;
+    MakeGame(game, "&初期設定&\nSS()\nSTW(100)\n%");
+    const std::string real = SaveImage(44);
+    WriteFileText(game / "saves" / "real.sav", real);
+    if (std::string(c.what) == "link") {
+      fs::create_symlink("saves/real.sav", game / "Save.sav");
+    } else {
+      ASSERT_EQ(mkfifo((game / "Save.sav").c_str(), 0644), 0);
+    }
+    RunResult r = game.RunVok("--stop-at 1000");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_GE(r.reports.size(), 2u) << r.err;
+    EXPECT_EQ(std::vector<std::string>(r.reports.end() - 2, r.reports.end()),
+              (std::vector<std::string>{"无法读取存档文件", "无法控制存档数据"}))
+        << r.err;
+    EXPECT_NE(r.err.find((game / c.says).string()), std::string::npos) << r.err;
+    EXPECT_EQ(fs::symlink_status(game / "Save.sav").type(),
+              std::string(c.what) == "link" ? fs::file_type::symlink : fs::file_type::fifo);
+    EXPECT_TRUE(ReadFileText(game / "saves" / "real.sav") == real);
+    for (const char* f : {"Save.sav.bak", "Save.sav.tmp", "Save.sav.damaged"}) {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(game / f))) << f;
+    }
+  }
 }
 
 // A game that saves without pause, killed at moments of the real clock: the

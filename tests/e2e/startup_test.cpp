@@ -3,6 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
+#include <map>
+
 #include "e2e_support.h"
 #include "platform/instance.h"
 
@@ -134,6 +137,107 @@ TEST(Startup, DataDirectoryThatCannotBeEnteredEndsStartUp) {
     EXPECT_TRUE(report.ends_with(c.named)) << report;
     EXPECT_EQ(ReadFileText(other / "Save.sav"), "another game's save");
     EXPECT_FALSE(fs::exists(other / "Save.sav.tmp"));
+  }
+}
+
+// EXEFILE=.. from a folder beside another game's files: when that data
+// directory holds no pack or no script, start-up ends before any save file
+// there is read, created, moved aside or backed up.
+TEST(Startup, ADataDirectoryWithoutAGameLeavesEveryFileAsItWas) {
+  const struct {
+    bool pack, script, save;
+    std::vector<std::string> tail;  // the last reports
+  } cases[] = {
+      {false, false, true, {"无法初始化文件包控制"}},
+      {false, true, false, {"无法初始化文件包控制"}},
+      {true, false, true, {"无法打开剧本文件\\n请重新安装", "脚本初始化失败"}},
+      {true, false, false, {"无法打开剧本文件\\n请重新安装", "脚本初始化失败"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.pack) + std::to_string(c.script) + std::to_string(c.save));
+    GameDir game;
+    const fs::path sub = game / "sub";
+    WriteFileText(sub / "RUMO.INI",
+                  "[INST_DAT]\nTITLE=" + game.Title() + "\nINSTMODE=0\nEXEFILE=..\n");
+    if (c.pack) {
+      ASSERT_EQ(game.BuildPack().exitCode, 0);
+    }
+    if (c.script) {
+      ASSERT_EQ(game.CompileScript("&初期設定&\nSTW(100)\n%").exitCode, 0);
+    }
+    // Not a save file of this game: it would count as damaged.
+    if (c.save) WriteFileText(game / "Save.sav", "the parent folder's own file");
+    auto listing = [&] {
+      std::map<std::string, std::string> files;
+      for (const auto& e : fs::directory_iterator(game.Path())) {
+        if (e.is_regular_file()) files[e.path().filename()] = ReadFileText(e.path());
+      }
+      return files;
+    };
+    const auto before = listing();
+    RunResult r =
+        RunCommand(game.Environment() + Quote(VokPath()) +
+                       " --headless --simulated-time --stop-at 1000 " + Quote(sub.string()),
+                   sub / "run.err");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_GE(r.reports.size(), c.tail.size()) << r.err;
+    EXPECT_EQ(std::vector<std::string>(r.reports.end() - c.tail.size(), r.reports.end()), c.tail)
+        << r.err;
+    for (const std::string& rep : r.reports) EXPECT_EQ(rep.find("存档"), std::string::npos) << rep;
+    EXPECT_EQ(r.err.find("message box: "), std::string::npos) << r.err;
+    EXPECT_EQ(listing(), before);
+  }
+}
+
+// A settings file that is there but cannot be read ends start-up, naming the
+// file and the reason, before the game's own save file (scrambled with the
+// game's own key, which that file holds) is touched.
+TEST(Startup, ASettingsFileThatCannotBeReadEndsStartUpBeforeTheSaveFile) {
+  const struct {
+    const char* what;
+    bool asRoot;  // root reads a file whatever its mode
+    std::function<void(const fs::path&)> spoil;
+    const char* reason;
+  } cases[] = {
+      {"a link to a file whose reading fails", true,
+       [](const fs::path& ini) {
+         fs::remove(ini);
+         fs::create_symlink("/proc/self/mem", ini);  // a regular file; read() gives EIO
+       },
+       "Input/output error"},
+      {"no read permission", false,
+       [](const fs::path& ini) { fs::permissions(ini, fs::perms::none); }, "Permission denied"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.asRoot && geteuid() == 0) continue;
+    GameDir game;
+    game.WriteIni("INSTMODE=0\nSAVEKEY=" + std::string(46, 'k') + "\n");
+    ASSERT_EQ(game.BuildPack().exitCode, 0);
+    ASSERT_EQ(game.CompileScript("&初期設定&\nSTW(100)\n%").exitCode, 0);
+    // A sound save file of the game's own key; with the default key it reads as damaged.
+    RunResult first = game.RunVok("--stop-at 500", "first");
+    ASSERT_EQ(first.exitCode, 1) << first.err;
+    const std::string save = ReadFileText(game / "Save.sav");
+    ASSERT_EQ(save.size(), 264749u);
+    fs::remove(game / "Save.sav.bak");
+    c.spoil(game / "RUMO.INI");
+    RunResult r = game.RunVok("--stop-at 500");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const std::string want =
+        "无法读取设置文件\\n" + (game / "RUMO.INI").string() + "\\n" + c.reason;
+    EXPECT_EQ(r.reports, std::vector<std::string>{want}) << r.err;
+    EXPECT_NE(r.err.find("(en) cannot read the settings file " + (game / "RUMO.INI").string() +
+                         ": " + c.reason),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(ReadFileText(game / "Save.sav") == save);
+    for (const char* f : {"Save.sav.damaged", "Save.sav.bak", "Save.sav.tmp"}) {
+      EXPECT_FALSE(fs::exists(game / f)) << f;
+    }
+    if (!fs::is_symlink(game / "RUMO.INI")) {
+      fs::permissions(game / "RUMO.INI", fs::perms::owner_all, fs::perm_options::add);
+    }
   }
 }
 

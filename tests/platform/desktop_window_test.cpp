@@ -391,14 +391,26 @@ TEST_F(DesktopWindow, TheWindowSizeIsKeptForTheNextRunUnlessAScaleIsGiven) {
     vok->Signal(SIGTERM);
     ASSERT_EQ(vok->Wait(15000), 1) << Err();
   }
-  const std::string ini = ReadFileText(game_ / "config" / "vok" / "vok.ini");
-  EXPECT_NE(ini.find("window-width=800"), std::string::npos) << ini;
-  EXPECT_NE(ini.find("window-height=600"), std::string::npos) << ini;
+  // In a state file of the program's own; the player's settings file is
+  // never written.
+  const fs::path kept = game_ / "state" / "vok" / "window.ini";
+  const fs::path ini = game_ / "config" / "vok" / "vok.ini";
+  EXPECT_EQ(ReadFileText(kept), "[window]\nwidth=800\nheight=600\n");
+  EXPECT_FALSE(fs::exists(ini));
+  // A scale, given as an option or in the player's file, wins over the kept
+  // size; such a run keeps no size, so the next one without a scale opens
+  // at the kept size again.
   struct Case {
     std::vector<std::string> options;
+    const char* config;  // vok.ini, or nullptr for none
     int w, h;
-  } cases[] = {{{}, 800, 600}, {{"--scale", "1"}, 640, 480}, {{}, 800, 600}};
+  } cases[] = {{{}, nullptr, 800, 600},
+               {{"--scale", "1"}, nullptr, 640, 480},
+               {{}, "[vok]\nscale=1\n", 640, 480},
+               {{}, nullptr, 800, 600}};
   for (const Case& c : cases) {
+    fs::remove(ini);
+    if (c.config) WriteFileText(ini, c.config);
     auto vok = Start(c.options);
     std::string id = WaitForWindow();
     ASSERT_FALSE(id.empty()) << Err() << ReadFileText(game_ / "xvfb.err");
@@ -407,6 +419,12 @@ TEST_F(DesktopWindow, TheWindowSizeIsKeptForTheNextRunUnlessAScaleIsGiven) {
     EXPECT_EQ(g.h, c.h);
     vok->Signal(SIGTERM);
     ASSERT_EQ(vok->Wait(15000), 1) << Err();
+    EXPECT_EQ(ReadFileText(kept), "[window]\nwidth=800\nheight=600\n");
+    if (c.config) {
+      EXPECT_EQ(ReadFileText(ini), c.config);
+    } else {
+      EXPECT_FALSE(fs::exists(ini));
+    }
   }
 }
 

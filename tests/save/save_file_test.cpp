@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdlib>
 #include <functional>
@@ -236,7 +239,7 @@ TEST_F(LoadSave, DamagedFileIsMovedAsideAndANewGameStarts) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(save::LoadSaveFile(), 1);
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(Reports(), std::vector<std::string>{"存档文件已损坏"});
+    EXPECT_EQ(Reports(), std::vector<std::string>{"存档文件已损坏\n将作为新游戏开始"});
     EXPECT_NE(err.find(damage.reason), std::string::npos) << err;
     EXPECT_NE(err.find("message box: 创建存档文件: 正在创建存档文件"), std::string::npos) << err;
     // The damaged bytes stay on the disk, numbered after the first.
@@ -262,7 +265,7 @@ TEST_F(LoadSave, DamagedFileWithASoundBackupGoesOnFromTheBackup) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(save::LoadSaveFile(), 1);
   std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(Reports(), std::vector<std::string>{"存档文件已损坏"});
+  EXPECT_EQ(Reports(), std::vector<std::string>{"存档文件已损坏\n将从备份继续"});
   EXPECT_NE(err.find("going on from the backup " + (dir_ / "Save.sav.bak").string()),
             std::string::npos)
       << err;
@@ -274,19 +277,72 @@ TEST_F(LoadSave, DamagedFileWithASoundBackupGoesOnFromTheBackup) {
   EXPECT_TRUE(ReadFile("Save.sav.damaged") == damaged);
 }
 
-TEST_F(LoadSave, DamagedFileWithADamagedBackupStartsANewGameKeepingBoth) {
-  const std::string damaged(kSaveFileSize, 'x'), badBackup(500, 'y');
-  WriteFile("Save.sav", damaged);
-  WriteFile("Save.sav.bak", badBackup);
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(save::LoadSaveFile(), 1);
-  std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("the backup " + (dir_ / "Save.sav.bak").string() + " is damaged too"),
-            std::string::npos)
-      << err;
-  EXPECT_EQ(S().systemData.TextDelay, 30);
-  EXPECT_TRUE(ReadFile("Save.sav.damaged") == damaged);
-  EXPECT_TRUE(ReadFile("Save.sav.bak") == badBackup);
+// A backup that cannot be used is set aside like a damaged Save.sav: the
+// new game's writes (the first of which keeps a backup) never replace it.
+TEST_F(LoadSave, ADamagedBackupIsSetAsideAndNeverReplaced) {
+  // The settings of a sound file, but a text delay of 101 and five slots in use.
+  auto d = std::make_unique<SystemData>();
+  auto slots = std::make_unique<SceneState[]>(state::kSlotCount);
+  FillPattern(*d, slots.get(), 4);
+  d->TextDelay = 101;
+  for (int n : {1, 2, 3, 4, 5}) slots[n].inUse = 1;
+  const std::string fiveSlots = save::BuildSaveImage(*d, slots.get(), 30, Key());
+  const struct {
+    const char* what;
+    std::string backup;  // "" for a FIFO
+    const char* reason;
+  } cases[] = {
+      {"short", std::string(500, 'y'), "it is 500 bytes long"},
+      {"text delay 101", fiveSlots, "TextDelay is 101, outside 0 to 100"},
+      {"a FIFO", "", "it is a FIFO"},
+  };
+  const std::string damaged(kSaveFileSize, 'x');
+  for (const auto& c : cases) {
+    for (bool saveThere : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (saveThere ? ", Save.sav damaged" : ", no Save.sav"));
+      for (const char* f :
+           {"Save.sav", "Save.sav.damaged", "Save.sav.bak", "Save.sav.bak.damaged"}) {
+        fs::remove(f);
+      }
+      Reports().clear();
+      state::ResetStore();
+      save::ResetSaveFileState();
+      if (saveThere) WriteFile("Save.sav", damaged);
+      if (c.backup.empty()) {
+        ASSERT_EQ(mkfifo("Save.sav.bak", 0644), 0);
+      } else {
+        WriteFile("Save.sav.bak", c.backup);
+      }
+      testing::internal::CaptureStderr();
+      EXPECT_EQ(save::LoadSaveFile(), 1);
+      std::string err = testing::internal::GetCapturedStderr();
+      EXPECT_NE(err.find("the backup " + (dir_ / "Save.sav.bak").string() + " is damaged too (" +
+                         c.reason),
+                std::string::npos)
+          << err;
+      EXPECT_NE(err.find("kept as " + (dir_ / "Save.sav.bak.damaged").string()), std::string::npos)
+          << err;
+      EXPECT_EQ(Reports(), saveThere ? std::vector<std::string>{"存档文件及其备份均已损坏\n"
+                                                                "将作为新游戏开始"}
+                                     : std::vector<std::string>{});
+      EXPECT_EQ(S().systemData.TextDelay, 30);
+      if (saveThere) {
+        EXPECT_TRUE(ReadFile("Save.sav.damaged") == damaged);
+      }
+      // The run saves twice; the second run's first write keeps a backup again.
+      FillPattern(S().systemData, S().slots, 7);
+      EXPECT_EQ(save::WriteSaveFile(), 1);
+      EXPECT_EQ(save::WriteSaveFile(), 1);
+      save::ResetSaveFileState();
+      EXPECT_EQ(save::WriteSaveFile(), 1);
+      EXPECT_TRUE(fs::exists("Save.sav.bak"));
+      if (c.backup.empty()) {
+        EXPECT_TRUE(fs::is_fifo("Save.sav.bak.damaged"));
+      } else {
+        EXPECT_TRUE(ReadFile("Save.sav.bak.damaged") == c.backup);
+      }
+    }
+  }
 }
 
 // What a write cut off between keeping the backup and renaming the new file
@@ -322,6 +378,70 @@ TEST_F(LoadSave, FileThatCannotBeReadIsReportedAndKept) {
   EXPECT_EQ(save::LoadSaveFile(), 0);
   EXPECT_EQ(Reports(), std::vector<std::string>{"无法读取存档文件"});
   EXPECT_TRUE(fs::is_directory("Save.sav"));
+}
+
+// What is no regular file of its own stops start-up, saying what it is,
+// and stays as it was; a link is never followed, nor replaced by a file.
+TEST_F(LoadSave, ASaveFileThatIsNoRegularFileIsToldForWhatItIs) {
+  auto d = std::make_unique<SystemData>();
+  auto slots = std::make_unique<SceneState[]>(state::kSlotCount);
+  FillPattern(*d, slots.get(), 5);
+  const std::string sound = save::BuildSaveImage(*d, slots.get(), 8, Key());
+  const struct {
+    const char* what;
+    std::function<bool()> make;
+    std::string says;
+    fs::file_type type;
+  } cases[] = {
+      {"a FIFO", [] { return mkfifo("Save.sav", 0644) == 0; }, "it is a FIFO, not a regular file",
+       fs::file_type::fifo},
+      {"a directory", [] { return fs::create_directory("Save.sav"); },
+       "it is a directory, not a regular file", fs::file_type::directory},
+      {"a device", [] { return mknod("Save.sav", S_IFCHR | 0644, makedev(1, 3)) == 0; },
+       "it is a device, not a regular file", fs::file_type::character},
+      {"a link to a sound file",
+       [&] {
+         WriteFile("real.sav", sound);
+         fs::create_symlink("real.sav", "Save.sav");
+         return true;
+       },
+       "is a symbolic link to real.sav; a save file is never read or written through a link",
+       fs::file_type::symlink},
+      {"a dangling link",
+       [] {
+         fs::create_symlink("gone/Save.sav", "Save.sav");
+         return true;
+       },
+       "is a symbolic link to gone/Save.sav;", fs::file_type::symlink},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all("Save.sav");
+    fs::remove("real.sav");
+    if (!c.make()) {
+      // Making a device node takes a privilege the test may not have.
+      ASSERT_EQ(std::string(c.what), "a device") << std::strerror(errno);
+      continue;
+    }
+    Reports().clear();
+    state::ResetStore();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(save::LoadSaveFile(), 0);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Reports(), std::vector<std::string>{"无法读取存档文件"});
+    EXPECT_NE(err.find((dir_ / "Save.sav").string()), std::string::npos) << err;
+    EXPECT_NE(err.find(c.says), std::string::npos) << err;
+    EXPECT_EQ(err.find("No such file"), std::string::npos) << err;
+    EXPECT_EQ(fs::symlink_status("Save.sav").type(), c.type);
+    EXPECT_EQ(S().systemData.TextDelay, 0);  // nothing read
+    if (fs::exists("real.sav")) {
+      EXPECT_TRUE(ReadFile("real.sav") == sound);
+    }
+    EXPECT_FALSE(fs::exists("gone"));
+    for (const char* f : {"Save.sav.damaged", "Save.sav.tmp", "Save.sav.bak"}) {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(f))) << f;
+    }
+  }
 }
 
 TEST_F(LoadSave, NoScratchMemoryWhileLoading) {

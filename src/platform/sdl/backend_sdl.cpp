@@ -327,14 +327,14 @@ class SdlBackend final : public Backend {
  private:
   bool OnMain() const { return std::this_thread::get_id() == mainThread_; }
 
-  // --scale N, else the size kept from the last run, else the largest
-  // whole scale that fits 80 % of the desktop.
+  // --scale N (or scale=N of vok.ini), else the size kept from the last
+  // run, else the largest whole scale that fits 80 % of the desktop.
   void FirstSize(const DisplayOptions& options, int& w, int& h) const {
     int scale = options.scale;
     if (scale < 1) {
-      const int keptW = std::atoi(PlayerConfigValue("window-width").c_str());
-      const int keptH = std::atoi(PlayerConfigValue("window-height").c_str());
-      if (keptW >= kW / 4 && keptH >= kH / 4 && keptW <= 8 * kW && keptH <= 8 * kH) {
+      int keptW = 0, keptH = 0;
+      if (KeptWindowSize(keptW, keptH) && keptW >= kW / 4 && keptH >= kH / 4 && keptW <= 8 * kW &&
+          keptH <= 8 * kH) {
         w = keptW;
         h = keptH;
         return;
