@@ -42,6 +42,8 @@ constexpr HelpText kHelp[] = {
      "\n"
      "  -o OUTDIR     where to write the pack (default: the current directory)\n"
      "  --lzss        store each picture LZSS-coded as NAME.gr\n"
+     "  --jobs N      read and code N pictures at once (default: one a core); the pack\n"
+     "                is the same whatever N\n"
      "\n"
      "On a terminal a progress line counts the pictures.\n"
      "Exit codes: 0 packed, 1 a file error, 2 bad options.\n"},
