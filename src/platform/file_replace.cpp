@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 namespace vok::platform {
 namespace {
@@ -80,19 +81,30 @@ bool FileReplacement::Begin(const std::string& path, ReplaceRule rule) {
     return false;
   }
   if (exists && S_ISLNK(st.st_mode)) {
-    target_ = FollowLinks(path);
-    if (target_.empty()) return Fail(errno);
-    exists = ::stat(target_.c_str(), &st) == 0;
+    // The system follows a link to a pipe (/dev/stdout) or a file; a link
+    // that leads nowhere is followed here to where its file would be made.
+    exists = ::stat(path.c_str(), &st) == 0;
+    if (exists && S_ISREG(st.st_mode)) {
+      char* real = ::realpath(path.c_str(), nullptr);
+      if (!real) return Fail(errno);
+      target_ = real;
+      std::free(real);
+    } else if (!exists) {
+      target_ = FollowLinks(path);
+      if (target_.empty()) return Fail(errno);
+    }
   }
   if (exists && S_ISDIR(st.st_mode)) return Fail(EISDIR);
   if (exists && !S_ISREG(st.st_mode)) {
     // Nothing to replace: the bytes go to the pipe or the device itself.
-    fd_ = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    fd_ = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (fd_ < 0) return Fail(errno);
     direct_ = true;
-    temporary_ = target_;
+    temporary_ = path;
     return true;
   }
+  // A file that could not be written in place is not replaced either.
+  if (exists && ::access(target_.c_str(), W_OK) != 0) return Fail(errno);
   const std::string dir = DirectoryOf(target_);
   const std::string stem = (dir.empty()  ? ""
                             : dir == "/" ? "/"

@@ -120,6 +120,67 @@ TEST(ToolOutput, AWriteThatFailsLeavesTheOldFilesAsTheyWereAndSaysWhy) {
   }
 }
 
+// Where a game maker points an output at a link, a pipe or a file of their
+// own, the file is replaced as it would have been written in place.
+TEST(ToolOutput, OutputsFollowLinksKeepPermissionsAndGoStraightIntoPipes) {
+  GameDir game;
+  WriteFileText(game / "s.txt", "&初期設定&\nCP(你好)\n&Ｈシーントップ&\n%\n");
+  const std::string src = Quote((game / "s.txt").string());
+  ASSERT_EQ(
+      RunTool("script compile " + src + " -o " + Quote((game / "plain.chs").string())).exitCode, 0);
+  const std::string compiled = ReadFileText(game / "plain.chs");
+
+  // Through a link: the file it names is replaced, the link stays.
+  fs::create_directories(game / "real");
+  WriteFileText(game / "real" / "script.chs", "old");
+  fs::create_symlink(game / "real" / "script.chs", game / "link.chs");
+  ASSERT_EQ(
+      RunTool("script compile " + src + " -o " + Quote((game / "link.chs").string())).exitCode, 0);
+  EXPECT_TRUE(fs::is_symlink(game / "link.chs"));
+  EXPECT_TRUE(ReadFileText(game / "real" / "script.chs") == compiled);
+  EXPECT_EQ(Names(game / "real"), std::set<std::string>{"script.chs"});
+
+  // The file's permissions stay those it had.
+  WriteFileText(game / "mine.chs", "old");
+  fs::permissions(game / "mine.chs", fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_EQ(
+      RunTool("script compile " + src + " -o " + Quote((game / "mine.chs").string())).exitCode, 0);
+  EXPECT_EQ(fs::status(game / "mine.chs").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+
+  // A pipe has nothing to replace: the bytes go into it.
+  const std::string fifo = Quote((game / "fifo").string());
+  ASSERT_EQ(std::system(("mkfifo " + fifo).c_str()), 0);
+  RunResult piped = RunCommand("(cat " + fifo + " > " + Quote((game / "piped").string()) +
+                                   " & timeout -s KILL 60 " + Quote(VoktoolPath()) +
+                                   " script compile " + src + " -o " + fifo + "; wait)",
+                               game / "piped.err");
+  EXPECT_EQ(piped.exitCode, 0) << piped.err;
+  EXPECT_TRUE(ReadFileText(game / "piped") == compiled);
+  // So does /dev/stdout, a link to the pipe (the summary line follows).
+  RunResult stdoutPipe =
+      RunCommand("(" + Quote(VoktoolPath()) + " script compile " + src +
+                     " -o /dev/stdout | cat > " + Quote((game / "piped2").string()) + ")",
+                 game / "piped2.err");
+  EXPECT_EQ(stdoutPipe.exitCode, 0) << stdoutPipe.err;
+  EXPECT_TRUE(ReadFileText(game / "piped2").substr(0, compiled.size()) == compiled);
+
+  // A name as long as the file system takes still gets its temporary file.
+  const fs::path longName = game / (std::string(250, 'n') + ".chs");
+  ToolRun named = RunTool("script compile " + src + " -o " + Quote(longName.string()));
+  EXPECT_EQ(named.exitCode, 0) << named.err;
+  EXPECT_TRUE(ReadFileText(longName) == compiled);
+
+  // A directory is not a file to write.
+  fs::create_directories(game / "dir.chs");
+  ToolRun dir = RunTool("script compile " + src + " -o " + Quote((game / "dir.chs").string()));
+  EXPECT_EQ(dir.exitCode, 1);
+  EXPECT_NE(
+      dir.err.find("voktool: cannot write " + (game / "dir.chs").string() + ": Is a directory"),
+      std::string::npos)
+      << dir.err;
+}
+
 // text apply writes script.chs and, when a comment line is translated,
 // RUMO.INI into the output folder: never through a link or into a special
 // file planted there, and not one of them when the other is refused.
