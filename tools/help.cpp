@@ -120,6 +120,7 @@ constexpr HelpText kHelp[] = {
      "Writes a new script file with the translations of a PO file in place of the texts\n"
      "they translate; labels are re-pointed, untranslated and fuzzy entries keep the\n"
      "original text. A character that the code page lacks is reported with its PO line.\n"
+     "A link or a special file where it would write script.chs or RUMO.INI is refused.\n"
      "\n"
      "  -o FILE       the script file to write (required)\n"
      "  --key KEY     the script key\n"
