@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/profile.h"
 #include "platform/text.h"
+#include "printable.h"
 #include "resources/builtin.h"
 #include "script/script_compiler.h"
 #include "script/script_file.h"
@@ -32,9 +33,9 @@ struct Checker {
   void Report(const std::string& file, int line, const std::string& message) {
     ++problems;
     if (line > 0) {
-      std::printf("%s:%d: %s\n", file.c_str(), line, message.c_str());
+      std::printf("%s:%d: %s\n", file.c_str(), line, Printable(message).c_str());
     } else {
-      std::printf("%s: %s\n", file.c_str(), message.c_str());
+      std::printf("%s: %s\n", file.c_str(), Printable(message).c_str());
     }
   }
 };

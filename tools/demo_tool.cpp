@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "archive/bmp_write.h"
+#include "output_file.h"
 #include "platform/files.h"
 #include "platform/fonts.h"
 #include "tool_registry.h"
@@ -264,10 +265,9 @@ std::string WavBytes(int rate, int channels, double seconds, const std::vector<T
   return out;
 }
 
-bool WriteBytes(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-  return static_cast<bool>(out);
+// Reports its own failure.
+bool WriteBytes(const fs::path& path, std::string_view bytes) {
+  return WriteOutputFile(path.string(), bytes);
 }
 
 int Fail(const std::string& message) {
@@ -408,9 +408,11 @@ int BuildPictures(const fs::path& recipes, const fs::path& staging, const fs::pa
           open = false;
           fs::path dir = current.loose ? looseDir : staging;
           fs::path bmp = dir / (current.name + ".bmp");
-          if (!archive::WriteBmpFile(bmp.string(), current.bgr.data(), current.width,
-                                     current.height, current.width * 3)) {
-            return Fail("cannot write " + current.name + ".bmp");
+          const std::vector<uint8_t> bmpBytes = archive::MakeBmp(current.bgr.data(), current.width,
+                                                                 current.height, current.width * 3);
+          if (bmpBytes.empty()) return Fail(current.name + ": not a picture of positive size");
+          if (!WriteBytes(bmp, {reinterpret_cast<const char*>(bmpBytes.data()), bmpBytes.size()})) {
+            return 1;
           }
           if (!current.loose) return 0;
           // Loose pictures go beside the pack LZSS-coded, as name.gr.
@@ -466,9 +468,7 @@ int BuildSounds(const fs::path& recipes, const fs::path& out) {
           open = false;
           bool music = !name.empty() && (name[0] == 'B' || name[0] == 'b');
           fs::path dir = music ? out : out / "wave";
-          if (!WriteBytes(dir / name, WavBytes(rate, channels, seconds, tones))) {
-            return Fail("cannot write " + name);
-          }
+          if (!WriteBytes(dir / name, WavBytes(rate, channels, seconds, tones))) return 1;
           return 0;
         }
         return Fail(where + "bad line: " + op);
@@ -534,14 +534,13 @@ int DemoBuild(const std::vector<std::string>& args) {
     if (!joined.empty() && joined.back() != '\n') joined += '\n';
   }
   fs::path scriptSource = out / "script.txt";
-  if (!WriteBytes(scriptSource, joined)) return Fail("cannot write " + scriptSource.string());
+  if (!WriteBytes(scriptSource, joined)) return 1;
   if (int rc = RunTool("script", "compile",
                        {scriptSource.string(), "-o", (out / "script.chs").string()})) {
     return rc;
   }
-  if (!WriteBytes(out / "RUMO.INI", "[INST_DAT]\nINSTMODE=0\nEXEFILE=.\nTITLE=VOK Demo\n")) {
-    return Fail("cannot write RUMO.INI");
-  }
+  if (!WriteBytes(out / "RUMO.INI", "[INST_DAT]\nINSTMODE=0\nEXEFILE=.\nTITLE=VOK Demo\n"))
+    return 1;
   std::printf("demo game built in %s (play it with: vok %s)\n", out.string().c_str(),
               out.string().c_str());
   return 0;

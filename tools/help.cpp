@@ -42,6 +42,8 @@ constexpr HelpText kHelp[] = {
      "\n"
      "  -o OUTDIR     where to write the pack (default: the current directory)\n"
      "  --lzss        store each picture LZSS-coded as NAME.gr\n"
+     "  --jobs N      read and code N pictures at once (default: one a core); the pack\n"
+     "                is the same whatever N\n"
      "\n"
      "On a terminal a progress line counts the pictures.\n"
      "Exit codes: 0 packed, 1 a file error, 2 bad options.\n"},
@@ -118,6 +120,7 @@ constexpr HelpText kHelp[] = {
      "Writes a new script file with the translations of a PO file in place of the texts\n"
      "they translate; labels are re-pointed, untranslated and fuzzy entries keep the\n"
      "original text. A character that the code page lacks is reported with its PO line.\n"
+     "A link or a special file where it would write script.chs or RUMO.INI is refused.\n"
      "\n"
      "  -o FILE       the script file to write (required)\n"
      "  --key KEY     the script key\n"

@@ -5,6 +5,7 @@
 
 #include "archive/lzss.h"
 #include "archive/lzss_encode.h"
+#include "output_file.h"
 #include "platform/files.h"
 #include "progress.h"
 #include "tool_registry.h"
@@ -33,9 +34,8 @@ int Code(const std::vector<std::string>& args, bool encode) {
     out.resize(archive::LzssMaxDecodedSize(in.size()));
     out.resize(static_cast<size_t>(archive::DecodeLzss(out.data(), out.size(), bytes, in.size())));
   }
-  if (!platform::WriteWholeFile(
-          args[1], std::string_view(reinterpret_cast<const char*>(out.data()), out.size()))) {
-    std::fprintf(stderr, "voktool lzss %s: cannot write %s\n", verb, args[1].c_str());
+  if (!WriteOutputFile(args[1],
+                       std::string_view(reinterpret_cast<const char*>(out.data()), out.size()))) {
     return 1;
   }
   std::printf("%s: %zu bytes -> %s: %zu bytes\n", args[0].c_str(), in.size(), args[1].c_str(),

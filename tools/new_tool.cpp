@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "output_file.h"
 #include "platform/files.h"
 #include "tool_registry.h"
 
@@ -174,12 +175,15 @@ int New(const std::vector<std::string>& args) {
   // The pieces of the built-in screens and of the message window are the
   // demo's: its parts file is copied in, for the sheet to draw with "use".
   const fs::path parts = fs::path(DemoSourceDir()) / "pictures.d" / "00-parts.txt";
-  fs::copy_file(parts, source / "pictures.d" / "00-parts.txt", ec);
-  if (ec) return Fail("cannot copy " + parts.string() + ": " + ec.message());
-  if (!platform::WriteWholeFile((source / "script" / "00-game.txt").string(), kScript) ||
-      !platform::WriteWholeFile((source / "pictures.txt").string(), kPictures) ||
-      !platform::WriteWholeFile((source / "sounds.txt").string(), kSounds)) {
-    return Fail("cannot write the sources in " + source.string());
+  std::string partsText;
+  if (!platform::ReadWholeFile(parts.string(), partsText)) {
+    return Fail("cannot copy " + parts.string() + ": it cannot be read");
+  }
+  if (!WriteOutputFile((source / "pictures.d" / "00-parts.txt").string(), partsText) ||
+      !WriteOutputFile((source / "script" / "00-game.txt").string(), kScript) ||
+      !WriteOutputFile((source / "pictures.txt").string(), kPictures) ||
+      !WriteOutputFile((source / "sounds.txt").string(), kSounds)) {
+    return 1;
   }
   for (const ToolCommand& c : Commands()) {
     if (c.group != "demo" || c.verb != "build") continue;
@@ -188,9 +192,9 @@ int New(const std::vector<std::string>& args) {
     // one copy at a time.
     std::string title = fs::absolute(dir, ec).lexically_normal().filename().string();
     if (title.empty()) title = "New game";
-    if (!platform::WriteWholeFile((dir / "RUMO.INI").string(),
-                                  "[INST_DAT]\nINSTMODE=0\nEXEFILE=.\nTITLE=" + title + "\n")) {
-      return Fail("cannot write RUMO.INI");
+    if (!WriteOutputFile((dir / "RUMO.INI").string(),
+                         "[INST_DAT]\nINSTMODE=0\nEXEFILE=.\nTITLE=" + title + "\n")) {
+      return 1;
     }
     std::printf("a new game in %s: play it with 'vok %s'; its sources are in %s\n",
                 dir.string().c_str(), dir.string().c_str(), source.string().c_str());

@@ -1,15 +1,21 @@
 // voktool pack build|list|extract: the pack archive (index.idx + pack.dat).
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "archive/image.h"
 #include "archive/lzss_encode.h"
 #include "archive/pack.h"
+#include "output_file.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "printable.h"
@@ -63,60 +69,7 @@ std::string BitmapProblem(const std::string& data) {
   return "";
 }
 
-bool WriteBytes(const fs::path& path, std::string_view bytes) {
-  return platform::WriteWholeFile(path.string(), bytes);
-}
-
 // --- build ------------------------------------------------------------------
-
-// pack.dat as it is built: written picture by picture to a file beside
-// the pack, which becomes pack.dat only when the whole pack is good, so
-// that a pack of thousands of pictures never lies in memory at once and a
-// failed build leaves the old pack as it was.
-class PackDataWriter {
- public:
-  explicit PackDataWriter(const fs::path& outDir)
-      : final_(outDir / archive::kPackDataFile), part_(outDir / "pack.dat.partial") {}
-  PackDataWriter(const PackDataWriter&) = delete;
-  PackDataWriter& operator=(const PackDataWriter&) = delete;
-  ~PackDataWriter() { Discard(); }
-
-  bool Open() {
-    file_ = std::fopen(part_.string().c_str(), "wb");
-    return file_ != nullptr;
-  }
-  uint64_t Size() const { return size_; }
-  bool Append(std::string_view bytes) {
-    if (!file_ || std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) return false;
-    size_ += bytes.size();
-    return true;
-  }
-  // Puts the data in place of pack.dat.
-  bool Commit() {
-    if (!file_) return false;
-    const bool closed = std::fclose(file_) == 0;
-    file_ = nullptr;
-    std::error_code ec;
-    if (closed) fs::rename(part_, final_, ec);
-    if (!closed || ec) {
-      fs::remove(part_, ec);
-      return false;
-    }
-    return true;
-  }
-  void Discard() {
-    if (!file_) return;
-    std::fclose(file_);
-    file_ = nullptr;
-    std::error_code ec;
-    fs::remove(part_, ec);
-  }
-
- private:
-  fs::path final_, part_;
-  std::FILE* file_ = nullptr;
-  uint64_t size_ = 0;
-};
 
 // The pictures of DIR that go into a pack, sorted; false when the
 // directory cannot be read.
@@ -140,52 +93,85 @@ std::string EntryNameFor(const std::string& file, bool lzss,
   const std::string stem = file.substr(0, file.size() - 4);
   if (!platform::FromUtf8(platform::CodePage::Cp936, lzss ? stem + ".gr" : file, entryName)) {
     std::fprintf(stderr, "voktool pack build: %s: the name has characters outside code page 936\n",
-                 file.c_str());
+                 Printable(file).c_str());
     return "";
   }
   if (entryName.size() > kMaxNameBytes) {
     std::fprintf(stderr, "voktool pack build: %s: the name is longer than %zu bytes\n",
-                 file.c_str(), kMaxNameBytes);
+                 Printable(file).c_str(), kMaxNameBytes);
     return "";
   }
   if (!seen.insert(Lower(entryName)).second) {
     std::fprintf(stderr,
                  "voktool pack build: %s: another picture has the same name but for letter "
                  "case\n",
-                 file.c_str());
+                 Printable(file).c_str());
     return "";
   }
   return entryName;
 }
 
-// The bytes that the pack stores for the picture file `path`, or false
-// (reported) when it cannot be read or shown.
-bool PictureContent(const fs::path& path, const std::string& file, bool lzss,
-                    std::string& content) {
-  if (!platform::ReadWholeFile(path.string(), content)) {
-    std::fprintf(stderr, "voktool pack build: cannot read %s\n", file.c_str());
-    return false;
+// What the pack stores for one picture file, or why it cannot.
+struct PictureBytes {
+  std::string content;
+  std::string problem;  // "" when the content is good
+};
+
+// Reads, checks and (with `lzss`) codes the picture file `path`. It runs
+// on several pictures at once, so it only describes a problem; the caller
+// reports them in the pictures' order.
+PictureBytes PictureContent(const fs::path& path, const std::string& file, bool lzss) {
+  PictureBytes p;
+  if (!platform::ReadWholeFile(path.string(), p.content)) {
+    p.problem = "cannot read " + Printable(file);
+  } else if (const std::string problem = BitmapProblem(p.content); !problem.empty()) {
+    p.problem = Printable(file) + ": " + problem;
+  } else if (lzss) {
+    p.content = std::string(AsText(
+        archive::EncodeLzss(reinterpret_cast<const uint8_t*>(p.content.data()), p.content.size())));
   }
-  if (const std::string problem = BitmapProblem(content); !problem.empty()) {
-    std::fprintf(stderr, "voktool pack build: %s: %s\n", file.c_str(), problem.c_str());
-    return false;
-  }
-  if (lzss) {
-    content = std::string(AsText(
-        archive::EncodeLzss(reinterpret_cast<const uint8_t*>(content.data()), content.size())));
-  }
-  return true;
+  if (!p.problem.empty()) p.content.clear();
+  return p;
+}
+
+// Prepares the pictures `files[first, first + out.size())` into `out`, on
+// up to `jobs` threads. Each result depends only on its own file, so the
+// pack is the same whatever the number of threads.
+void PrepareBatch(const std::string& dir, const std::vector<std::string>& files, size_t first,
+                  bool lzss, unsigned jobs, std::vector<PictureBytes>& out) {
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t k; (k = next.fetch_add(1)) < out.size();) {
+      out[k] = PictureContent(fs::path(dir) / files[first + k], files[first + k], lzss);
+    }
+  };
+  const unsigned helpers = static_cast<unsigned>(std::min<size_t>(jobs, out.size())) - 1;
+  std::vector<std::thread> threads;
+  threads.reserve(helpers);
+  for (unsigned t = 0; t < helpers; ++t) threads.emplace_back(work);
+  work();
+  for (std::thread& t : threads) t.join();
+}
+
+// The number of threads "--jobs N" asks for, or 0 when N is not one.
+unsigned ParseJobs(const std::string& text) {
+  char* end = nullptr;
+  const long n = std::strtol(text.c_str(), &end, 10);
+  return end && *end == '\0' && n >= 1 && n <= 1024 ? static_cast<unsigned>(n) : 0;
 }
 
 int Build(const std::vector<std::string>& args) {
   std::string dir;
   std::string outDir = ".";
   bool lzss = false;
+  unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--lzss") {
       lzss = true;
     } else if (args[i] == "-o" && i + 1 < args.size()) {
       outDir = args[++i];
+    } else if (args[i] == "--jobs" && i + 1 < args.size() && ParseJobs(args[i + 1]) > 0) {
+      jobs = ParseJobs(args[++i]);
     } else if (dir.empty() && !args[i].empty() && args[i][0] != '-') {
       dir = args[i];
     } else {
@@ -194,7 +180,7 @@ int Build(const std::vector<std::string>& args) {
     }
   }
   if (dir.empty()) {
-    std::fprintf(stderr, "usage: voktool pack build DIR [-o OUTDIR] [--lzss]\n");
+    std::fprintf(stderr, "usage: voktool pack build DIR [-o OUTDIR] [--lzss] [--jobs N]\n");
     return 2;
   }
   std::vector<std::string> files;
@@ -211,14 +197,13 @@ int Build(const std::vector<std::string>& args) {
   std::error_code ec;
   const bool outDirExisted = fs::exists(outDir, ec);
   fs::create_directories(outDir, ec);
-  PackDataWriter data(outDir);
-  auto cannotWrite = [&] {
-    std::fprintf(stderr, "voktool pack build: cannot write the pack in %s\n", outDir.c_str());
-    return 1;
-  };
-  // An output that cannot be written is reported after the pictures'
-  // own problems, which the checks below still find.
-  const bool writable = data.Open();
+  // pack.dat is written picture by picture beside the old pack, so that a
+  // pack of thousands of pictures never lies in memory at once, and takes
+  // the old one's place only when the whole pack is good.
+  OutputFile data;
+  // An output that cannot be written does not stop the checks below, which
+  // still report every problem of the pictures.
+  const bool writable = data.Begin((fs::path(outDir) / archive::kPackDataFile).string());
   // A failed build leaves no directory of its own behind.
   auto failed = [&] {
     data.Discard();
@@ -233,42 +218,51 @@ int Build(const std::vector<std::string>& args) {
   int errors = 0;
   uint64_t dataBytes = 0;  // of the good pictures so far, written or not
   Progress progress("pack build", files.size());
-  for (const std::string& file : files) {
-    progress.Update(static_cast<size_t>(&file - files.data()) + 1);
-    const std::string entryName = EntryNameFor(file, lzss, seen);
-    std::string content;
-    if (entryName.empty() || !PictureContent(fs::path(dir) / file, file, lzss, content)) {
-      ++errors;
-      continue;
-    }
-    if (dataBytes + content.size() > 0xFFFFFFFFu) {
-      std::fprintf(stderr, "voktool pack build: pack.dat would pass 4 GiB\n");
-      return failed();
-    }
-    archive::PackEntry entry{};
-    std::memcpy(entry.name, entryName.data(), entryName.size());
-    entry.offset = static_cast<uint32_t>(dataBytes);
-    entry.size = static_cast<uint32_t>(content.size());
-    dataBytes += content.size();
-    index.push_back(entry);
-    // After an error nothing more is written; the checks go on to report
-    // every problem.
-    if (writable && !errors && !data.Append(content)) {
-      failed();
-      return cannotWrite();
+  // A few pictures for each thread at a time: enough to keep them busy,
+  // few enough that memory stays small.
+  const size_t batchSize = size_t{jobs} * 4;
+  std::vector<PictureBytes> batch;
+  for (size_t first = 0; first < files.size(); first += batch.size()) {
+    batch.assign(std::min(batchSize, files.size() - first), {});
+    PrepareBatch(dir, files, first, lzss, jobs, batch);
+    for (size_t k = 0; k < batch.size(); ++k) {
+      const std::string& file = files[first + k];
+      progress.Update(first + k + 1);
+      const std::string entryName = EntryNameFor(file, lzss, seen);
+      if (entryName.empty()) {
+        ++errors;
+        continue;
+      }
+      const PictureBytes& picture = batch[k];
+      if (!picture.problem.empty()) {
+        std::fprintf(stderr, "voktool pack build: %s\n", picture.problem.c_str());
+        ++errors;
+        continue;
+      }
+      if (dataBytes + picture.content.size() > 0xFFFFFFFFu) {
+        std::fprintf(stderr, "voktool pack build: pack.dat would pass 4 GiB\n");
+        return failed();
+      }
+      archive::PackEntry entry{};
+      std::memcpy(entry.name, entryName.data(), entryName.size());
+      entry.offset = static_cast<uint32_t>(dataBytes);
+      entry.size = static_cast<uint32_t>(picture.content.size());
+      dataBytes += picture.content.size();
+      index.push_back(entry);
+      // After an error nothing more is written; the checks go on to report
+      // every problem.
+      if (writable && !errors && !data.Write(picture.content)) return failed();
     }
   }
   progress.Finish();
-  if (errors) return failed();
-  if (!writable) {
-    failed();
-    return cannotWrite();
-  }
+  if (errors || !writable) return failed();
   const std::string_view indexBytes(reinterpret_cast<const char*>(index.data()),
                                     index.size() * sizeof(archive::PackEntry));
-  if (!WriteBytes(fs::path(outDir) / archive::kPackIndexFile, indexBytes) || !data.Commit()) {
-    failed();
-    return cannotWrite();
+  // Both files are whole on the disk before either replaces the old pack.
+  OutputFile indexFile;
+  if (!indexFile.Begin((fs::path(outDir) / archive::kPackIndexFile).string()) ||
+      !indexFile.Write(indexBytes) || !data.Commit() || !indexFile.Commit()) {
+    return failed();
   }
   std::printf("%zu pictures, %llu bytes of data, in %s\n", index.size(),
               static_cast<unsigned long long>(dataBytes), outDir.c_str());
@@ -277,24 +271,37 @@ int Build(const std::vector<std::string>& args) {
 
 // --- reading a pack ---------------------------------------------------------
 
+// A pack as the tools read it: the index whole (it is small), pack.dat
+// only by its size until a record's bytes are wanted, so that a pack of
+// gigabytes costs no more memory than its largest picture.
 struct Pack {
   std::vector<archive::PackEntry> records;
-  std::string data;
+  std::string dataPath;
+  uint64_t dataSize = 0;
 };
 
-// Reads PACKDIR/index.idx (the records that the runtime sees) and pack.dat.
+// Reads PACKDIR/index.idx (the records that the runtime sees) and the size
+// of pack.dat.
 bool ReadPack(const std::string& dir, const char* verb, Pack& pack) {
-  std::string index;
   const std::string indexPath =
       platform::ResolveExisting((fs::path(dir) / archive::kPackIndexFile).string());
-  const std::string dataPath =
-      platform::ResolveExisting((fs::path(dir) / archive::kPackDataFile).string());
-  if (indexPath.empty() || !platform::ReadWholeFile(indexPath, index)) {
+  pack.dataPath = platform::ResolveExisting((fs::path(dir) / archive::kPackDataFile).string());
+  // One byte more than the runtime reads, to tell that there is more.
+  std::string index(archive::kPackIndexBytes + 1, '\0');
+  std::ifstream indexIn;
+  if (!indexPath.empty()) indexIn.open(indexPath, std::ios::binary);
+  if (!indexIn.is_open() || !indexIn) {
     std::fprintf(stderr, "voktool pack %s: cannot read %s in %s\n", verb, archive::kPackIndexFile,
                  dir.c_str());
     return false;
   }
-  if (dataPath.empty() || !platform::ReadWholeFile(dataPath, pack.data)) {
+  indexIn.read(index.data(), static_cast<std::streamsize>(index.size()));
+  index.resize(static_cast<size_t>(indexIn.gcount()));
+  std::error_code ec;
+  std::ifstream dataIn;
+  if (!pack.dataPath.empty()) dataIn.open(pack.dataPath, std::ios::binary);
+  if (dataIn.is_open()) pack.dataSize = fs::file_size(pack.dataPath, ec);
+  if (!dataIn.is_open() || ec) {
     std::fprintf(stderr, "voktool pack %s: cannot read %s in %s\n", verb, archive::kPackDataFile,
                  dir.c_str());
     return false;
@@ -317,7 +324,7 @@ bool ReadPack(const std::string& dir, const char* verb, Pack& pack) {
 }
 
 bool InsideData(const Pack& pack, const archive::PackEntry& e) {
-  return uint64_t{e.offset} + e.size <= pack.data.size();
+  return uint64_t{e.offset} + e.size <= pack.dataSize;
 }
 
 int List(const std::vector<std::string>& args) {
@@ -373,11 +380,14 @@ int Extract(const std::vector<std::string>& args) {
   if (!ReadPack(dir, "extract", pack)) return 1;
 
   // The first record of each name (letter case aside), as the runtime finds it.
+  std::unordered_map<std::string, int> firstOf;
+  firstOf.reserve(pack.records.size());
+  for (size_t i = 0; i < pack.records.size(); ++i) {
+    firstOf.emplace(Lower(archive::EntryName(pack.records[i])), static_cast<int>(i));
+  }
   auto find = [&](const std::string& lowered) -> int {
-    for (size_t i = 0; i < pack.records.size(); ++i) {
-      if (Lower(archive::EntryName(pack.records[i])) == lowered) return static_cast<int>(i);
-    }
-    return -1;
+    const auto it = firstOf.find(lowered);
+    return it == firstOf.end() ? -1 : it->second;
   };
   std::vector<int> chosen;
   int errors = 0;
@@ -399,7 +409,8 @@ int Extract(const std::vector<std::string>& args) {
         }
       }
       if (at < 0) {
-        std::fprintf(stderr, "voktool pack extract: %s is not in the pack\n", utf8.c_str());
+        std::fprintf(stderr, "voktool pack extract: %s is not in the pack\n",
+                     Printable(utf8).c_str());
         ++errors;
       } else {
         chosen.push_back(at);
@@ -408,6 +419,8 @@ int Extract(const std::vector<std::string>& args) {
   }
   std::error_code ec;
   fs::create_directories(outDir, ec);
+  std::ifstream data(pack.dataPath, std::ios::binary);
+  std::string bytes;
   int written = 0;
   for (int i : chosen) {
     const archive::PackEntry& e = pack.records[i];
@@ -424,16 +437,18 @@ int Extract(const std::vector<std::string>& args) {
       ++errors;
       continue;
     }
+    // One record in memory at a time.
+    bytes.resize(e.size);
+    data.clear();
+    if (!data.seekg(static_cast<std::streamoff>(e.offset)) ||
+        !data.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
+      std::fprintf(stderr, "voktool pack extract: cannot read %s from pack.dat\n",
+                   Printable(name).c_str());
+      ++errors;
+      continue;
+    }
     // Never through a link or another name already in the output directory.
-    const std::string path = (fs::path(outDir) / name).string();
-    const platform::OwnFileResult w =
-        platform::WriteOwnFile(path, std::string_view(pack.data).substr(e.offset, e.size));
-    if (w != platform::OwnFileResult::Written) {
-      std::fprintf(stderr,
-                   w == platform::OwnFileResult::Refused
-                       ? "voktool pack extract: refused %s: a link or special file is there\n"
-                       : "voktool pack extract: cannot write %s\n",
-                   Printable(path).c_str());
+    if (!WriteOutputFile((fs::path(outDir) / name).string(), bytes, ReplaceRule::OwnFileOnly)) {
       ++errors;
       continue;
     }
@@ -444,8 +459,8 @@ int Extract(const std::vector<std::string>& args) {
 }
 
 const ToolRegistrar kBuild({"pack", "build",
-                            "pack build DIR [-o OUTDIR] [--lzss]  index.idx + pack.dat from the "
-                            ".bmp files of DIR",
+                            "pack build DIR [-o OUTDIR] [--lzss] [--jobs N]  index.idx + pack.dat "
+                            "from the .bmp files of DIR",
                             Build});
 const ToolRegistrar kList({"pack", "list", "pack list PACKDIR      the records of a pack", List});
 const ToolRegistrar kExtract({"pack", "extract",

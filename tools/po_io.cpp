@@ -2,6 +2,7 @@
 
 #include <gettext-po.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -11,6 +12,10 @@ namespace {
 // The library reports through callbacks; they collect the text here. A
 // fatal error must not return to the library.
 std::string* gErrors = nullptr;
+// The file being written: a fatal error while writing says which and why,
+// and leaves no temporary file behind.
+OutputFile* gWriting = nullptr;
+int gWriteError = 0;
 
 void Collect(int severity, const char* file, size_t line, const char* text) {
   std::string m;
@@ -20,7 +25,11 @@ void Collect(int severity, const char* file, size_t line, const char* text) {
   m += text ? text : "";
   if (!m.empty() && m.back() != '\n') m += '\n';
   if (severity == PO_SEVERITY_FATAL_ERROR) {
-    std::fputs(m.c_str(), stderr);
+    if (gWriting) {
+      gWriting->LibraryWriteFailed(gWriteError ? gWriteError : errno);
+    } else {
+      std::fputs(m.c_str(), stderr);
+    }
     std::exit(1);
   }
   if (gErrors && severity != PO_SEVERITY_WARNING) *gErrors += m;
@@ -47,10 +56,25 @@ constexpr char kHeader[] =
     "Content-Type: text/plain; charset=UTF-8\n"
     "Content-Transfer-Encoding: 8bit\n";
 
+// The entries read back from a file are those written (the reader leaves
+// out an entry with an empty msgid, as it does the header).
+bool SameEntries(const std::vector<PoEntry>& read, const std::vector<PoEntry>& written) {
+  size_t at = 0;
+  for (const PoEntry& w : written) {
+    if (w.id.empty()) continue;
+    if (at == read.size()) return false;
+    const PoEntry& r = read[at++];
+    if (r.context != w.context || r.id != w.id || r.str != w.str || r.fuzzy != w.fuzzy) {
+      return false;
+    }
+  }
+  return at == read.size();
+}
+
 }  // namespace
 
-bool WritePoFile(const std::string& path, const std::vector<PoEntry>& entries, std::string& error) {
-  error.clear();
+bool WritePoFile(OutputFile& out, const std::vector<PoEntry>& entries) {
+  std::string error;
   gErrors = &error;
   po_file_t file = po_file_create();
   po_message_iterator_t it = po_message_iterator(file, nullptr);
@@ -71,11 +95,20 @@ bool WritePoFile(const std::string& path, const std::vector<PoEntry>& entries, s
     po_message_insert(it, m);
   }
   po_message_iterator_free(it);
-  const bool ok = po_file_write(file, path.c_str(), &kHandler) != nullptr && error.empty();
+  gWriting = &out;
+  gWriteError = 0;
+  errno = 0;
+  bool ok = po_file_write(file, out.TemporaryPath().c_str(), &kHandler) != nullptr && error.empty();
+  gWriteError = errno;
   po_file_free(file);
   gErrors = nullptr;
-  if (!ok && error.empty()) error = "cannot write " + path + "\n";
-  return ok;
+  // The library does not always notice a write that failed (a full disk):
+  // the file must read back as what was written.
+  std::vector<PoEntry> back;
+  std::string readError;
+  ok = ok && ReadPoFile(out.TemporaryPath(), back, readError) && SameEntries(back, entries);
+  gWriting = nullptr;
+  return ok || out.LibraryWriteFailed(gWriteError);
 }
 
 bool ReadPoFile(const std::string& path, std::vector<PoEntry>& entries, std::string& error) {

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "output_file.h"
+
 namespace vok::tool {
 
 struct PoEntry {
@@ -18,9 +20,9 @@ struct PoEntry {
   bool fuzzy = false;
 };
 
-// Writes the entries after a header entry in UTF-8. False, with `error`
-// set, when the file cannot be written.
-bool WritePoFile(const std::string& path, const std::vector<PoEntry>& entries, std::string& error);
+// Writes the entries after a header entry in UTF-8 into `out` (begun, not
+// yet committed). False, reported, when the file cannot be written.
+bool WritePoFile(OutputFile& out, const std::vector<PoEntry>& entries);
 
 // Reads every entry but the header and the obsolete ones. False, with the
 // parser's messages in `error` ("FILE:LINE: ..."), when the file cannot be

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "output_file.h"
 #include "platform/files.h"
+#include "printable.h"
 #include "resources/builtin.h"
 #include "script/script_compiler.h"
 #include "script/script_file.h"
@@ -52,9 +54,9 @@ bool ParseOptions(const std::vector<std::string>& args, const char* verb, Option
 void Print(const std::string& file, const char* kind, const script::CompileMessage& m) {
   if (m.line > 0) {
     std::fprintf(stderr, "%s:%d:%d: %s: %s\n", file.c_str(), m.line, m.column, kind,
-                 m.text.c_str());
+                 Printable(m.text).c_str());
   } else {
-    std::fprintf(stderr, "%s: %s: %s\n", file.c_str(), kind, m.text.c_str());
+    std::fprintf(stderr, "%s: %s: %s\n", file.c_str(), kind, Printable(m.text).c_str());
   }
 }
 
@@ -72,11 +74,14 @@ int Compile(const std::vector<std::string>& args) {
   for (const auto& e : r.errors) Print(o.input, "error", e);
   if (!r.Ok()) return 1;
   std::string file;
-  if (!script::BuildScriptFile(r.labels, r.text, o.key, file) ||
-      !platform::WriteWholeFile(o.output, file)) {
-    std::fprintf(stderr, "voktool script compile: cannot write %s\n", o.output.c_str());
+  if (!script::BuildScriptFile(r.labels, r.text, o.key, file)) {
+    std::fprintf(stderr,
+                 "voktool script compile: more than 2,000,000 bytes of text or 10,000 labels "
+                 "for %s\n",
+                 o.output.c_str());
     return 1;
   }
+  if (!WriteOutputFile(o.output, file)) return 1;
   std::printf("%s: %zu labels, %zu bytes of script text\n", o.output.c_str(), r.labels.size(),
               r.text.size());
   return 0;
@@ -115,10 +120,7 @@ int Decompile(const std::vector<std::string>& args) {
   for (const auto& w : r.warnings) Print(o.output, "warning", w);
   for (const auto& e : r.errors) Print(o.output, "error", e);
   if (!r.Ok()) return 1;
-  if (!platform::WriteWholeFile(o.output, r.source)) {
-    std::fprintf(stderr, "voktool script decompile: cannot write %s\n", o.output.c_str());
-    return 1;
-  }
+  if (!WriteOutputFile(o.output, r.source)) return 1;
   std::printf("%s: %zu labels, %zu bytes of source\n", o.output.c_str(), labels.size(),
               r.source.size());
   return 0;

@@ -1,12 +1,14 @@
 // voktool sheet layout: where the built-in screens cut their pieces from the
 // parts sheet, drawn as one labelled 1,280x960 picture per screen and
 // printed as the manual's tables, from the rectangles the screens use.
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "output_file.h"
 #include "platform/fonts.h"
 #include "platform/image_io.h"
 #include "screens/sheet_layout.h"
@@ -37,7 +39,14 @@ class Picture {
   }
   void Put(int x, int y, Rgb c) { Blend(x, y, c, 64); }
   bool Write(const std::string& path) const {
-    return platform::WritePng(path, bgr_.data(), kSheetWidth, kSheetHeight, kSheetWidth * 3);
+    OutputFile out;
+    if (!out.Begin(path)) return false;
+    errno = 0;
+    if (!platform::WritePng(out.TemporaryPath(), bgr_.data(), kSheetWidth, kSheetHeight,
+                            kSheetWidth * 3)) {
+      return out.LibraryWriteFailed(errno);
+    }
+    return out.Commit();
   }
 
  private:
@@ -171,10 +180,7 @@ int Layout(const std::vector<std::string>& args) {
   fs::create_directories(outDir, ec);
   for (const ScreenLayout& layout : screens::sheet::kScreenLayouts) {
     const std::string path = (fs::path(outDir) / (std::string(layout.file) + ".png")).string();
-    if (!DrawLayout(layout, *font, path)) {
-      std::fprintf(stderr, "voktool sheet layout: cannot write %s\n", path.c_str());
-      return 1;
-    }
+    if (!DrawLayout(layout, *font, path)) return 1;
     std::printf("%s: %zu pieces\n", path.c_str(), layout.pieces.size());
   }
   return 0;

@@ -12,10 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "output_file.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 #include "platform/text.h"
 #include "po_io.h"
+#include "printable.h"
 #include "progress.h"
 #include "resources/builtin.h"
 #include "resources/comment_lines.h"
@@ -148,7 +150,7 @@ int ReadScriptSource(const char* verb, Input& in, std::string& source,
   script::DecompileResult d = script::DecompileScript(text, labels);
   if (!d.Ok()) {
     std::fprintf(stderr, "%s: %s (is the key right?)\n", in.script.c_str(),
-                 d.errors[0].text.c_str());
+                 Printable(d.errors[0].text).c_str());
     return 1;
   }
   source = std::move(d.source);
@@ -184,11 +186,9 @@ int Extract(const std::vector<std::string>& args) {
     e.extractedComment = "A line the Reversi opponent says, at most 99 bytes in code page 936";
     entries.push_back(std::move(e));
   }
-  std::string error;
-  if (!WritePoFile(in.output, entries, error)) {
-    std::fprintf(stderr, "voktool text extract: %s", error.c_str());
-    return 1;
-  }
+  OutputFile pot;
+  if (!pot.Begin(in.output)) return 1;
+  if (!WritePoFile(pot, entries) || !pot.Commit()) return 1;
   std::printf("%s: %zu texts of the script, %zu of the settings\n", in.output.c_str(),
               scriptEntries, entries.size() - scriptEntries);
   return 0;
@@ -337,7 +337,7 @@ int Apply(const std::vector<std::string>& args) {
     if (message && in.fullwidth) script::ScanMessageText(e.str, &translation);
     if (std::string c = MissingCharacter(translation); !c.empty()) {
       std::fprintf(stderr, "%serror: the character '%s' has no encoding in code page 936\n",
-                   where.c_str(), c.c_str());
+                   where.c_str(), Printable(c).c_str());
       ++errors;
       continue;
     }
@@ -351,9 +351,9 @@ int Apply(const std::vector<std::string>& args) {
     if (message && !in.fullwidth) {
       if (size_t at = script::ScanMessageText(translation); at != std::string::npos) {
         std::fprintf(stderr,
-                     "%swarning: the single-byte character '%c' is read together with the byte "
+                     "%swarning: the single-byte character '%s' is read together with the byte "
                      "after it as one character; use full-width characters or --fullwidth\n",
-                     where.c_str(), translation[at]);
+                     where.c_str(), Printable(translation.substr(at, 1)).c_str());
       }
     }
     if (t.command == "CPL" && translation.find('\n') != std::string::npos) {
@@ -385,7 +385,7 @@ int Apply(const std::vector<std::string>& args) {
     std::string bytes;
     if (std::string c = MissingCharacter(value); !c.empty()) {
       std::fprintf(stderr, "%serror: the character '%s' has no encoding in code page 936\n",
-                   where.c_str(), c.c_str());
+                   where.c_str(), Printable(c).c_str());
       ++errors;
       continue;
     }
@@ -410,7 +410,8 @@ int Apply(const std::vector<std::string>& args) {
   script::CompileResult r = script::CompileScript(out);
   if (!r.Ok()) {
     std::fprintf(stderr, "%s: the translated script does not compile: %d:%d: %s\n",
-                 in.output.c_str(), r.errors[0].line, r.errors[0].column, r.errors[0].text.c_str());
+                 in.output.c_str(), r.errors[0].line, r.errors[0].column,
+                 Printable(r.errors[0].text).c_str());
     return 1;
   }
   std::string file;
@@ -424,17 +425,21 @@ int Apply(const std::vector<std::string>& args) {
                  ini.c_str());
     return 1;
   }
-  if (!parent.empty()) fs::create_directories(parent, ec);
-  if (!script::BuildScriptFile(r.labels, r.text, in.key, file) ||
-      !platform::WriteWholeFile(in.output, file)) {
-    std::fprintf(stderr, "voktool text apply: cannot write %s\n", in.output.c_str());
+  if (!script::BuildScriptFile(r.labels, r.text, in.key, file)) {
+    std::fprintf(stderr,
+                 "voktool text apply: more than 2,000,000 bytes of text or 10,000 labels for %s\n",
+                 in.output.c_str());
     return 1;
   }
-  if (iniChanged) {
-    if (!platform::WriteWholeFile(iniOut, iniText)) {
-      std::fprintf(stderr, "voktool text apply: cannot write %s\n", iniOut.c_str());
-      return 1;
-    }
+  if (!parent.empty()) fs::create_directories(parent, ec);
+  // Both files are on the disk before either replaces an old one; a link
+  // or a special file at either name is left alone.
+  OutputFile scriptOut, iniFile;
+  if (!scriptOut.Begin(in.output, ReplaceRule::OwnFileOnly) || !scriptOut.Write(file) ||
+      (iniChanged &&
+       (!iniFile.Begin(iniOut, ReplaceRule::OwnFileOnly) || !iniFile.Write(iniText))) ||
+      !scriptOut.Commit() || (iniChanged && !iniFile.Commit())) {
+    return 1;
   }
   std::printf("%s: %zu of %zu texts translated", in.output.c_str(), translatedScript, texts.size());
   if (stale > 0) std::printf(", %zu entries no longer match", stale);

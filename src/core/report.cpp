@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "core/printable.h"
 #include "platform/dialogs.h"
 #include "platform/text.h"
 
@@ -36,6 +37,12 @@ Repeats& Rep() {
   return r;
 }
 
+// A report names pictures, sounds and labels from the game's data: their
+// control characters go out as escapes, never to the terminal itself.
+std::string TerminalLine(std::string_view text) {
+  return Printable(platform::OneLine(text), BadUtf8::Keep);
+}
+
 // With the mutex held.
 void WriteDropped(Repeats& r) {
   if (r.dropped == 0) return;
@@ -59,9 +66,9 @@ void ReportError(std::string_view utf8Text) {
       r.inARow = 1;
     }
     if (r.inARow <= kMaxLinesInARow) {
-      std::string line = "report: " + platform::OneLine(utf8Text) + "\n";
+      std::string line = "report: " + TerminalLine(utf8Text) + "\n";
       std::string english = platform::MessageGloss(utf8Text);
-      if (!english.empty()) line += "  (en) " + platform::OneLine(english) + "\n";
+      if (!english.empty()) line += "  (en) " + TerminalLine(english) + "\n";
       std::fwrite(line.data(), 1, line.size(), stderr);
       std::fflush(stderr);
     } else {

@@ -130,6 +130,52 @@ TEST_F(ToolTest, FailedBuildKeepsTheOldPackAndLeavesNothingBehind) {
       << out_;
 }
 
+// Pictures are read and coded on several threads at once: the pack, and
+// the messages about bad pictures, are the same on any number of them.
+TEST_F(ToolTest, BuildGivesTheSameBytesAndMessagesOnAnyNumberOfThreads) {
+  fs::create_directories(dir_ / "many");
+  for (int i = 0; i < 37; ++i) {
+    Picture p(40 + i * 7, 30 + i, {static_cast<uint8_t>(i * 5), 90, static_cast<uint8_t>(255 - i)});
+    for (int x = 0; x < p.width; x += 3) p.Set(x, i % p.height, {1, 2, static_cast<uint8_t>(x)});
+    WriteFile(dir_ / "many" / ("p" + std::to_string(100 + i) + ".bmp"), Str(p.Bmp()));
+  }
+  for (const char* flag : {"", " --lzss"}) {
+    SCOPED_TRACE(flag);
+    std::string index, data;
+    for (const char* jobs : {"1", "2", "5", "16"}) {
+      SCOPED_TRACE(jobs);
+      const std::string out = std::string("out") + jobs;
+      ASSERT_EQ(Tool("pack build many -o " + out + flag + " --jobs " + jobs), 0) << err_;
+      if (index.empty()) {
+        index = Read(dir_ / out / "index.idx");
+        data = Read(dir_ / out / "pack.dat");
+        ASSERT_EQ(index.size(), 37 * sizeof(PackEntry));
+        continue;
+      }
+      EXPECT_TRUE(Read(dir_ / out / "index.idx") == index);
+      EXPECT_TRUE(Read(dir_ / out / "pack.dat") == data);
+    }
+  }
+  // Problems far apart in the list, in batches of their own or not.
+  WriteFile(dir_ / "many" / "p105.bmp", "BM too short");
+  WriteFile(dir_ / "many" / "P130.bmp", Str(Picture(2, 2).Bmp()));
+  std::string messages;
+  for (const char* jobs : {"1", "3", "16"}) {
+    SCOPED_TRACE(jobs);
+    EXPECT_EQ(Tool("pack build many -o bad --lzss --jobs " + std::string(jobs)), 1);
+    if (messages.empty()) {
+      messages = err_;
+      EXPECT_LT(messages.find("p105.bmp: shorter than a bitmap header"),
+                messages.find("p130.bmp: another picture has the same name"))
+          << messages;
+    }
+    EXPECT_EQ(err_, messages);
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "bad"));
+  EXPECT_EQ(Tool("pack build many --jobs 0"), 2);
+  EXPECT_EQ(Tool("pack build many --jobs x"), 2);
+}
+
 TEST_F(ToolTest, BadInputFailsClearly) {
   fs::create_directories(dir_ / "bad");
   WriteFile(dir_ / "bad" / "flat.bmp", "BM too short");

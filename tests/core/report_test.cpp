@@ -81,4 +81,30 @@ TEST_F(Report, TextsThatAlternateAreNeverCut) {
   EXPECT_EQ(Reports().boxes, 30);
 }
 
+// Names in reports come from game data: control characters go to the
+// terminal as escapes, the rest of the line exactly as before.
+TEST_F(Report, ControlCharactersAreWrittenAsEscapes) {
+  const struct {
+    const char* text;
+    const char* line;
+  } cases[] = {
+      {"no picture bg01 in 背景", "report: no picture bg01 in 背景\n"},
+      {"a\r\nb", "report: a\\nb\n"},  // line breaks as they always were
+      {"\x1b[31mred\x07", "report: \\x1B[31mred\\x07\n"},
+      {"tab\there del\x7f", "report: tab\\x09here del\\x7F\n"},
+      {"csi \xc2\x9b and nel \xc2\x85", "report: csi \\u009B and nel \\u0085\n"},
+      // A lone C1 byte is a control to an 8-bit terminal; another byte
+      // that is not UTF-8 (a path from the system) is left as it is.
+      {"lone \x9b and \xe9t\xe9", "report: lone \\x9B and \xe9t\xe9\n"},
+      {"é and 　 stay", "report: é and 　 stay\n"},
+  };
+  for (const auto& c : cases) {
+    vok::core::ResetReportRepeats();
+    ::testing::internal::CaptureStderr();
+    ReportError(c.text);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.line) << c.text;
+    EXPECT_EQ(Reports().lines.back(), c.text);  // the text itself is unchanged
+  }
+}
+
 }  // namespace
