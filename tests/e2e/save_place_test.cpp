@@ -105,7 +105,9 @@ TEST(SavePlace, TheOptionWinsOverThePlayersConfigWhichWinsOverTheDataDirectory) 
     const fs::path want = (*c.where ? game / c.where : game.Path()) / "Save.sav";
     EXPECT_EQ(j["saveFile"].text, want.string());
     EXPECT_TRUE(fs::exists(want)) << want;
-    if (*c.where) EXPECT_FALSE(fs::exists(game / "Save.sav"));
+    if (*c.where) {
+      EXPECT_FALSE(fs::exists(game / "Save.sav"));
+    }
   }
 }
 
