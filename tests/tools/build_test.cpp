@@ -69,6 +69,35 @@ TEST(BuildGame, KeepsTheGamesSettingsAndMakesAgainOnlyWhatChanged) {
   EXPECT_EQ(ReadFileText(dir / "RUMO.INI"), ini);
 }
 
+// scripts/play builds the demo before each run: a second build makes
+// nothing, and a changed recipe file makes only its own part again.
+TEST(BuildGame, TheDemoIsMadeAgainOnlyWhenItsSourcesChange) {
+  GameDir game;
+  const fs::path source = game / "demo-source", out = game / "demo-game";
+  fs::copy(fs::path(VOK_SOURCE_DIR) / "demo", source, fs::copy_options::recursive);
+  const std::string build =
+      "demo build " + Quote(out.string()) + " --from " + Quote(source.string());
+  ToolRun first = RunTool(build);
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  EXPECT_EQ(first.out.find("up to date"), std::string::npos) << first.out;
+  const auto packTime = fs::last_write_time(out / "pack.dat");
+  const auto scriptTime = fs::last_write_time(out / "script.chs");
+  ToolRun again = RunTool(build);
+  ASSERT_EQ(again.exitCode, 0) << again.err;
+  for (const char* part : {"pictures are", "sounds are", "script is"}) {
+    EXPECT_NE(again.out.find(std::string("the ") + part + " up to date"), std::string::npos)
+        << again.out;
+  }
+  WriteFileText(source / "sounds.txt", ReadFileText(source / "sounds.txt") +
+                                           "sound SNEW.wav 22050 1 0.1\ntone 440 0.2 0 0.1\nend\n");
+  ToolRun sounds = RunTool(build);
+  ASSERT_EQ(sounds.exitCode, 0) << sounds.err;
+  EXPECT_TRUE(fs::exists(out / "wave" / "SNEW.wav"));
+  EXPECT_EQ(fs::last_write_time(out / "pack.dat"), packTime);
+  EXPECT_EQ(fs::last_write_time(out / "script.chs"), scriptTime);
+  EXPECT_EQ(ReadFileText(out / "RUMO.INI"), "[INST_DAT]\nINSTMODE=0\nEXEFILE=.\nTITLE=VOK Demo\n");
+}
+
 // Sources in three chapters, with an unknown command, a command short of
 // an argument (it reads on into the next line), a second mark of a label
 // and a picture that is not there, each in a chapter after the first.
