@@ -532,6 +532,28 @@ std::string InputsFingerprint(const std::string& tool, const std::string& settin
   return Fingerprint(all);
 }
 
+// The files that the recipe files make beside the pack: the loose pictures
+// ("picture NAME W H loose", as NAME.gr) or the sounds ("sound NAME", music
+// beside the script, the rest in wave/), so that a build notices one gone.
+std::vector<fs::path> RecipeOutputs(const std::vector<fs::path>& recipeFiles, const fs::path& out,
+                                    bool sounds) {
+  std::vector<fs::path> outputs;
+  for (const fs::path& recipes : recipeFiles) {
+    std::ifstream in(recipes);
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream words(line);
+      std::string op, name, w, h, place;
+      if (!(words >> op >> name)) continue;
+      if (sounds && op == "sound") {
+        outputs.push_back((name[0] == 'B' || name[0] == 'b') ? out / name : out / "wave" / name);
+      } else if (!sounds && op == "picture" && (words >> w >> h >> place) && place == "loose") {
+        outputs.push_back(out / (name + ".gr"));
+      }
+    }
+  }
+  return outputs;
+}
+
 // The .txt files of a folder, in name order.
 std::vector<fs::path> TextFilesOf(const fs::path& dir) {
   std::error_code ec;
@@ -693,16 +715,14 @@ int BuildGame(const GameBuild& b) {
     std::vector<fs::path> outputs;  // rebuilt too when one of them is gone
     std::function<int()> build;
   };
+  std::vector<fs::path> pictures = RecipeOutputs(recipeFiles, out, false);
+  pictures.push_back(out / archive::kPackIndexFile);
+  pictures.push_back(out / archive::kPackDataFile);
   Product products[] = {
-      {"pictures",
-       "pictures are",
-       InputsFingerprint(tool, "", recipeFiles),
-       {out / archive::kPackIndexFile, out / archive::kPackDataFile},
+      {"pictures", "pictures are", InputsFingerprint(tool, "", recipeFiles), pictures,
        [&] { return BuildAllPictures(recipeFiles, out); }},
-      {"sounds",
-       "sounds are",
-       InputsFingerprint(tool, "", {src / "sounds.txt"}),
-       {},
+      {"sounds", "sounds are", InputsFingerprint(tool, "", {src / "sounds.txt"}),
+       RecipeOutputs({src / "sounds.txt"}, out, true),
        [&] { return BuildSounds(src / "sounds.txt", out); }},
       {"script",
        "script is",

@@ -55,11 +55,14 @@ TEST(BuildGame, KeepsTheGamesSettingsAndMakesAgainOnlyWhatChanged) {
     EXPECT_NE(built.out.find(std::string("the ") + part + " up to date"), std::string::npos)
         << built.out;
   }
-  // A product whose file is gone is made again.
-  fs::remove(dir / "script.chs");
-  built = RunTool("build " + Quote(dir.string()));
-  ASSERT_EQ(built.exitCode, 0) << built.err;
-  EXPECT_TRUE(fs::exists(dir / "script.chs"));
+  // A product with a file gone is made again.
+  for (const char* file : {"script.chs", "B01.wav", "nowload.gr"}) {
+    SCOPED_TRACE(file);
+    fs::remove(dir / file);
+    built = RunTool("build " + Quote(dir.string()));
+    ASSERT_EQ(built.exitCode, 0) << built.err;
+    EXPECT_TRUE(fs::exists(dir / file));
+  }
 
   // The demo's build never gives the game the demo's title.
   ToolRun demo =
