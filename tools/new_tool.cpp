@@ -1,8 +1,9 @@
 // voktool new DIR: a small game to start from. It writes the game's sources
 // (a script, picture and sound recipes) into DIR/source and builds them
 // into DIR with the game builder, so that "vok DIR" plays at once and the
-// maker edits the sources and builds again with "voktool build DIR". The pieces that the built-in
-// screens cut from the parts sheet come from the demo's own parts recipes.
+// maker edits the sources and builds again with "voktool build DIR". The
+// pieces that the built-in screens cut from the parts sheet come from the
+// demo's own parts recipes.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -183,8 +184,7 @@ int New(const std::vector<std::string>& args) {
       !platform::WriteWholeFile((source / "sounds.txt").string(), kSounds)) {
     return Fail("cannot write the sources in " + source.string());
   }
-  // The first build also writes RUMO.INI, with the directory's name as
-  // the game's title.
+  // Then RUMO.INI, with the directory's name as the game's title.
   if (int rc = BuildGame({source, dir, "voktool new", std::string(resources::kDefaultScriptKey)}))
     return rc;
   if (int rc = WriteFirstSettings(dir)) return rc;
