@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "archive/pack.h"
+#include "game_build.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 #include "platform/text.h"
@@ -30,6 +31,10 @@ using script::SourceStatement;
 
 struct Checker {
   int problems = 0;
+  // The chapter files of a script that voktool build made; empty for
+  // another script, whose places are its own (and its decompiled text's).
+  std::vector<script::SourcePart> parts;
+
   void Report(const std::string& file, int line, const std::string& message) {
     ++problems;
     if (line > 0) {
@@ -37,6 +42,13 @@ struct Checker {
     } else {
       std::printf("%s: %s\n", file.c_str(), Printable(message).c_str());
     }
+  }
+  // A place in the script: in its chapter file when the build left a map.
+  void ReportAt(const std::string& scriptPath, int line, int column, const std::string& message) {
+    const script::SourcePlace place = script::LocateInParts(parts, line, column);
+    if (place.file.empty() || line <= 0) return Report(scriptPath, line, message);
+    ++problems;
+    std::printf("%s:%d:%d: %s\n", place.file.c_str(), place.line, place.column, message.c_str());
   }
 };
 
@@ -183,6 +195,13 @@ int Check(const std::vector<std::string>& args) {
   }
   // The decompiled text has the lines of the source it was compiled from.
   script::DecompileResult source = script::DecompileScript(text, records);
+  if (auto parts = ReadSourceMap(dataDir, file)) c.parts = std::move(*parts);
+  // What the interpreter would trip over: an unknown command, and a
+  // command given more or fewer arguments than it reads (it then reads on
+  // into the next line).
+  for (const script::CompileMessage& m : script::CompileScript(source.source).warnings) {
+    if (m.mistake) c.ReportAt(scriptPath, m.line, m.column, m.text);
+  }
   std::set<std::string> labels;  // UTF-8
   for (const auto& r : records) labels.insert(platform::ToUtf8(CodePage::Cp932, r.name));
   for (const char* name : script::kBuiltInLabels) {
@@ -211,9 +230,9 @@ int Check(const std::vector<std::string>& args) {
       std::string bytes;
       platform::FromUtf8(CodePage::Cp936, name, bytes);
       if (PictureExists(bytes)) continue;
-      c.Report(scriptPath, st.line,
-               st.name + ": the picture '" + name +
-                   "' is neither in the pack nor beside it (.bmp or .gr)");
+      c.ReportAt(scriptPath, st.line, st.column,
+                 st.name + ": the picture '" + name +
+                     "' is neither in the pack nor beside it (.bmp or .gr)");
     }
     if (st.name == "ZCGF" && st.args.size() == 2) {
       // The gallery's event viewer shows the seen variants a to d as ev_NNa to ev_NNd.
@@ -222,16 +241,17 @@ int Check(const std::vector<std::string>& args) {
         char name[32];
         std::snprintf(name, sizeof name, "ev_%02d%c", event, "abcd"[variant]);
         if (!PictureExists(name)) {
-          c.Report(scriptPath, st.line,
-                   std::string("ZCGF: the CG picture '") + name +
-                       "' that this marks as seen is neither in the pack nor beside it");
+          c.ReportAt(scriptPath, st.line, st.column,
+                     std::string("ZCGF: the CG picture '") + name +
+                         "' that this marks as seen is neither in the pack nor beside it");
         }
       }
     }
     if (int k = LabelArgumentOf(st.name); k > 0 && k <= static_cast<int>(st.args.size())) {
       if (!labels.count(arg(k))) {
-        c.Report(scriptPath, st.line,
-                 st.name + ": jump to the label '" + arg(k) + "', which the script does not mark");
+        c.ReportAt(
+            scriptPath, st.line, st.column,
+            st.name + ": jump to the label '" + arg(k) + "', which the script does not mark");
       }
     }
     if ((st.name == "PW" || st.name == "PWB") && st.args.size() >= 3) {
@@ -244,12 +264,12 @@ int Check(const std::vector<std::string>& args) {
       const std::string found = platform::ResolveExisting(where.string());
       std::string bytes;
       if (found.empty() || !platform::ReadWholeFile(found, bytes)) {
-        c.Report(scriptPath, st.line,
-                 st.name + ": the sound '" + name + "' is missing (" + where.string() + ")");
+        c.ReportAt(scriptPath, st.line, st.column,
+                   st.name + ": the sound '" + name + "' is missing (" + where.string() + ")");
       } else if (std::string why = WaveProblem(bytes); !why.empty()) {
-        c.Report(scriptPath, st.line,
-                 st.name + ": the sound '" + name + "' (" + found +
-                     ") is in a format the player does not take: " + why);
+        c.ReportAt(scriptPath, st.line, st.column,
+                   st.name + ": the sound '" + name + "' (" + found +
+                       ") is in a format the player does not take: " + why);
       }
     }
   }

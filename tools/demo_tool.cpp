@@ -1,5 +1,6 @@
-// voktool demo build OUTDIR: turns demo/ (script text, picture and sound
-// recipes) into a complete game directory.
+// The game builder: script chapters, picture and sound recipes into a
+// complete game directory, for voktool build (a maker's game), voktool demo
+// build (the demo) and voktool new.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -13,15 +14,24 @@
 #include <vector>
 
 #include "archive/bmp_write.h"
+#include "archive/pack.h"
+#include "game_build.h"
 #include "output_file.h"
 #include "platform/files.h"
 #include "platform/fonts.h"
+#include "platform/profile.h"
+#include "printable.h"
+#include "resources/builtin.h"
+#include "script/script_file.h"
 #include "tool_registry.h"
 
 namespace vok::tool {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The demo's own title: its caption, its lock and its save directory.
+constexpr const char kDemoTitle[] = "VOK Demo";
 
 struct Picture {
   std::string name;
@@ -270,8 +280,11 @@ bool WriteBytes(const fs::path& path, std::string_view bytes) {
   return WriteOutputFile(path.string(), bytes);
 }
 
+// The command the messages name.
+std::string gWho = "voktool demo build";
+
 int Fail(const std::string& message) {
-  std::fprintf(stderr, "voktool demo build: %s\n", message.c_str());
+  std::fprintf(stderr, "%s: %s\n", gWho.c_str(), message.c_str());
   return 1;
 }
 
@@ -281,8 +294,7 @@ int RunTool(const std::string& group, const std::string& verb,
   for (const ToolCommand& c : Commands()) {
     if (c.group == group && c.verb == verb) return c.run(args);
   }
-  std::fprintf(stderr, "voktool demo build: voktool %s %s is missing\n", group.c_str(),
-               verb.c_str());
+  std::fprintf(stderr, "%s: voktool %s %s is missing\n", gWho.c_str(), group.c_str(), verb.c_str());
   return 1;
 }
 
@@ -478,6 +490,159 @@ int BuildSounds(const fs::path& recipes, const fs::path& out) {
   return 0;
 }
 
+// What a product of the build was made from, as the stamp file keeps it:
+// a line "NAME FINGERPRINT" for each product.
+constexpr const char* kStampFile = ".build-stamp";
+
+std::map<std::string, std::string> ReadStamp(const fs::path& file) {
+  std::map<std::string, std::string> stamp;
+  std::ifstream in(file);
+  std::string name, value;
+  while (in >> name >> value) stamp[name] = value;
+  return stamp;
+}
+
+bool WriteStamp(const fs::path& file, const std::map<std::string, std::string>& stamp) {
+  std::string text;
+  for (const auto& [name, value] : stamp) text += name + " " + value + "\n";
+  return WriteBytes(file, text);
+}
+
+// The builder itself: a new voktool may draw or compile differently.
+std::string ToolIdentity() {
+  std::error_code ec;
+  const fs::path exe = fs::path(platform::ExecutableDir()) / "voktool";
+  std::string id = VOK_VERSION;
+  const auto size = fs::file_size(exe, ec);
+  if (!ec) id += " " + std::to_string(size);
+  const auto time = fs::last_write_time(exe, ec);
+  if (!ec) id += " " + std::to_string(time.time_since_epoch().count());
+  return id;
+}
+
+// The fingerprint of a product's inputs: the builder, the settings given
+// and the names and bytes of the files.
+std::string InputsFingerprint(const std::string& tool, const std::string& settings,
+                              const std::vector<fs::path>& files) {
+  std::string all = tool + '\0' + settings + '\0';
+  for (const fs::path& f : files) {
+    std::string bytes;
+    if (!platform::ReadWholeFile(f.string(), bytes)) bytes = "\x01missing";
+    all += f.filename().string() + '\0' + std::to_string(bytes.size()) + '\0' + bytes;
+  }
+  return Fingerprint(all);
+}
+
+// The files that the recipe files make beside the pack: the loose pictures
+// ("picture NAME W H loose", as NAME.gr) or the sounds ("sound NAME", music
+// beside the script, the rest in wave/), so that a build notices one gone.
+std::vector<fs::path> RecipeOutputs(const std::vector<fs::path>& recipeFiles, const fs::path& out,
+                                    bool sounds) {
+  std::vector<fs::path> outputs;
+  for (const fs::path& recipes : recipeFiles) {
+    std::ifstream in(recipes);
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream words(line);
+      std::string op, name, w, h, place;
+      if (!(words >> op >> name)) continue;
+      if (sounds && op == "sound") {
+        outputs.push_back((name[0] == 'B' || name[0] == 'b') ? out / name : out / "wave" / name);
+      } else if (!sounds && op == "picture" && (words >> w >> h >> place) && place == "loose") {
+        outputs.push_back(out / (name + ".gr"));
+      }
+    }
+  }
+  return outputs;
+}
+
+// The .txt files of a folder, in name order.
+std::vector<fs::path> TextFilesOf(const fs::path& dir) {
+  std::error_code ec;
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(dir, ec)) {
+    if (e.path().extension() == ".txt") files.push_back(e.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+int BuildAllPictures(const std::vector<fs::path>& recipeFiles, const fs::path& out) {
+  std::error_code ec;
+  // The bitmaps wait in a folder of their own until the pack is made.
+  const fs::path staging = out / ".pictures-staging";
+  fs::remove_all(staging, ec);
+  fs::create_directories(staging, ec);
+  if (ec) return Fail("cannot create " + staging.string());
+  PartsBlocks blocks;  // shared by all the recipe files
+  for (const fs::path& recipes : recipeFiles) {
+    if (int rc = ReadParts(recipes, blocks)) return rc;
+  }
+  for (const fs::path& recipes : recipeFiles) {
+    if (int rc = BuildPictures(recipes, staging, out, blocks)) return rc;
+  }
+  if (int rc = RunTool("pack", "build", {staging.string(), "-o", out.string(), "--lzss"}))
+    return rc;
+  fs::remove_all(staging, ec);
+  return 0;
+}
+
+// A chapter file's name as the map keeps it: relative to the game
+// directory when it lies inside, so that the game can be moved.
+std::string MapName(const fs::path& file, const fs::path& out) {
+  std::error_code ec;
+  const fs::path abs = fs::absolute(file, ec).lexically_normal();
+  const fs::path rel = abs.lexically_relative(fs::absolute(out, ec).lexically_normal());
+  if (!rel.empty() && *rel.begin() != "..") return rel.generic_string();
+  return abs.generic_string();
+}
+
+// The chapters joined in name order into script.txt, compiled into
+// script.chs; every message names the chapter file and its line.
+int BuildScript(const std::vector<fs::path>& chapters, const fs::path& out,
+                const std::string& key) {
+  std::string joined;
+  std::vector<script::SourcePart> parts;
+  int line = 1;
+  for (const fs::path& c : chapters) {
+    std::string text;
+    if (!platform::ReadWholeFile(c.string(), text)) return Fail("cannot read " + c.string());
+    parts.push_back({c.string(), line});
+    if (!text.empty() && text.back() != '\n') text += '\n';
+    line += static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    joined += text;
+  }
+  const fs::path scriptSource = out / "script.txt";
+  if (!WriteBytes(scriptSource, joined)) return 1;
+  script::CompileResult r = script::CompileScript(joined, {}, parts);
+  auto print = [&](const char* kind, const script::CompileMessage& m) {
+    const std::string file = m.file.empty() ? scriptSource.string() : m.file;
+    if (m.line > 0) {
+      std::fprintf(stderr, "%s:%d:%d: %s: %s\n", file.c_str(), m.line, m.column, kind,
+                   Printable(m.text).c_str());
+    } else {
+      std::fprintf(stderr, "%s: %s: %s\n", file.c_str(), kind, Printable(m.text).c_str());
+    }
+  };
+  for (const auto& w : r.warnings) print("warning", w);
+  for (const auto& e : r.errors) print("error", e);
+  if (!r.Ok()) return 1;
+  std::string file;
+  const fs::path chs = out / "script.chs";
+  if (!script::BuildScriptFile(r.labels, r.text, key, file)) {
+    return Fail("cannot build " + chs.string());
+  }
+  if (!WriteBytes(chs, file)) return 1;
+  std::string map = "# the chapter files that script.txt was joined from: FIRST-LINE FILE\n";
+  map += "script.chs " + Fingerprint(file) + "\n";
+  for (const script::SourcePart& p : parts) {
+    map += std::to_string(p.firstLine) + " " + MapName(p.file, out) + "\n";
+  }
+  if (!WriteBytes(out / kSourceMapFile, map)) return 1;
+  std::printf("%s: %zu labels, %zu bytes of script text\n", chs.string().c_str(), r.labels.size(),
+              r.text.size());
+  return 0;
+}
+
 int DemoBuild(const std::vector<std::string>& args) {
   std::string outDir, from = DemoSourceDir();
   for (size_t i = 0; i < args.size(); ++i) {
@@ -490,63 +655,99 @@ int DemoBuild(const std::vector<std::string>& args) {
     }
   }
   if (outDir.empty()) return Fail("usage: voktool demo build OUTDIR [--from DEMO_SOURCE_DIR]");
-  fs::path out(outDir), src(from);
-  std::error_code ec;
-  fs::create_directories(out / "wave", ec);
-  fs::path staging = out / "pictures";
-  fs::remove_all(staging, ec);
-  fs::create_directories(staging, ec);
-  if (ec) return Fail("cannot create " + out.string());
-  // demo/pictures.txt, then the chapters' own recipe files in
-  // demo/pictures.d/, in name order.
-  std::vector<fs::path> recipeFiles = {src / "pictures.txt"};
-  std::vector<fs::path> more;
-  for (const auto& e : fs::directory_iterator(src / "pictures.d", ec)) {
-    if (e.path().extension() == ".txt") more.push_back(e.path());
+  const fs::path out(outDir);
+  // A game of the maker's own is never turned into the demo: its title is
+  // also its lock, its save directory and its caption.
+  const std::string ini = platform::ResolveExisting((out / "RUMO.INI").string());
+  if (!ini.empty()) {
+    const std::string title = platform::GetProfileString(ini, "INST_DAT", "TITLE");
+    if (title != kDemoTitle) {
+      return Fail(out.string() + " holds the game '" + title + "'; build it with 'voktool build " +
+                  out.string() + "' (the demo's build would give it the demo's title)");
+    }
   }
-  ec.clear();
-  std::sort(more.begin(), more.end());
-  recipeFiles.insert(recipeFiles.end(), more.begin(), more.end());
-  PartsBlocks blocks;  // shared by all the recipe files
-  for (const fs::path& recipes : recipeFiles) {
-    if (int rc = ReadParts(recipes, blocks)) return rc;
-  }
-  for (const fs::path& recipes : recipeFiles) {
-    if (int rc = BuildPictures(recipes, staging, out, blocks)) return rc;
-  }
-  if (int rc = RunTool("pack", "build", {staging.string(), "-o", out.string(), "--lzss"}))
-    return rc;
-  fs::remove_all(staging, ec);
-  if (int rc = BuildSounds(src / "sounds.txt", out)) return rc;
-  // The chapters of demo/script/, joined in name order.
-  std::vector<fs::path> chapters;
-  for (const auto& e : fs::directory_iterator(src / "script", ec)) {
-    if (e.path().extension() == ".txt") chapters.push_back(e.path());
-  }
-  std::sort(chapters.begin(), chapters.end());
-  if (chapters.empty()) return Fail("no script chapters in " + (src / "script").string());
-  std::string joined;
-  for (const fs::path& c : chapters) {
-    std::ifstream in(c, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    joined += text.str();
-    if (!joined.empty() && joined.back() != '\n') joined += '\n';
-  }
-  fs::path scriptSource = out / "script.txt";
-  if (!WriteBytes(scriptSource, joined)) return 1;
-  if (int rc = RunTool("script", "compile",
-                       {scriptSource.string(), "-o", (out / "script.chs").string()})) {
+  if (int rc =
+          BuildGame({from, out, "voktool demo build", std::string(resources::kDefaultScriptKey)})) {
     return rc;
   }
-  if (!WriteBytes(out / "RUMO.INI", "[INST_DAT]\nINSTMODE=0\nEXEFILE=.\nTITLE=VOK Demo\n"))
+  if (!WriteBytes(out / "RUMO.INI",
+                  std::string("[INST_DAT]\nINSTMODE=0\nEXEFILE=.\nTITLE=") + kDemoTitle + "\n")) {
     return 1;
+  }
   std::printf("demo game built in %s (play it with: vok %s)\n", out.string().c_str(),
               out.string().c_str());
   return 0;
 }
 
 }  // namespace
+
+std::string Fingerprint(const std::string& bytes) {
+  uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : bytes) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+  return text;
+}
+
+int BuildGame(const GameBuild& b) {
+  gWho = b.who;
+  const fs::path& out = b.out;
+  const fs::path& src = b.source;
+  std::error_code ec;
+  if (!fs::is_directory(src, ec)) return Fail("no sources in " + src.string());
+  fs::create_directories(out / "wave", ec);
+  if (ec) return Fail("cannot create " + out.string());
+  // pictures.txt, then the chapters' own recipe files in pictures.d/, in
+  // name order.
+  std::vector<fs::path> recipeFiles = {src / "pictures.txt"};
+  for (const fs::path& f : TextFilesOf(src / "pictures.d")) recipeFiles.push_back(f);
+  const std::vector<fs::path> chapters = TextFilesOf(src / "script");
+  if (chapters.empty()) return Fail("no script chapters in " + (src / "script").string());
+
+  const fs::path stampFile = out / kStampFile;
+  std::map<std::string, std::string> stamp = ReadStamp(stampFile);
+  const std::string tool = ToolIdentity();
+  struct Product {
+    const char* name;
+    const char* upToDate;
+    std::string inputs;
+    std::vector<fs::path> outputs;  // rebuilt too when one of them is gone
+    std::function<int()> build;
+  };
+  std::vector<fs::path> pictures = RecipeOutputs(recipeFiles, out, false);
+  pictures.push_back(out / archive::kPackIndexFile);
+  pictures.push_back(out / archive::kPackDataFile);
+  Product products[] = {
+      {"pictures", "pictures are", InputsFingerprint(tool, "", recipeFiles), pictures,
+       [&] { return BuildAllPictures(recipeFiles, out); }},
+      {"sounds", "sounds are", InputsFingerprint(tool, "", {src / "sounds.txt"}),
+       RecipeOutputs({src / "sounds.txt"}, out, true),
+       [&] { return BuildSounds(src / "sounds.txt", out); }},
+      {"script",
+       "script is",
+       InputsFingerprint(tool, b.key, chapters),
+       {out / "script.chs", out / kSourceMapFile},
+       [&] { return BuildScript(chapters, out, b.key); }},
+  };
+  for (Product& p : products) {
+    bool current = stamp.count(p.name) && stamp[p.name] == p.inputs;
+    for (const fs::path& f : p.outputs) current = current && fs::exists(f, ec);
+    if (current) {
+      std::printf("%s: the %s up to date\n", out.string().c_str(), p.upToDate);
+      continue;
+    }
+    // Forgotten first, so that a build cut short is done again next time.
+    stamp.erase(p.name);
+    WriteStamp(stampFile, stamp);
+    if (int rc = p.build()) return rc;
+    stamp[p.name] = p.inputs;
+    if (!WriteStamp(stampFile, stamp)) return Fail("cannot write " + stampFile.string());
+  }
+  return 0;
+}
 
 std::string DemoSourceDir() {
   std::error_code ec;

@@ -71,13 +71,27 @@ constexpr HelpText kHelp[] = {
      "  --key KEY     the key the save file is scrambled with\n"
      "\n"
      "Exit codes: 0 shown, 1 a file that is no save file, 2 bad options.\n"},
+    {"build", "",
+     "Builds a game from its sources into DIR, ready for 'vok DIR': the chapters of\n"
+     "SRC/script joined in name order into script.chs (with script.map, which says\n"
+     "which chapter each line came from), the pictures of SRC/pictures.txt and\n"
+     "SRC/pictures.d/*.txt into the pack, and the sounds of SRC/sounds.txt. Only what\n"
+     "changed since the last build is made again. The game's RUMO.INI is kept (its\n"
+     "SCRIPTKEY scrambles the script); a first build writes one, titled after DIR.\n"
+     "Compiler messages name the chapter file, line and column.\n"
+     "\n"
+     "  --from SRC    the game's sources (default: DIR/source)\n"
+     "\n"
+     "Exit codes: 0 built, 1 a recipe or script error or a file error, 2 bad arguments.\n"},
     {"demo", "build",
      "Builds the demo game from its sources (script chapters, picture and sound recipes)\n"
-     "into OUTDIR, ready for 'vok OUTDIR'.\n"
+     "into OUTDIR, ready for 'vok OUTDIR', as 'voktool build' does, titled 'VOK Demo'.\n"
+     "It refuses an OUTDIR that holds a game of another title (build that with\n"
+     "'voktool build').\n"
      "\n"
      "  --from DIR    the demo's sources (default: the demo/ of this build)\n"
      "\n"
-     "Exit codes: 0 built, 1 a recipe or script error or a file error.\n"},
+     "Exit codes: 0 built, 1 a recipe or script error, a file error or another game.\n"},
     {"sheet", "layout",
      "Draws, for each built-in screen that cuts pieces from the parts sheet (system menu,\n"
      "save and load pages, yes/no panel, settings), a 1,280x960 picture of the sheet with\n"
@@ -90,10 +104,12 @@ constexpr HelpText kHelp[] = {
     {"check", "",
      "Checks a game directory as the program would read it: RUMO.INI, the script, the pack\n"
      "and loose pictures, and the WAV files. Each problem is one line, FILE:LINE: message:\n"
+     "unknown commands and commands given more or fewer arguments than they read,\n"
      "pictures the script names (and the CG pictures ZCGF marks as seen) that are neither\n"
      "in the pack nor loose, WAV files missing\n"
      "or in a format the player refuses, jumps to labels that do not exist, a missing\n"
-     "loading picture nowload, a script without its end mark.\n"
+     "loading picture nowload, a script without its end mark. For a game that\n"
+     "'voktool build' made, FILE:LINE:COLUMN is the place in the chapter file.\n"
      "\n"
      "  --key KEY     the script key (default: RUMO.INI's SCRIPTKEY, else the built-in one)\n"
      "\n"
@@ -104,7 +120,7 @@ constexpr HelpText kHelp[] = {
      "recipes (the pieces of the system menu, the save and load pages and the settings\n"
      "screen are the demo's) and a sound. 'vok DIR' plays it at once; its sources are\n"
      "kept in DIR/source\n"
-     "('voktool demo build DIR --from DIR/source' builds them again).\n"
+     "('voktool build DIR' builds them again).\n"
      "Exit codes: 0 written, 1 a file error or a DIR that is not empty, 2 bad arguments.\n"},
     {"text", "extract",
      "Writes every piece of text the player sees (CP, CPC and CPL texts, ST captions, and\n"

@@ -1,15 +1,18 @@
 // voktool new DIR: a small game to start from. It writes the game's sources
 // (a script, picture and sound recipes) into DIR/source and builds them
-// into DIR with the demo builder, so that "vok DIR" plays at once and the
-// maker edits the sources and builds again. The pieces that the built-in
-// screens cut from the parts sheet come from the demo's own parts recipes.
+// into DIR with the game builder, so that "vok DIR" plays at once and the
+// maker edits the sources and builds again with "voktool build DIR". The
+// pieces that the built-in screens cut from the parts sheet come from the
+// demo's own parts recipes.
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "game_build.h"
 #include "output_file.h"
 #include "platform/files.h"
+#include "resources/builtin.h"
 #include "tool_registry.h"
 
 namespace vok::tool {
@@ -19,7 +22,7 @@ namespace fs = std::filesystem;
 
 // The story: the title screen, one page of text, a choice of two, a save.
 constexpr char kScript[] = R"(; A new game. Build it again after a change with
-;   voktool demo build GAME_DIR --from GAME_DIR/source
+;   voktool build GAME_DIR
 ; The two labels below are the ones the program jumps to by itself.
 &初期設定&
 ; The title screen: new game, continue (once saved), exit.
@@ -185,22 +188,15 @@ int New(const std::vector<std::string>& args) {
       !WriteOutputFile((source / "sounds.txt").string(), kSounds)) {
     return 1;
   }
-  for (const ToolCommand& c : Commands()) {
-    if (c.group != "demo" || c.verb != "build") continue;
-    if (int rc = c.run({dir.string(), "--from", source.string()})) return rc;
-    // The game's own title: the caption, and the lock that keeps it to
-    // one copy at a time.
-    std::string title = fs::absolute(dir, ec).lexically_normal().filename().string();
-    if (title.empty()) title = "New game";
-    if (!WriteOutputFile((dir / "RUMO.INI").string(),
-                         "[INST_DAT]\nINSTMODE=0\nEXEFILE=.\nTITLE=" + title + "\n")) {
-      return 1;
-    }
-    std::printf("a new game in %s: play it with 'vok %s'; its sources are in %s\n",
-                dir.string().c_str(), dir.string().c_str(), source.string().c_str());
-    return 0;
-  }
-  return Fail("the game builder is missing");
+  // Then RUMO.INI, with the directory's name as the game's title.
+  if (int rc = BuildGame({source, dir, "voktool new", std::string(resources::kDefaultScriptKey)}))
+    return rc;
+  if (int rc = WriteFirstSettings(dir)) return rc;
+  std::printf(
+      "a new game in %s: play it with 'vok %s'; its sources are in %s; after a change, "
+      "'voktool build %s' builds it again\n",
+      dir.string().c_str(), dir.string().c_str(), source.string().c_str(), dir.string().c_str());
+  return 0;
 }
 
 const ToolRegistrar kNew({"new", "", "new DIR", New});

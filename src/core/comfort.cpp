@@ -72,10 +72,29 @@ void SetAutoAdvance(bool on) {
 
 void ToggleAutoAdvance() { SetAutoAdvance(Comfort().autoAdvance == 0); }
 
+namespace {
+
+// Whether a wait or the log itself can take what is meant for the log.
+bool LogCanTake() { return Comfort().logOpen != 0 || Comfort().logWaits > 0; }
+
+// The log's keys and notches, taken and dropped.
+void DropLogInput() {
+  Comfort().wheelUp = 0;
+  Comfort().keys = 0;
+}
+
+}  // namespace
+
+LogWaitScope::LogWaitScope() { ++Comfort().logWaits; }
+
+LogWaitScope::~LogWaitScope() {
+  if (--Comfort().logWaits == 0) DropLogInput();
+}
+
 void LatchWheel(int32_t notches) {
   // A runaway device cannot push the counts anywhere near overflow.
   notches = notches > 100 ? 100 : notches < -100 ? -100 : notches;
-  if (notches > 0 && Comfort().wheelUp < 1000) Comfort().wheelUp += notches;
+  if (notches > 0 && LogCanTake() && Comfort().wheelUp < 1000) Comfort().wheelUp += notches;
   if (notches < 0 && Comfort().wheelDown < 1000) Comfort().wheelDown += -notches;
 }
 
@@ -96,7 +115,7 @@ bool LatchComfortKey(int32_t key) {
     return true;
   }
   if (bit == 0) return false;
-  Comfort().keys.fetch_or(bit);
+  if (LogCanTake()) Comfort().keys.fetch_or(bit);
   return true;
 }
 
@@ -124,6 +143,7 @@ void ResetComfort() {
   c.wheelDown = 0;
   c.keys = 0;
   c.logOpen = 0;
+  c.logWaits = 0;
   SetAutoAdvance(false);
   ComfortConfig() = ComfortSettings{};
 }

@@ -26,6 +26,7 @@ struct ComfortInput {
   std::atomic<int32_t> wheelUp{0}, wheelDown{0};  // notches latched and not yet taken
   std::atomic<uint32_t> keys{0};                  // ComfortKey bits
   std::atomic<int32_t> logOpen{0};                // 1 while the text log is shown
+  std::atomic<int32_t> logWaits{0};               // waits running that can open the log
   std::atomic<int32_t> autoAdvance{0};            // 1 while auto-advance is on
 };
 ComfortInput& Comfort();
@@ -66,6 +67,19 @@ int TextLogRequested();
 int32_t TakeWheelUp();
 int32_t TakeWheelDown();
 uint32_t TakeComfortKeys();
+
+// Held by a wait that can open the text log (a click wait): only while one
+// runs, or the log is open, are wheel-up notches and the log's keys
+// latched, so that none pressed on a screen without the log (the title)
+// opens it later by itself; what the wait leaves of them is dropped when
+// it ends.
+class LogWaitScope {
+ public:
+  LogWaitScope();
+  ~LogWaitScope();
+  LogWaitScope(const LogWaitScope&) = delete;
+  LogWaitScope& operator=(const LogWaitScope&) = delete;
+};
 
 // Test hook: every word back to 0 and the settings to their defaults.
 void ResetComfort();

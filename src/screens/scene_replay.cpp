@@ -1,10 +1,13 @@
 #include "screens/scene_replay.h"
 
+#include <algorithm>
+
 #include "archive/image.h"
 #include "core/input.h"
 #include "graphics/primitives.h"
 #include "screens/framework.h"
 #include "screens/settings_screen.h"
+#include "screens/sheet_layout.h"
 #include "script/interpreter.h"
 #include "script/text_commands.h"
 #include "sound/wave_stream.h"
@@ -37,6 +40,39 @@ bool Choosable(int r) {
   return n != 0 && state::Store().systemData.SceneFlagTable[n] != 0;
 }
 
+// Every locked scene's button on the page wears the sheet's locked look,
+// at the top-left corner of the button's region in the map.
+void DrawLockedScenes(graphics::Canvas& page, const graphics::Canvas& map) {
+  constexpr int kScenes = 11;
+  struct Bounds {
+    int x0 = graphics::kCanvasWidth, y0 = graphics::kCanvasHeight, x1 = -1, y1 = -1;
+  } bounds[kScenes + 1];
+  for (int y = 0; y < graphics::kCanvasHeight; ++y) {
+    for (int x = 0; x < graphics::kCanvasWidth; ++x) {
+      const int r = graphics::GetMaskValue(x, y, map);
+      const int n = SceneOfRegion(r);
+      if (n == 0 || r != 10 * n) continue;
+      Bounds& b = bounds[n];
+      b.x0 = std::min(b.x0, x);
+      b.y0 = std::min(b.y0, y);
+      b.x1 = std::max(b.x1, x);
+      b.y1 = std::max(b.y1, y);
+    }
+  }
+  const sheet::SheetPiece& piece = sheet::kReplayLocked;
+  for (int n = 1; n <= kScenes; ++n) {
+    const Bounds& b = bounds[n];
+    // A button smaller than the piece keeps its own look: the piece would
+    // spill over its neighbours.
+    if (b.x1 < 0 || state::Store().systemData.SceneFlagTable[n] != 0 ||
+        b.x1 - b.x0 + 1 < piece.width || b.y1 - b.y0 + 1 < piece.height) {
+      continue;
+    }
+    graphics::CopySheetRectKeyed(page, b.x0, b.y0, piece.width, piece.height, Canv().sheet,
+                                 piece.sheetX, piece.sheetY);
+  }
+}
+
 }  // namespace
 
 int32_t& ReturnToExtras() {
@@ -58,6 +94,7 @@ int SceneReplay() {
   archive::LoadImageToCanvas("hmode01", cv.background);
   archive::LoadImageToCanvas("hmode02", cv.transition);
   archive::LoadImageToCanvas("hmode03", cv.overlay);
+  DrawLockedScenes(cv.background, cv.overlay);
 
   int result = kReplayClosing;
   int last = kNoRegion;  // the last region read

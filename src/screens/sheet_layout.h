@@ -169,6 +169,11 @@ inline constexpr std::array<SheetPiece, 4> kReversiHiddenFrames = {{
     {"hidden 4", 415, 790, 30, 30},
 }};
 
+// The scene replay: the look of a scene not yet unlocked, drawn keyed over
+// the top-left corner of its button (where the page's region map puts it),
+// so that a sheet without the piece leaves the page as it is.
+inline constexpr SheetPiece kReplayLocked{"locked scene", 0, 820, 130, 60};
+
 // One screen's pieces, for the tools and the manual.
 struct ScreenLayout {
   const char* file;   // the picture voktool draws, without ".png"
@@ -213,16 +218,18 @@ inline constexpr auto kItemPieces = detail::Join(
                  kItemPriceLabel, kItemConfirm, kItemConfirmLit, kItemPricePanel, kItemUpLit,
                  kItemDownLit, kItemOkLit, kItemCancelLit),
     kItemStamps, kDigits);
+inline constexpr auto kReplayPieces = detail::List(kReplayLocked);
 inline constexpr auto kReversiPieces = detail::Join(detail::List(kReversiDisc1, kReversiDisc2),
                                                     kReversiTurnFrames, kReversiHiddenFrames);
 
-inline constexpr std::array<ScreenLayout, 7> kScreenLayouts = {{
+inline constexpr std::array<ScreenLayout, 8> kScreenLayouts = {{
     {"system-menu", "System menu", kSystemMenuPieces},
     {"save-load", "Save and load pages", kSavePagePieces},
     {"yes-no", "Yes/no panel", kYesNoPieces},
     {"settings", "Settings screen", kSettingsPieces},
     {"items", "Item screen", kItemPieces},
     {"map", "Map screen", kDigits},
+    {"scene-replay", "Scene replay", kReplayPieces},
     {"reversi", "Reversi", kReversiPieces},
 }};
 

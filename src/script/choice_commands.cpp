@@ -68,6 +68,7 @@ void SpeakChoices(int count) {
 }
 
 Flow Mw() {
+  const core::LogWaitScope logWait;
   for (;;) {
     if (core::SkipActive() == 1 || core::LeftPressed() || core::WheelAdvancePressed()) {
       return Flow::Next;
@@ -118,6 +119,7 @@ Flow Msp() {
 Flow Mi() {
   Canvas& map = Canv().transition;
   archive::LoadImageToCanvas(Arg(1), map);
+  const core::LogWaitScope logWait;
   for (;;) {
     if (core::RightPressed()) {
       const int menu = OpenSystemMenu();

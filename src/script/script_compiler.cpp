@@ -195,10 +195,12 @@ size_t Utf8Advance(std::string_view s, long index) {
   return i;
 }
 
-// Line and column (in characters) of byte offsets in a text.
+// Line and column (in characters) of byte offsets in a text, and with the
+// parts of a joined text, the file and line within it.
 class LineMap {
  public:
-  explicit LineMap(std::string_view s) : s_(s) {
+  explicit LineMap(std::string_view s, const std::vector<SourcePart>* parts = nullptr)
+      : s_(s), parts_(parts) {
     starts_.push_back(0);
     for (size_t i = 0; i < s.size(); ++i) {
       if (s[i] == '\n') starts_.push_back(i + 1);
@@ -212,11 +214,18 @@ class LineMap {
     for (size_t i = start; i < offset && i < s_.size(); ++i) {
       if ((static_cast<unsigned char>(s_[i]) & 0xC0) != 0x80) ++column;
     }
-    return {static_cast<int>(line), column, std::move(text)};
+    CompileMessage m{static_cast<int>(line), column, std::move(text)};
+    if (parts_ && !parts_->empty()) {
+      SourcePlace p = LocateInParts(*parts_, m.line, m.column);
+      m.file = std::move(p.file);
+      m.line = p.line;
+    }
+    return m;
   }
 
  private:
   std::string_view s_;
+  const std::vector<SourcePart>* parts_;
   std::vector<size_t> starts_;
 };
 
@@ -247,6 +256,14 @@ struct ArgumentCheck {
 };
 
 }  // namespace
+
+SourcePlace LocateInParts(const std::vector<SourcePart>& parts, int line, int column) {
+  auto after = std::upper_bound(parts.begin(), parts.end(), line,
+                                [](int l, const SourcePart& p) { return l < p.firstLine; });
+  if (after == parts.begin()) return {"", line, column};
+  const SourcePart& p = *(after - 1);
+  return {p.file, line - p.firstLine + 1, column};
+}
 
 bool IsMessageTextArgument(std::string_view command, int argument) {
   return (command == "CP" && argument == 1) || (command == "CPC" && argument == 4) ||
@@ -285,8 +302,9 @@ namespace {
 // found in it so far.
 class Compile {
  public:
-  Compile(const std::string& t, const CompileOptions& options, CompileResult& r)
-      : t_(t), lines_(t), options_(options), r_(r) {}
+  Compile(const std::string& t, const CompileOptions& options, const std::vector<SourcePart>& parts,
+          CompileResult& r)
+      : t_(t), lines_(t, &parts), options_(options), r_(r) {}
 
   // The source converted to CR LF line ends must be UTF-8 throughout.
   bool CheckSource(std::string_view source) {
@@ -387,7 +405,7 @@ class Compile {
       }
     }
     if (tok.kind == TokenKind::Name && tok.closed && ArgumentsOf(u) == 0) {
-      r.warnings.push_back(lines.At(
+      AddMistake(lines.At(
           tok.begin, u.empty()
                          ? std::string("a statement without a command name (the "
                                        "interpreter reports the rest of the line)")
@@ -464,7 +482,6 @@ class Compile {
 
   // The interpreter reads exactly the row's number of arguments.
   void CheckArguments(const Token& tok, std::string_view u, bool messageText) {
-    CompileResult& r = r_;
     const LineMap& lines = lines_;
     const std::string& t = t_;
     if ((tok.kind == TokenKind::Argument || tok.kind == TokenKind::LabelArgument) && tok.closed &&
@@ -485,9 +502,9 @@ class Compile {
       if (!problem.empty()) {
         const size_t at = static_cast<size_t>(tok.command.data() - t.data());
         argumentCheck_.lastWarned = at;
-        r.warnings.push_back(lines.At(
-            at, "command " + Quoted(tok.command) + " reads " + std::to_string(n) +
-                    (n == 1 ? " argument" : " arguments") + "; this one gives " + problem));
+        AddMistake(lines.At(at, "command " + Quoted(tok.command) + " reads " + std::to_string(n) +
+                                    (n == 1 ? " argument" : " arguments") + "; this one gives " +
+                                    problem));
       }
     }
   }
@@ -506,12 +523,14 @@ class Compile {
                                                  " bytes; at most " +
                                                  std::to_string(kMaxLabelName) + " fit"));
     } else if (auto it = marks_.find(bytes); it != marks_.end()) {
-      CompileMessage first = lines.At(it->second, "");
-      r.warnings.push_back(lines.At(tok.begin - 1, "label " + Quoted(u) +
-                                                       " is marked again; the first mark, at "
-                                                       "line " +
-                                                       std::to_string(first.line) +
-                                                       ", keeps the record"));
+      CompileMessage again = lines.At(tok.begin - 1, "");
+      const CompileMessage first = lines.At(it->second, "");
+      const std::string where = first.file != again.file
+                                    ? first.file + ":" + std::to_string(first.line)
+                                    : "line " + std::to_string(first.line);
+      again.text = "label " + Quoted(u) + " is marked again; the first mark, at " + where +
+                   ", keeps the record";
+      r.warnings.push_back(std::move(again));
     } else {
       marks_.emplace(bytes, tok.begin - 1);
       LabelRecord rec{};
@@ -519,6 +538,11 @@ class Compile {
       rec.position = static_cast<int32_t>(r.text.size() - 1);  // the first '&'
       r.labels.push_back(rec);
     }
+  }
+
+  void AddMistake(CompileMessage m) {
+    m.mistake = true;
+    r_.warnings.push_back(std::move(m));
   }
 
   const std::string& t_;
@@ -533,7 +557,8 @@ class Compile {
 
 }  // namespace
 
-CompileResult CompileScript(std::string_view source, const CompileOptions& options) {
+CompileResult CompileScript(std::string_view source, const CompileOptions& options,
+                            const std::vector<SourcePart>& parts) {
   CompileResult r;
   if (source.substr(0, 3) == "\xEF\xBB\xBF") source.remove_prefix(3);  // an editor's BOM
 
@@ -544,7 +569,7 @@ CompileResult CompileScript(std::string_view source, const CompileOptions& optio
     if (c == '\n') t += '\r';
     t += c;
   }
-  Compile compile(t, options, r);
+  Compile compile(t, options, parts, r);
   if (!compile.CheckSource(source)) return r;
   compile.Translate();
   compile.CheckWhole();
@@ -561,8 +586,10 @@ std::vector<SourceStatement> ListStatements(std::string_view source) {
     t += c;
   }
   LineMap lines(t);
-  auto toSource = [&](size_t at, int& line) {
-    line = lines.At(at, "").line;
+  auto toSource = [&](size_t at, int& line, int* column = nullptr) {
+    const CompileMessage m = lines.At(at, "");
+    line = m.line;
+    if (column) *column = m.column;
     return at - static_cast<size_t>(line - 1);
   };
   std::vector<SourceStatement> out;
@@ -575,7 +602,7 @@ std::vector<SourceStatement> ListStatements(std::string_view source) {
         st.kind = SourceStatement::Kind::Command;
         st.name = text.substr(0, text.find('\0'));
         st.known = tok.closed && ArgumentsOf(st.name) > 0;
-        st.begin = toSource(tok.begin, st.line);
+        st.begin = toSource(tok.begin, st.line, &st.column);
         out.push_back(std::move(st));
         break;
       case TokenKind::Argument:
@@ -594,7 +621,8 @@ std::vector<SourceStatement> ListStatements(std::string_view source) {
                                                    : SourceStatement::Kind::EndMark;
         if (tok.kind == TokenKind::Comment && !text.empty() && text.back() == '\r') text.pop_back();
         st.name = text;
-        st.begin = toSource(tok.kind == TokenKind::EndMark ? tok.begin : tok.begin - 1, st.line);
+        st.begin = toSource(tok.kind == TokenKind::EndMark ? tok.begin : tok.begin - 1, st.line,
+                            &st.column);
         out.push_back(std::move(st));
         break;
       case TokenKind::Rest: break;

@@ -12,6 +12,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "script/script_types.h"
@@ -21,10 +22,37 @@ namespace vok::script {
 // Where a message points: line and column (in characters) of the source,
 // both from 1; for the decompiler, line is the line of the decompiled text.
 struct CompileMessage {
+  CompileMessage() = default;
+  CompileMessage(int atLine, int atColumn, std::string message)
+      : line(atLine), column(atColumn), text(std::move(message)) {}
   int line = 0;
   int column = 0;
   std::string text;
+  // The source file that line and column are in, when the text was joined
+  // from several (CompileOptions::parts); "" for the text as given.
+  std::string file;
+  // A mistake the interpreter would trip over at run time (an unknown
+  // command, a command given more or fewer arguments than it reads): a
+  // warning for the compiler, a problem for the checker.
+  bool mistake = false;
 };
+
+// One source file of a joined text: its name and the line of the joined
+// text (from 1) that is its first line.
+struct SourcePart {
+  std::string file;
+  int firstLine = 1;
+};
+
+// The file, line and column of the maker's source that a place in the
+// joined text comes from; `file` stays "" when parts is empty or the line
+// lies before the first part.
+struct SourcePlace {
+  std::string file;
+  int line = 0;
+  int column = 0;
+};
+SourcePlace LocateInParts(const std::vector<SourcePart>& parts, int line, int column);
 
 struct CompileResult {
   std::string text;                 // the script text, unscrambled
@@ -51,10 +79,14 @@ struct CompileResult {
 // than it reads. With `fullwidth`, those single-byte characters are written
 // as their full-width forms instead (a register display such as R12 is
 // kept), and no warning is given for them.
+//
+// With `parts` (the files a text was joined from, in order) every message
+// names the file, and the line within it, instead of the joined text's.
 struct CompileOptions {
   bool fullwidth = false;
 };
-CompileResult CompileScript(std::string_view utf8Source, const CompileOptions& options = {});
+CompileResult CompileScript(std::string_view utf8Source, const CompileOptions& options = {},
+                            const std::vector<SourcePart>& parts = {});
 
 // The labels that the program itself jumps to, which every script marks.
 inline constexpr const char* kBuiltInLabels[] = {"初期設定", "Ｈシーントップ"};
@@ -77,6 +109,7 @@ struct SourceStatement {
   std::vector<size_t> argBegin;  // where each argument starts
   size_t begin = 0;              // the first byte of the statement
   int line = 0;
+  int column = 0;      // in characters, from 1
   bool known = false;  // a command that the interpreter carries out
 };
 std::vector<SourceStatement> ListStatements(std::string_view utf8Source);

@@ -282,6 +282,7 @@ uint32_t AutoAdvanceMs(int characters) {
 }
 
 Flow Cw() {
+  const core::LogWaitScope logWait;
   const int32_t mode = ArgInt(1);
   save::TakeCheckpoint();  // a save made during this wait comes back to it
   graphics::Present(graphics::kWindowDC, Canv().screen);

@@ -119,6 +119,25 @@ TEST(TextLog, OpensInAClickWaitAndEveryWayOfClosingGivesBackThePictureAndTheWait
   }
 }
 
+TEST(TextLog, InputWhileNoClickWaitCanTakeItIsDropped) {
+  // The log's input comes during a pause (as on the title screen, no wait
+  // that can open the log runs); the click wait after it stays a plain
+  // click wait: its picture is the pause's, and the first click ends it.
+  for (const char* open : {"wheel up", "key l", "key pageup"}) {
+    SCOPED_TRACE(open);
+    GameDir game;
+    MakeGame(game,
+             "CP(雨停了)\nCW(2)\nCPC(0,0,255,站台上)\nSTW(2000)\nCW(1)\nRIC(R5,=,1)\nCW(1)\n");
+    const std::string events =
+        std::string("2500 click 10 10\n3500 ") + open + "\n6000 click 10 10\n";
+    Outcome o = Play(game, events, {4000, 5500}, 6500);
+    ASSERT_EQ(o.run.exitCode, 1) << o.run.err;
+    ASSERT_TRUE(o.shots[0].ok && o.shots[1].ok);
+    EXPECT_EQ(o.shots[1].px, o.shots[0].px);
+    EXPECT_EQ(Reg(o, 5), 1);
+  }
+}
+
 TEST(TextLog, ShowsThePagesInTheirColoursOverTheDarkenedPicture) {
   GameDir game;
   MakeGame(game, kTwoPages);

@@ -194,6 +194,36 @@ TEST_F(DemoScreens, TitleExtrasSystemMenuSaveAndLoadAreLabelled) {
   EXPECT_EQ(state["inUse"][1].Int(), 1);  // slot 1 holds the save
 }
 
+TEST_F(DemoScreens, TheReplayOnTheFirstVisitShowsTheLockedScenesAndPlaysTheOpenOne) {
+  // Straight from the title to the extras page and its scene replay: the
+  // locked scenes wear one look, scene 3 (open from the start) its own; it
+  // lights under the pointer and plays.
+  const std::string events =
+      "1000 click 320 270\n"
+      "3000 click 320 230\n"
+      "5000 move 385 90\n"
+      "6500 click 385 90\n";
+  Play(events, 10000, {{9500, "replayed scene 3: its text", 40, 345, 400, 30, Ink::Pale}},
+       {4500, 5500});
+  const Shot page = Read(4500), lit = Read(5500);
+  // A button's face inside its rounded corners, where the page shows.
+  auto button = [](const Shot& s, int x, int y) {
+    std::vector<uint8_t> out;
+    for (int yy = y + 10; yy < y + 50; ++yy)
+      for (int xx = x + 10; xx < x + 120; ++xx)
+        out.insert(out.end(), s.At(xx, yy), s.At(xx, yy) + 3);
+    return out;
+  };
+  const std::vector<uint8_t> locked = button(page, 20, 60);
+  for (auto [x, y] : {std::pair{170, 60}, std::pair{470, 60}, std::pair{20, 170},
+                      std::pair{320, 170}, std::pair{320, 280}}) {
+    EXPECT_EQ(button(page, x, y), locked) << x << "," << y;
+  }
+  EXPECT_NE(button(page, 320, 60), locked);
+  EXPECT_NE(button(lit, 320, 60), button(page, 320, 60));
+  EXPECT_EQ(State()["SceneState"]["labelName"].text, "49A");
+}
+
 TEST_F(DemoScreens, TheMenuChaptersStatusMarksAndCompletionMeter) {
   // Ctrl held to the end of the scenes, then the menu chapter's click wait
   // (its registers: 35 for the first heroine, a completion of 64) and the

@@ -168,7 +168,9 @@ TEST_F(Install, TheManualPagesListEveryOptionAndCommand) {
       std::string flag = w;
       flag.erase(0, flag.find_first_not_of("["));
       flag = flag.substr(0, flag.find_first_of("] "));
-      if (flag.rfind("-", 0) == 0) EXPECT_NE(toolPage.find(flag), std::string::npos) << flag;
+      if (flag.rfind("-", 0) == 0) {
+        EXPECT_NE(toolPage.find(flag), std::string::npos) << flag;
+      }
     }
   }
   EXPECT_GE(commands, 10) << toolHelp;

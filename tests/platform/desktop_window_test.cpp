@@ -105,7 +105,9 @@ class DesktopWindow : public ::testing::Test {
   void Compile(const std::string& script, bool makeSaveFile = true) {
     RunResult c = game_.CompileScript(script);
     ASSERT_EQ(c.exitCode, 0) << c.err;
-    if (makeSaveFile) ASSERT_EQ(game_.RunVok("--stop-at 100", "first").exitCode, 1);
+    if (makeSaveFile) {
+      ASSERT_EQ(game_.RunVok("--stop-at 100", "first").exitCode, 1);
+    }
   }
   // The window, once start-up has fitted and centred it.
   std::string WaitForSettledWindow() const {

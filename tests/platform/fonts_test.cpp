@@ -166,7 +166,9 @@ TEST(GrayGlyph, RowsArePaddedToFourBytesWithLevelsUpTo64) {
           for (unsigned c = 0; c < pitch; ++c) {
             uint8_t v = g.bits[r * pitch + c];
             ASSERT_LE(v, 64);
-            if (c >= m.blackBoxX) ASSERT_EQ(v, 0) << "padding";
+            if (c >= m.blackBoxX) {
+              ASSERT_EQ(v, 0) << "padding";
+            }
             top = std::max<int>(top, v);
             partial |= v > 0 && v < 64;
           }

@@ -102,7 +102,9 @@ TEST_F(Gamepad, TheStickAndTheDpadMoveThePointerByTimeAndDeflection) {
     SCOPED_TRACE(k.name);
     ASSERT_TRUE(SetVirtualGamepadAxis(pad_, PadAxis::LeftX, k.x));
     ASSERT_TRUE(SetVirtualGamepadAxis(pad_, PadAxis::LeftY, k.y));
-    if (k.dpad != PadButton::A) ASSERT_TRUE(SetVirtualGamepadButton(pad_, k.dpad, true));
+    if (k.dpad != PadButton::A) {
+      ASSERT_TRUE(SetVirtualGamepadButton(pad_, k.dpad, true));
+    }
     Poll();  // the new reading, over a first short step
     const GamepadActions& a = Poll(k.ms);
     EXPECT_EQ(a.moveX, k.moveX);

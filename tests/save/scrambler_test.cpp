@@ -17,7 +17,7 @@ namespace {
 // length around the eight-byte steps, one block going on from the last, and
 // with keys of other lengths (the key table is kept between calls).
 TEST(Scrambler, BlocksXorTheFormulasStreamWhateverTheirLength) {
-  for (const std::string key :
+  for (const std::string& key :
        {std::string(resources::kDefaultSaveKey), std::string("k"), std::string("abcdefghij")}) {
     save::ScrambleGenerator fast(200), slow(200);
     for (size_t length : {0, 1, 7, 8, 9, 15, 16, 17, 63, 64, 1000, 3}) {

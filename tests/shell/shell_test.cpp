@@ -124,20 +124,45 @@ TEST_F(Shell, ComfortKeysAndTheWheelAreLatchedAndAToggleAutoAdvance) {
       {'L', core::kComfortLog},
       {'Q', 0},
   };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.key);
-    Message m = At(MsgId::KeyDown, 1, 1, k.key);
-    shell::MainWindowProc(m);
-    EXPECT_EQ(core::TakeComfortKeys(), k.bit);
-    EXPECT_EQ(In().leftDown, 0);
+  {
+    // The log's keys and wheel-up notches are latched while a click wait
+    // could open the log.
+    const core::LogWaitScope wait;
+    for (const Case& k : cases) {
+      SCOPED_TRACE(k.key);
+      Message m = At(MsgId::KeyDown, 1, 1, k.key);
+      shell::MainWindowProc(m);
+      EXPECT_EQ(core::TakeComfortKeys(), k.bit);
+      EXPECT_EQ(In().leftDown, 0);
+    }
+    for (int32_t notches : {2, -1, -3}) {
+      Message m = At(MsgId::MouseWheel, 1, 1, notches);
+      shell::MainWindowProc(m);
+    }
+    EXPECT_EQ(core::TakeWheelUp(), 2);
+    EXPECT_EQ(core::TakeWheelDown(), 4);
+    EXPECT_EQ(core::TakeWheelDown(), 0);
+    // What the wait leaves untaken goes with it.
+    Message l = At(MsgId::KeyDown, 1, 1, 'L');
+    shell::MainWindowProc(l);
+    Message up = At(MsgId::MouseWheel, 1, 1, 1);
+    shell::MainWindowProc(up);
   }
-  for (int32_t notches : {2, -1, -3}) {
+  EXPECT_EQ(core::TakeComfortKeys(), 0u);
+  EXPECT_EQ(core::TakeWheelUp(), 0);
+  // Without one they are dropped at once; wheel down (a click in the next
+  // wait, or faster text) is kept.
+  for (int32_t key : {static_cast<int32_t>('L'), platform::kKeyPageUp, platform::kKeyHome}) {
+    Message m = At(MsgId::KeyDown, 1, 1, key);
+    shell::MainWindowProc(m);
+  }
+  for (int32_t notches : {1, -1}) {
     Message m = At(MsgId::MouseWheel, 1, 1, notches);
     shell::MainWindowProc(m);
   }
-  EXPECT_EQ(core::TakeWheelUp(), 2);
-  EXPECT_EQ(core::TakeWheelDown(), 4);
-  EXPECT_EQ(core::TakeWheelDown(), 0);
+  EXPECT_EQ(core::TakeComfortKeys(), 0u);
+  EXPECT_EQ(core::TakeWheelUp(), 0);
+  EXPECT_EQ(core::TakeWheelDown(), 1);
 
   EXPECT_EQ(platform::WindowCaption(), "shell-test");
   Message a = At(MsgId::KeyDown, 1, 1, 'A');
@@ -322,7 +347,9 @@ TEST(Probe, ReportsMemoryAndAVirtualClockOnTheSimulatedClock) {
 #if defined(__x86_64__)
   EXPECT_EQ(info.mmx, 1);  // every x86-64 processor has it
   // The simulated clock's processor runs at exactly 1,000 MHz.
-  if (platform::ClockIsSimulated()) EXPECT_FLOAT_EQ(info.clockMHz, 1000.0f);
+  if (platform::ClockIsSimulated()) {
+    EXPECT_FLOAT_EQ(info.clockMHz, 1000.0f);
+  }
 #endif
 }
 
