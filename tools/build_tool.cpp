@@ -56,7 +56,7 @@ int WriteFirstSettings(const fs::path& dir) {
   std::string title = fs::absolute(dir, ec).lexically_normal().filename().string();
   if (title.empty()) title = "New game";
   return WriteOutputFile((dir / "RUMO.INI").string(),
-                         "[INST_DAT]\nINSTMODE=0\nEXEFILE=.\nTITLE=" + title + "\n")
+                         "[INST_DAT]\nINSTMODE=0\nEXEFILE=.\nTITLE=" + title + "\nREPLAYLOCKED=1\n")
              ? 0
              : 1;
 }

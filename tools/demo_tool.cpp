@@ -670,8 +670,8 @@ int DemoBuild(const std::vector<std::string>& args) {
           BuildGame({from, out, "voktool demo build", std::string(resources::kDefaultScriptKey)})) {
     return rc;
   }
-  if (!WriteBytes(out / "RUMO.INI",
-                  std::string("[INST_DAT]\nINSTMODE=0\nEXEFILE=.\nTITLE=") + kDemoTitle + "\n")) {
+  if (!WriteBytes(out / "RUMO.INI", std::string("[INST_DAT]\nINSTMODE=0\nEXEFILE=.\nTITLE=") +
+                                        kDemoTitle + "\nREPLAYLOCKED=1\n")) {
     return 1;
   }
   std::printf("demo game built in %s (play it with: vok %s)\n", out.string().c_str(),

@@ -26,6 +26,10 @@ struct GameSettings {
   std::string saveKey{kDefaultSaveKey};
   std::string title{kDefaultTitle};
   std::string titleLine{kDefaultTitleLine};
+  // REPLAYLOCKED=1: the scene replay draws the parts sheet's "locked scene"
+  // piece over each locked scene's button. Off by default, so that a game
+  // whose sheet holds something else there keeps its page as it was.
+  bool replayLockedPiece = false;
 };
 // The settings in force for this run (start-up fills them from RUMO.INI).
 GameSettings& Settings();

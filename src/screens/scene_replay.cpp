@@ -5,6 +5,7 @@
 #include "archive/image.h"
 #include "core/input.h"
 #include "graphics/primitives.h"
+#include "resources/builtin.h"
 #include "screens/framework.h"
 #include "screens/settings_screen.h"
 #include "screens/sheet_layout.h"
@@ -94,7 +95,7 @@ int SceneReplay() {
   archive::LoadImageToCanvas("hmode01", cv.background);
   archive::LoadImageToCanvas("hmode02", cv.transition);
   archive::LoadImageToCanvas("hmode03", cv.overlay);
-  DrawLockedScenes(cv.background, cv.overlay);
+  if (resources::Settings().replayLockedPiece) DrawLockedScenes(cv.background, cv.overlay);
 
   int result = kReplayClosing;
   int last = kNoRegion;  // the last region read

@@ -83,6 +83,7 @@ int ReadGameSettings(const std::string& iniPath) {
   if (!v.empty()) s.title = v;
   v = Setting(iniPath, "TITLELINE");
   if (!v.empty()) s.titleLine = v;
+  s.replayLockedPiece = Bounded(Setting(iniPath, "REPLAYLOCKED"), 16) == "1";
   resources::LoadCommentLineSettings(iniPath);
   return 1;
 }

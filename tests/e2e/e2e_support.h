@@ -158,7 +158,7 @@ class GameDir {
 inline RunResult BuildDemo(const GameDir& game) {
   RunResult b = RunCommand(Quote(VoktoolPath()) + " demo build " + Quote(game.Path().string()),
                            game / "build.err");
-  if (b.exitCode == 0) game.WriteIni("INSTMODE=0\nEXEFILE=.\n");
+  if (b.exitCode == 0) game.WriteIni("INSTMODE=0\nEXEFILE=.\nREPLAYLOCKED=1\n");
   return b;
 }
 

@@ -106,34 +106,43 @@ TEST_F(SceneReplayTest, ChoosingASceneMovesTheScriptStopsTheSoundAndRevealsTheCa
 
 TEST_F(SceneReplayTest, LockedScenesWearTheSheetsLockedLookOverTheirButtons) {
   // Buttons as large as the piece, scene 2 unlocked; the sheet holds the
-  // locked look (red) on the key colour, its bottom-left pixel keyed.
-  std::vector<std::pair<int, Box>> regions;
-  for (int n = 1; n <= 3; ++n) regions.push_back({10 * n, Box{20 + 150 * (n - 1), 60, 130, 60}});
-  regions.push_back({120, kBackBox});
-  Map("hmode03", regions);
-  const screens::sheet::SheetPiece& piece = screens::sheet::kReplayLocked;
-  const Bgr key{255, 0, 255}, red{0, 0, 200};
-  Pixels sheet(1280, 960, key);
-  sheet.Rect(piece.sheetX, piece.sheetY, piece.width, piece.height, red);
-  sheet.Set(piece.sheetX, piece.sheetY + piece.height - 1, key);
-  sheet.Into(C().sheet);
-  Script();
-  Sd().SceneFlagTable[2] = 1;
-  ClickAt(10, kBackBox);
-  EXPECT_EQ(SceneReplay(), screens::kReplayBack);
-  const Pixels page(C().work), plain = P("hmode01");
-  for (int n = 1; n <= 3; ++n) {
-    SCOPED_TRACE(n);
-    const int x = 20 + 150 * (n - 1);
-    const bool locked = n != 2;
-    EXPECT_EQ(page.Get(x, 60), locked ? red : plain.Get(x, 60));
-    EXPECT_EQ(page.Get(x + 129, 119), locked ? red : plain.Get(x + 129, 119));
-    EXPECT_EQ(page.Get(x, 119), plain.Get(x, 119));  // the key stays the page's
-    EXPECT_EQ(page.Get(x + 130, 60), plain.Get(x + 130, 60));
+  // locked look (red) on the key colour, its bottom-left pixel keyed. Only a
+  // game that asks for the piece (REPLAYLOCKED=1) gets it: without, the page
+  // is hmode01 as it stands, whatever the sheet holds there.
+  for (const bool asked : {true, false}) {
+    SCOPED_TRACE(asked);
+    resources::Settings().replayLockedPiece = asked;
+    std::vector<std::pair<int, Box>> regions;
+    for (int n = 1; n <= 3; ++n) regions.push_back({10 * n, Box{20 + 150 * (n - 1), 60, 130, 60}});
+    regions.push_back({120, kBackBox});
+    Map("hmode03", regions);
+    const screens::sheet::SheetPiece& piece = screens::sheet::kReplayLocked;
+    const Bgr key{255, 0, 255}, red{0, 0, 200};
+    Pixels sheet(1280, 960, key);
+    sheet.Rect(piece.sheetX, piece.sheetY, piece.width, piece.height, red);
+    sheet.Set(piece.sheetX, piece.sheetY + piece.height - 1, key);
+    sheet.Into(C().sheet);
+    Script();
+    Sd().SceneFlagTable[2] = 1;
+    ClickAt(10, kBackBox);
+    EXPECT_EQ(SceneReplay(), screens::kReplayBack);
+    const Pixels page(C().work), plain = P("hmode01");
+    for (int n = 1; n <= 3; ++n) {
+      SCOPED_TRACE(n);
+      const int x = 20 + 150 * (n - 1);
+      const bool locked = asked && n != 2;
+      EXPECT_EQ(page.Get(x, 60), locked ? red : plain.Get(x, 60));
+      EXPECT_EQ(page.Get(x + 129, 119), locked ? red : plain.Get(x + 129, 119));
+      EXPECT_EQ(page.Get(x, 119), plain.Get(x, 119));  // the key stays the page's
+      EXPECT_EQ(page.Get(x + 130, 60), plain.Get(x + 130, 60));
+    }
+    // The back button and the rest of the page are the page's own.
+    EXPECT_EQ(page.Get(kBackBox.x, kBackBox.y), plain.Get(kBackBox.x, kBackBox.y));
+    EXPECT_EQ(page.Get(10, 300), plain.Get(10, 300));
+    if (!asked) {
+      EXPECT_EQ(page, plain);
+    }
   }
-  // The back button and the rest of the page are the page's own.
-  EXPECT_EQ(page.Get(kBackBox.x, kBackBox.y), plain.Get(kBackBox.x, kBackBox.y));
-  EXPECT_EQ(page.Get(10, 300), plain.Get(10, 300));
 }
 
 TEST_F(SceneReplayTest, EveryButtonLeadsToItsLabel) {

@@ -98,7 +98,8 @@ TEST(BuildGame, TheDemoIsMadeAgainOnlyWhenItsSourcesChange) {
   EXPECT_TRUE(fs::exists(out / "wave" / "SNEW.wav"));
   EXPECT_EQ(fs::last_write_time(out / "pack.dat"), packTime);
   EXPECT_EQ(fs::last_write_time(out / "script.chs"), scriptTime);
-  EXPECT_EQ(ReadFileText(out / "RUMO.INI"), "[INST_DAT]\nINSTMODE=0\nEXEFILE=.\nTITLE=VOK Demo\n");
+  EXPECT_EQ(ReadFileText(out / "RUMO.INI"),
+            "[INST_DAT]\nINSTMODE=0\nEXEFILE=.\nTITLE=VOK Demo\nREPLAYLOCKED=1\n");
 }
 
 // Sources in three chapters, with an unknown command, a command short of
