@@ -11,6 +11,7 @@ namespace vok::script {
 
 int LoadScript() {
   if (LoadScriptFile("script.chs", ScriptData()) == 0) return 0;
+  IndexLabels();
   std::memset(state::Store().live.registers, 0, sizeof(state::Store().live.registers));
   StartScriptThread();
   return 1;
