@@ -125,6 +125,37 @@ TEST_F(CanvasCommands, DgscScrollsTheBandAtItsSpeedAndEndsOnTheDistance) {
   EXPECT_EQ(Pixels(C().screen).Get(0, 399), old.Get(0, 399));
 }
 
+// At speed 200 the band moves every 5 ms, and only then is it copied to the
+// screen and the window; a picture drawn on the window between two moves is
+// covered again on the next step all the same.
+TEST_F(CanvasCommands, DgscCopiesTheBandOnlyWhenItMoves) {
+  const Pixels strip = Pixels::Pattern(5, 1280, 240);
+  WritePicture("band", strip);
+  RunScript("DGSS(band)");
+  const Pixels old = Pixels::Pattern(6);
+  old.Into(C().screen);
+  graphics::Present(graphics::kWindowDC, C().screen);
+  auto band = [&](int column) {
+    Pixels p = old;
+    for (int y = 0; y < 240; ++y)
+      for (int x = 0; x < 640; ++x) p.Set(x, 100 + y, strip.Get(column + x, y));
+    return p;
+  };
+  const Pixels other = Pixels::Pattern(9);
+  At(101,
+     [&other] { platform::BlitToWindow(other.bytes.data(), 1920, 480, 0, 0, 640, 480, 0, 0); });
+  Pixels at104;
+  ShotAt(104, at104);
+  const uint64_t before = platform::WindowSurfaceWrites();
+  EXPECT_EQ(Statement("DGSC(200,40,100)"), 200u);
+  // 40 columns, the first whole-screen present, the final frame, and the
+  // step that covers the other picture (its band and present).
+  EXPECT_LE(platform::WindowSurfaceWrites() - before, 40u + 2 + 1 + 2);
+  EXPECT_TRUE(at104 == band(20)) << at104.FirstDifference(band(20));
+  EXPECT_EQ(Pixels::Window(), band(40));
+  EXPECT_EQ(Pixels(C().screen), band(40));
+}
+
 TEST_F(CanvasCommands, NgpPutsAKeyedTileOnTheRestoredSceneAndShowsIt) {
   Pixels overlay(640, 480, {9, 9, 9});
   overlay.Rect(200, 100, 80, 80, {100, 110, 120});
