@@ -43,18 +43,34 @@ BENCHMARK_CAPTURE(BM_Statement, ric_add, "RIC(R1,+,R2)");
 BENCHMARK_CAPTURE(BM_Statement, ricj_not_taken, "RICJ(R1,<,-5,NOWHERE)");
 BENCHMARK_CAPTURE(BM_Statement, slp, "SLP(3,R1,>,R2)");
 
-void BM_JumpToLastOfFullLabelTable(benchmark::State& state) {
+void FillLabelTable() {
   LoadText("%");
   auto& labels = script::ScriptData().labels;
   for (int i = 0; i < script::kLabelCount; ++i) {
     std::snprintf(labels[i].name, sizeof(labels[i].name), "label-%05d", i);
     labels[i].position = i;
   }
+  script::IndexLabels();
+}
+
+void BM_JumpToLastOfFullLabelTable(benchmark::State& state) {
+  FillLabelTable();
   for (auto _ : state) {
     bool found = script::JumpToLabel("label-09999");
     benchmark::DoNotOptimize(found);
   }
 }
 BENCHMARK(BM_JumpToLastOfFullLabelTable);
+
+// A name that no record holds: the lookup and the report it makes (a
+// report repeated many times in a row goes no further than its text).
+void BM_JumpToMissingLabelOfFullLabelTable(benchmark::State& state) {
+  FillLabelTable();
+  for (auto _ : state) {
+    bool found = script::JumpToLabel("label-10000");
+    benchmark::DoNotOptimize(found);
+  }
+}
+BENCHMARK(BM_JumpToMissingLabelOfFullLabelTable);
 
 }  // namespace

@@ -3,11 +3,14 @@
 // (the other primitives are in primitives_bench).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "../tests/archive/lzss_reference.h"
 #include "../tests/archive/picture_fixtures.h"
 #include "archive/bmp_write.h"
 #include "archive/image.h"
@@ -29,17 +32,63 @@ std::vector<uint8_t> FullScreenBmp() {
   return archive::MakeBmp(px.data(), 640, 480, 640 * 3);
 }
 
-void BM_DecodeLzssFullScreen(benchmark::State& state) {
+// The decoder and the wide reference on the same full-screen picture, each
+// beside a memcpy of the decoded bytes: the ratio of their x_memcpy
+// counters is the decoder's against the reference.
+template <class Decoder>
+void DecodeFullScreen(benchmark::State& state, Decoder decode) {
   const std::vector<uint8_t> bmp = FullScreenBmp();
   const std::vector<uint8_t> packed = archive::EncodeLzss(bmp.data(), bmp.size());
   std::vector<uint8_t> out(archive::kDecodeBufferSize);
+  std::vector<uint8_t> copy(bmp.size());
+  using Clock = std::chrono::steady_clock;
+  const auto t0 = Clock::now();
   for (auto _ : state) {
-    benchmark::DoNotOptimize(
-        archive::DecodeLzss(out.data(), out.size(), packed.data(), packed.size()));
+    benchmark::DoNotOptimize(decode(out.data(), out.size(), packed.data(), packed.size()));
+    benchmark::ClobberMemory();
   }
+  const auto t1 = Clock::now();
+  for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) {
+    std::memcpy(copy.data(), bmp.data(), bmp.size());
+    benchmark::ClobberMemory();
+  }
+  const auto t2 = Clock::now();
+  const double copyTime = std::chrono::duration<double>(t2 - t1).count();
+  state.counters["x_memcpy"] =
+      copyTime > 0 ? std::chrono::duration<double>(t1 - t0).count() / copyTime : 0;
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bmp.size()));
 }
+
+void BM_DecodeLzssFullScreen(benchmark::State& state) {
+  DecodeFullScreen(state, archive::DecodeLzss);
+}
 BENCHMARK(BM_DecodeLzssFullScreen)->Unit(benchmark::kMillisecond);
+
+// The path without byte shuffles, for processors that lack them.
+void BM_DecodeLzssPortable(benchmark::State& state) {
+  DecodeFullScreen(state, [](uint8_t* dst, size_t capacity, const uint8_t* src, size_t n) {
+    return archive::DecodeLzssOn(archive::LzssPath::Portable, dst, capacity, src, n);
+  });
+}
+BENCHMARK(BM_DecodeLzssPortable)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeLzssReference(benchmark::State& state) {
+#ifdef VOK_LZSS_WIDE_REFERENCE
+  if (!archive::testing::WideReferenceRuns()) {
+    state.SkipWithError("no SSSE3");
+    return;
+  }
+  DecodeFullScreen(state, archive::testing::DecodeLzssReference);
+#else
+  state.SkipWithError("x86 only");
+#endif
+}
+BENCHMARK(BM_DecodeLzssReference)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeLzssThroughRing(benchmark::State& state) {
+  DecodeFullScreen(state, archive::testing::DecodeLzssThroughRing);
+}
+BENCHMARK(BM_DecodeLzssThroughRing)->Unit(benchmark::kMillisecond);
 
 void BM_EncodeLzssFullScreen(benchmark::State& state) {
   const std::vector<uint8_t> bmp = FullScreenBmp();

@@ -23,6 +23,13 @@ inline constexpr size_t LzssMaxDecodedSize(size_t n) { return (n / 17 + 1) * 8 *
 // dst holds `capacity` bytes. Returns the number of bytes written.
 int64_t DecodeLzss(uint8_t* dst, size_t capacity, const uint8_t* src, size_t n);
 
+// DecodeLzss's paths, all giving the same bytes: moves of 8 and 16 bytes, and
+// (where the processor has byte shuffles) short repeats by one shuffle.
+// DecodeLzss takes the fastest that runs; tests and benchmarks name one.
+enum class LzssPath { Portable, Shuffle };
+bool LzssPathRuns(LzssPath path);
+int64_t DecodeLzssOn(LzssPath path, uint8_t* dst, size_t capacity, const uint8_t* src, size_t n);
+
 // Reads the loose file `name` (at most 4,000,000 bytes of it) and decodes it
 // into dst. Returns the number of bytes written, or -1 (reported) when the
 // file cannot be opened or the read buffer cannot be had.

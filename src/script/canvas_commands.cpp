@@ -149,16 +149,22 @@ Flow Dgsc() {
   // Only the band changes from step to step. Once the whole screen has
   // been presented, the band's own copy brings the window up to date, as
   // long as nothing else has drawn on the window since (each copy there is
-  // counted).
+  // counted). A step on which the band has not moved and nothing else has
+  // drawn on the window would copy the same bytes again: it copies nothing.
   bool presented = false;
   uint64_t shown = 0;
+  int64_t column = -1;
   for (;;) {
-    band((platform::TickCount() - t0) / msPerPixel);
-    if (!presented || platform::WindowSurfaceWrites() != shown + 1) {
-      graphics::Present(graphics::kWindowDC, screen);
-      presented = true;
+    const int64_t now = (platform::TickCount() - t0) / msPerPixel;
+    if (now != column || platform::WindowSurfaceWrites() != shown) {
+      band(now);
+      if (!presented || platform::WindowSurfaceWrites() != shown + 1) {
+        graphics::Present(graphics::kWindowDC, screen);
+        presented = true;
+      }
+      shown = platform::WindowSurfaceWrites();
+      column = now;
     }
-    shown = platform::WindowSurfaceWrites();
     if (!WaitStep()) return Flow::EndThread;
     if (static_cast<int64_t>((platform::TickCount() - t0) / msPerPixel) >= distance) break;
   }

@@ -3,6 +3,8 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "core/input.h"
 #include "core/report.h"
@@ -17,7 +19,40 @@ ScriptStore& ScriptData() {
   return *store;
 }
 
-void ResetScriptData() { std::memset(&ScriptData(), 0, sizeof(ScriptStore)); }
+namespace {
+
+// The label names (views into the records) to the first record of each.
+struct LabelIndex {
+  std::unordered_map<std::string_view, int32_t> byName;
+  bool built = false;
+};
+
+LabelIndex& Labels() {
+  static LabelIndex* index = new LabelIndex{};
+  return *index;
+}
+
+}  // namespace
+
+void ResetScriptData() {
+  std::memset(&ScriptData(), 0, sizeof(ScriptStore));
+  Labels().byName.clear();
+  Labels().built = false;
+}
+
+void IndexLabels() {
+  LabelIndex& index = Labels();
+  index.byName.clear();
+  const ScriptStore& s = ScriptData();
+  for (int i = 0; i < kLabelCount && s.labels[i].name[0] != 0; ++i) {
+    const char* name = s.labels[i].name;
+    // A name that fills its whole field has no NUL and is never found.
+    const void* nul = std::memchr(name, 0, sizeof s.labels[i].name);
+    if (!nul) continue;
+    index.byName.emplace(std::string_view(name, static_cast<const char*>(nul) - name), i);
+  }
+  index.built = true;
+}
 
 ScriptRuntime& Runtime() {
   static ScriptRuntime* runtime = new ScriptRuntime{};
@@ -110,20 +145,15 @@ const char* CommandName(int number) {
 }
 
 bool JumpToLabel(const char* name) {
-  const ScriptStore& s = ScriptData();
-  size_t len = std::strlen(name);
-  for (int i = 0; i < kLabelCount; ++i) {
-    const LabelRecord& r = s.labels[i];
-    if (r.name[0] == 0) break;
-    // Equal up to and including the NUL: the record holds at most 131 bytes.
-    if (len < sizeof(r.name) && std::memcmp(r.name, name, len + 1) == 0) {
-      Live().position = r.position;
-      CopyBounded(Live().labelName, sizeof(Live().labelName), name);
-      return true;
-    }
+  if (!Labels().built) IndexLabels();
+  const auto it = Labels().byName.find(std::string_view(name));
+  if (it == Labels().byName.end()) {
+    core::ReportError(" 不存在剧本编号 " + core::LabelText(name) + " ");
+    return false;
   }
-  core::ReportError(" 不存在剧本编号 " + core::LabelText(name) + " ");
-  return false;
+  Live().position = ScriptData().labels[it->second].position;
+  CopyBounded(Live().labelName, sizeof(Live().labelName), name);
+  return true;
 }
 
 int32_t Atoi(const char* text) {

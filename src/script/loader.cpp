@@ -9,7 +9,11 @@
 
 namespace vok::script {
 
-int ReadScript() { return LoadScriptFile("script.chs", ScriptData()); }
+int ReadScript() {
+  if (LoadScriptFile("script.chs", ScriptData()) == 0) return 0;
+  IndexLabels();
+  return 1;
+}
 
 int StartScript() {
   std::memset(state::Store().live.registers, 0, sizeof(state::Store().live.registers));

@@ -16,5 +16,9 @@ struct ScriptStore {
 ScriptStore& ScriptData();
 // Test hook: labels and text back to zero.
 void ResetScriptData();
+// Hashes the label names up to the first empty record, each to its first
+// record, for the jumps. LoadScript calls it; a jump without an index (after
+// a reset) builds one. The label table must not change after it.
+void IndexLabels();
 
 }  // namespace vok::script

@@ -10,6 +10,7 @@
 #include "archive/image.h"
 #include "archive/lzss_encode.h"
 #include "archive_fixture.h"
+#include "lzss_reference.h"
 #include "picture_fixtures.h"
 
 namespace vok::archive {
@@ -252,6 +253,110 @@ Bytes Random(size_t n, uint32_t seed, int alphabet) {
   Bytes b(n);
   for (auto& x : b) x = static_cast<uint8_t>(rng() % alphabet);
   return b;
+}
+
+// A stream of `tokens` tokens: literals with the given chance, else matches
+// of any length from `distance(rng)` bytes back of the output so far (which
+// may reach before its start, into the ring's zeros).
+template <class Distance>
+Bytes TokenStream(uint32_t seed, int tokens, double literals, Distance distance) {
+  std::mt19937 rng(seed);
+  std::bernoulli_distribution literal(literals);
+  Bytes in;
+  size_t flagAt = 0;
+  size_t out = 0;
+  for (int t = 0; t < tokens; ++t) {
+    if (t % 8 == 0) {
+      flagAt = in.size();
+      in.push_back(0);
+    }
+    if (literal(rng)) {
+      in[flagAt] = static_cast<uint8_t>(in[flagAt] | (1u << (t % 8)));
+      in.push_back(static_cast<uint8_t>(rng()));
+      ++out;
+      continue;
+    }
+    const unsigned length = rng() % 16;
+    const unsigned position =
+        static_cast<unsigned>(kLzssStart + out - distance(rng)) & (kLzssRingSize - 1);
+    in.push_back(static_cast<uint8_t>(position));
+    in.push_back(static_cast<uint8_t>(((position >> 4) & 0xF0) | length));
+    out += length + kLzssThreshold + 1;
+  }
+  return in;
+}
+
+// The decoder against the plain ring decoder and the wide reference, on
+// streams of every make-up, decoded whole and cut short by the input and by
+// the room in dst. Bytes of dst past the count returned stay as they were.
+TEST(DecodeLzss, AgreesWithTheRingDecoderAndTheWideReference) {
+  const Bytes picture = MakeBmp(testing::TypicalPicturePixels().data(), 640, 480, 640 * 3);
+  auto any = [](std::mt19937& rng) { return 1 + rng() % kLzssRingSize; };
+  auto near = [](std::mt19937& rng) { return 1 + rng() % 40; };
+  auto picturelike = [](std::mt19937& rng) {
+    const unsigned choices[] = {3, 6, 1920, 1923, 1917, 4096};
+    return choices[rng() % 6];
+  };
+  struct Case {
+    const char* what;
+    Bytes in;
+  };
+  std::vector<Case> cases = {
+      {"a full-screen picture", EncodeLzss(picture.data(), picture.size())},
+      {"mostly matches from anywhere", TokenStream(1, 40000, 0.2, any)},
+      {"mostly literals", TokenStream(2, 40000, 0.8, any)},
+      {"short distances", TokenStream(3, 40000, 0.1, near)},
+      {"pixel-row distances", TokenStream(4, 40000, 0.1, picturelike)},
+      {"repetitive text", EncodeLzss(Random(100000, 5, 3).data(), 100000)},
+  };
+  std::mt19937 rng(11);
+  for (int i = 0; i < 50; ++i) {
+    Bytes junk(rng() % 3000);
+    for (auto& b : junk) b = static_cast<uint8_t>(rng());
+    cases.push_back({"arbitrary bytes", junk});
+  }
+  constexpr uint8_t kUntouched = 0xA5;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes whole(LzssMaxDecodedSize(c.in.size()), kUntouched);
+    const int64_t full =
+        testing::DecodeLzssThroughRing(whole.data(), whole.size(), c.in.data(), c.in.size());
+    // Whole; cut by dst (a few bytes short of the end, or anywhere); cut by
+    // the input (just before the end, or anywhere).
+    const size_t capacities[] = {whole.size(), static_cast<size_t>(full) - 1,
+                                 static_cast<size_t>(full) * (rng() % 100) / 100, whole.size(),
+                                 whole.size()};
+    const size_t lengths[] = {c.in.size(), c.in.size(), c.in.size(),
+                              c.in.size() - std::min<size_t>(c.in.size(), 3),
+                              c.in.size() * (rng() % 100) / 100};
+    for (int k = 0; k < 5; ++k) {
+      if (capacities[k] > whole.size()) continue;  // an empty stream has no byte short
+      SCOPED_TRACE("capacity " + std::to_string(capacities[k]) + ", input " +
+                   std::to_string(lengths[k]));
+      Bytes want(whole.size(), kUntouched);
+      Bytes got(whole.size(), kUntouched);
+      const int64_t wantCount =
+          testing::DecodeLzssThroughRing(want.data(), capacities[k], c.in.data(), lengths[k]);
+      EXPECT_EQ(DecodeLzss(got.data(), capacities[k], c.in.data(), lengths[k]), wantCount);
+      EXPECT_TRUE(got == want);
+      for (LzssPath path : {LzssPath::Portable, LzssPath::Shuffle}) {
+        if (!LzssPathRuns(path)) continue;
+        SCOPED_TRACE(path == LzssPath::Portable ? "portable" : "shuffle");
+        std::fill(got.begin(), got.end(), kUntouched);
+        EXPECT_EQ(DecodeLzssOn(path, got.data(), capacities[k], c.in.data(), lengths[k]),
+                  wantCount);
+        EXPECT_TRUE(got == want);
+      }
+#ifdef VOK_LZSS_WIDE_REFERENCE
+      if (testing::WideReferenceRuns()) {
+        Bytes wide(whole.size() + 32);
+        EXPECT_EQ(testing::DecodeLzssReference(wide.data(), capacities[k], c.in.data(), lengths[k]),
+                  wantCount);
+        EXPECT_TRUE(std::equal(want.begin(), want.begin() + wantCount, wide.begin()));
+      }
+#endif
+    }
+  }
 }
 
 TEST(EncodeLzss, RoundTrips) {

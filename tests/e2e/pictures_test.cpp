@@ -1,7 +1,12 @@
 // The loading picture from the pack, as the first snapshot shows it.
 #include <algorithm>
+#include <cstring>
 
 #include "archive/bmp_write.h"
+#include "archive/image.h"
+#include "archive/lzss.h"
+#include "archive/lzss_reference.h"
+#include "archive/pack.h"
 #include "e2e_support.h"
 #include "platform/image_io.h"
 
@@ -68,6 +73,56 @@ TEST(Pictures, MissingLoadingPictureLeavesTheScreenBlackWithTwoMessages) {
   int w = 0, h = 0;
   ASSERT_TRUE(platform::ReadPng(png, shot, w, h));
   EXPECT_EQ(std::count(shot.begin(), shot.end(), 0), static_cast<long>(shot.size()));
+}
+
+// Every LZSS picture of the demo, in its pack and beside it, decodes to the
+// same bytes through each path of the decoder, the plain ring decoder and
+// the wide reference.
+TEST(Pictures, DemoPicturesDecodeAlikeOnEveryPath) {
+  GameDir game;
+  const RunResult built = BuildDemo(game);
+  ASSERT_EQ(built.exitCode, 0) << built.err;
+  std::vector<std::pair<std::string, std::string>> coded;  // name, LZSS bytes
+  const std::string index = ReadFileText(game / archive::kPackIndexFile);
+  const std::string data = ReadFileText(game / archive::kPackDataFile);
+  for (size_t at = 0; at + sizeof(archive::PackEntry) <= index.size();
+       at += sizeof(archive::PackEntry)) {
+    archive::PackEntry e;
+    std::memcpy(&e, index.data() + at, sizeof e);
+    const std::string name(e.name, strnlen(e.name, sizeof e.name));
+    if (name.size() < 3 || name.substr(name.size() - 3) != ".gr") continue;
+    ASSERT_LE(uint64_t{e.offset} + e.size, data.size()) << name;
+    coded.emplace_back(name, data.substr(e.offset, e.size));
+  }
+  for (const auto& f : fs::directory_iterator(game.Path())) {
+    if (f.path().extension() == ".gr") {
+      coded.emplace_back(f.path().filename().string(), ReadFileText(f.path()));
+    }
+  }
+  ASSERT_GT(coded.size(), 1u);
+  for (const auto& [name, bytes] : coded) {
+    SCOPED_TRACE(name);
+    const auto* in = reinterpret_cast<const uint8_t*>(bytes.data());
+    std::vector<uint8_t> want(archive::kDecodeBufferSize);
+    const int64_t count =
+        archive::testing::DecodeLzssThroughRing(want.data(), want.size(), in, bytes.size());
+    ASSERT_GT(count, 54);  // a bitmap file header and more
+    std::vector<uint8_t> got(want.size());
+    for (archive::LzssPath path : {archive::LzssPath::Portable, archive::LzssPath::Shuffle}) {
+      if (!archive::LzssPathRuns(path)) continue;
+      std::fill(got.begin(), got.end(), 0);
+      EXPECT_EQ(archive::DecodeLzssOn(path, got.data(), got.size(), in, bytes.size()), count);
+      EXPECT_TRUE(got == want) << (path == archive::LzssPath::Portable ? "portable" : "shuffle");
+    }
+#ifdef VOK_LZSS_WIDE_REFERENCE
+    if (archive::testing::WideReferenceRuns()) {
+      std::fill(got.begin(), got.end(), 0);
+      EXPECT_EQ(archive::testing::DecodeLzssReference(got.data(), got.size(), in, bytes.size()),
+                count);
+      EXPECT_TRUE(std::equal(want.begin(), want.begin() + count, got.begin())) << "reference";
+    }
+#endif
+  }
 }
 
 }  // namespace

@@ -53,21 +53,34 @@ TEST_F(CanvasCommands, DgpCopiesARectangleOfAnyCanvasToTheScreenAndTheWindow) {
   EXPECT_EQ(Reports()[0], "DGP命令はこのＧＤＣ番号は受け付けません");
 }
 
-TEST_F(CanvasCommands, DgscScrollsTheBandAtItsSpeedAndEndsOnTheDistance) {
-  const Pixels strip = Pixels::Pattern(5, 1280, 240);
-  WritePicture("band", strip);
-  RunScript("DGSS(band)");
-  EXPECT_EQ(Pixels(C().strip), strip);
-  const Pixels old = Pixels::Pattern(6);
-  old.Into(C().screen);
-  graphics::Present(graphics::kWindowDC, C().screen);
-  auto band = [&](int column) {
+// The strip picture for DGSS, the screen shown before DGSC, and the screen
+// as a band at line 100 from strip column `column` on leaves it.
+class DgscScene {
+ public:
+  DgscScene() { WritePicture("band", strip); }
+  void ShowOld() const {
+    old.Into(graphics::Canv().screen);
+    graphics::Present(graphics::kWindowDC, graphics::Canv().screen);
+  }
+  Pixels Band(int column) const {
     Pixels p = old;
     for (int y = 0; y < 240; ++y)
       for (int x = 0; x < 640 && column + x < 1280; ++x)
         p.Set(x, 100 + y, strip.Get(column + x, y));
     return p;
-  };
+  }
+  const Pixels strip = Pixels::Pattern(5, 1280, 240);
+  const Pixels old = Pixels::Pattern(6);
+};
+
+TEST_F(CanvasCommands, DgscScrollsTheBandAtItsSpeedAndEndsOnTheDistance) {
+  const DgscScene scene;
+  RunScript("DGSS(band)");
+  const Pixels& strip = scene.strip;
+  const Pixels& old = scene.old;
+  EXPECT_EQ(Pixels(C().strip), strip);
+  scene.ShowOld();
+  auto band = [&scene](int column) { return scene.Band(column); };
   Pixels at1001;
   ShotAt(1001, at1001);  // the frame of +1000: 100 columns on at 10 ms a column
   EXPECT_EQ(Statement("DGSC(100,320,100)"), 3200u);
@@ -123,6 +136,29 @@ TEST_F(CanvasCommands, DgscScrollsTheBandAtItsSpeedAndEndsOnTheDistance) {
   Statement("DGSC(1000,5,400)");
   EXPECT_EQ(Pixels(C().screen).Get(0, 479), strip.Get(5, 79));
   EXPECT_EQ(Pixels(C().screen).Get(0, 399), old.Get(0, 399));
+}
+
+// At speed 200 the band moves every 5 ms, and only then is it copied to the
+// screen and the window; a picture drawn on the window between two moves is
+// covered again on the next step all the same.
+TEST_F(CanvasCommands, DgscCopiesTheBandOnlyWhenItMoves) {
+  const DgscScene scene;
+  RunScript("DGSS(band)");
+  scene.ShowOld();
+  auto band = [&scene](int column) { return scene.Band(column); };
+  const Pixels other = Pixels::Pattern(9);
+  At(101,
+     [&other] { platform::BlitToWindow(other.bytes.data(), 1920, 480, 0, 0, 640, 480, 0, 0); });
+  Pixels at104;
+  ShotAt(104, at104);
+  const uint64_t before = platform::WindowSurfaceWrites();
+  EXPECT_EQ(Statement("DGSC(200,40,100)"), 200u);
+  // 40 columns, the first whole-screen present, the final frame, and the
+  // step that covers the other picture (its band and present).
+  EXPECT_LE(platform::WindowSurfaceWrites() - before, 40u + 2 + 1 + 2);
+  EXPECT_TRUE(at104 == band(20)) << at104.FirstDifference(band(20));
+  EXPECT_EQ(Pixels::Window(), band(40));
+  EXPECT_EQ(Pixels(C().screen), band(40));
 }
 
 TEST_F(CanvasCommands, NgpPutsAKeyedTileOnTheRestoredSceneAndShowsIt) {

@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "script/script_types.h"
 #include "script_fixture.h"
@@ -115,6 +117,57 @@ TEST_F(Interpreter, JumpsFindTheFirstLabelOfAName) {
   Run();
   EXPECT_EQ(R(1), 1);
   EXPECT_STREQ(Live().labelName, "dup");
+}
+
+// Jumps through a full table of 10,000 records, then through a table put in
+// its place after a reset: the first record of a name wins, a name that
+// fills its field is never found, nothing after an empty record is, and no
+// name of the first table outlives the reset.
+TEST_F(Interpreter, JumpsInAFullLabelTableAndAfterAReset) {
+  auto put = [](int i, const std::string& name) {
+    script::LabelRecord& r = script::ScriptData().labels[i];
+    std::memset(&r, 0, sizeof r);
+    std::memcpy(r.name, name.data(), std::min(name.size(), sizeof r.name));
+    r.position = 100000 + i;
+  };
+  struct Case {
+    const char* name;
+    int record;  // -1: not found
+  };
+  auto check = [this](const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      Live().position = -5;
+      Reports().clear();
+      EXPECT_EQ(script::JumpToLabel(c.name), c.record >= 0);
+      EXPECT_EQ(Live().position, c.record >= 0 ? 100000 + c.record : -5);
+      EXPECT_EQ(Reports().size(), c.record >= 0 ? 0u : 1u);
+    }
+  };
+  Load("%");
+  for (int i = 0; i < script::kLabelCount; ++i) put(i, "n" + std::to_string(i));
+  put(5000, "dup");
+  put(9000, "dup");
+  put(7000, std::string(132, 'x'));
+  put(7001, std::string(131, 'x'));
+  put(9999, "last");
+  const std::string x131(131, 'x');
+  const std::string x132(132, 'x');
+  check({{"n0", 0},
+         {"n9998", 9998},
+         {"last", 9999},
+         {"dup", 5000},
+         {x131.c_str(), 7001},
+         {x132.c_str(), -1},
+         {"n5000", -1},
+         {"n", -1},
+         {"", -1}});
+
+  script::ResetScriptData();
+  Load("%");
+  for (int i = 0; i < 3; ++i) put(i, "m" + std::to_string(i));
+  put(4, "late");  // after the empty record 3
+  check({{"m2", 2}, {"late", -1}, {"n0", -1}, {"last", -1}});
 }
 
 TEST_F(Interpreter, LabelsAfterAnEmptyRecordAreNotFound) {

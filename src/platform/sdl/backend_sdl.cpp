@@ -14,11 +14,13 @@
 // centred; the player may resize the window freely. Drawing is at the
 // output's real pixel size (HiDPI), and presents are paced to 60 a second.
 #include <SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -43,6 +45,67 @@ constexpr uint32_t kPresentGapMs = 16;
 bool SystemDialogsOff() {
   const char* v = std::getenv("VOK_SYSTEM_DIALOGS");
   return v && std::string(v) == "0";
+}
+
+// Whether this machine has a graphics processor the program may draw with:
+// a render node of the kernel's direct rendering manager it can open.
+bool HasRenderNode() {
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator("/dev/dri", ec)) {
+    if (e.path().filename().string().rfind("renderD", 0) == 0 &&
+        access(e.path().c_str(), R_OK | W_OK) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Whether the renderer draws through OpenGL on a processor-side
+// rasteriser, as the GL libraries do where there is no graphics processor
+// or the display server offers none (a test X server).
+bool OnSoftwareRasteriser(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name) return false;
+  if (std::string(info.name).rfind("opengl", 0) != 0 || !SDL_GL_GetCurrentContext()) return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  constexpr unsigned kGlRenderer = 0x1F01;
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+  if (!name) return false;
+  const std::string text(reinterpret_cast<const char*>(name));
+  for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
+    if (text.find(soft) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// The window's renderer. A GL renderer on a processor-side rasteriser
+// draws the 640x480 picture no faster than SDL's own software renderer,
+// and costs the rasteriser's code generator, tens of megabytes resident:
+// without a graphics processor, or when GL reports such a rasteriser, the
+// software renderer draws. A renderer the player names in SDL_RENDER_DRIVER
+// is left to SDL.
+SDL_Renderer* CreateWindowRenderer(SDL_Window* window) {
+  // The software renderer draws into the window's surface, which SDL would
+  // otherwise back with a GL texture of its own: the display server's
+  // shared-memory images serve (unless the player asks otherwise).
+  auto software = [window] {
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  };
+  const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  const bool chosen = named && *named;
+  if (!chosen && !HasRenderNode()) {
+    if (SDL_Renderer* soft = software()) return soft;
+  }
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+  if (renderer && !chosen && OnSoftwareRasteriser(renderer)) {
+    // A window holds one renderer at a time.
+    SDL_DestroyRenderer(renderer);
+    renderer = software();
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, 0);
+  }
+  return renderer ? renderer : software();
 }
 
 class SdlBackend final : public Backend {
@@ -102,8 +165,7 @@ class SdlBackend final : public Backend {
       std::fprintf(stderr, "vok: cannot create the window: %s\n", SDL_GetError());
       return false;
     }
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    renderer_ = CreateWindowRenderer(window_);
     if (renderer_) {
       texture_ =
           SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kW, kH);
