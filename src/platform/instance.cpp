@@ -1,6 +1,7 @@
 #include "platform/instance.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -28,6 +29,15 @@ void GoOnWithout(const std::string& path, int error) {
                path.empty() ? "(no runtime, state or home directory)" : path.c_str(),
                std::strerror(error));
   std::fflush(stderr);
+}
+
+// The lock's descriptor. A child forked from the program (a library's
+// helper process) must not hold it: the lock would outlive the program.
+int gLockFd = -1;
+
+void DropLockInChild() {
+  if (gLockFd >= 0) close(gLockFd);
+  gLockFd = -1;
 }
 
 }  // namespace
@@ -65,6 +75,9 @@ bool AcquireInstanceLock(std::string_view name) {
     GoOnWithout(path, error);
     return true;
   }
+  static const bool dropped = pthread_atfork(nullptr, nullptr, DropLockInChild) == 0;
+  (void)dropped;
+  gLockFd = fd;
   return true;  // the descriptor stays open until the process ends
 }
 

@@ -22,6 +22,7 @@
 #include "platform/dialogs.h"
 #include "platform/image_io.h"
 #include "platform/player_config.h"
+#include "platform/process.h"
 
 namespace vok::platform {
 namespace detail {
@@ -306,35 +307,47 @@ bool NextAutomation(uint64_t& at) {
 }
 
 // A system box holds the main thread in a loop of its own; a quit signal
-// then has to be carried out elsewhere.
+// then has to be carried out elsewhere. The box may also run in a process
+// of its own, forked from this one: that one must end with the program.
 struct SystemBoxScope {
-  SystemBoxScope() { L().systemBoxOpen = true; }
-  ~SystemBoxScope() { L().systemBoxOpen = false; }
+  SystemBoxScope() {
+    L().systemBoxOpen = true;
+    SetForkedChildrenEndWithProgram(true);
+  }
+  ~SystemBoxScope() {
+    SetForkedChildrenEndWithProgram(false);
+    L().systemBoxOpen = false;
+  }
 };
+
+// Wherever there is a window, boxes and questions are the program's own,
+// drawn in it: readable on any desktop, in the game's face, and run by the
+// program's own loop. The desktop's boxes only without a window (before it
+// is made, or while it is being destroyed), or when the own one cannot be
+// drawn.
+bool OwnDialogPossible() {
+  const Layer& l = L();
+  return l.exists && !l.destroying && l.backend->DrawsOwnDialogs();
+}
 
 void ShowBox(const std::string& text, const std::string& caption) {
   Layer& l = L();
-  bool shown;
-  {
-    SystemBoxScope scope;
-    shown = l.backend->MessageBox(text, caption);
-  }
-  if (!shown && l.exists && l.backend->DrawsOwnDialogs()) {
-    RunWindowDialog(*l.backend, caption, text, nullptr);
-  }
+  if (OwnDialogPossible() && RunWindowDialog(*l.backend, caption, text, nullptr) != 0) return;
+  SystemBoxScope scope;
+  l.backend->MessageBox(text, caption);
 }
 
 int AskYesNo(const YesNoDialogText& dialog) {
   Layer& l = L();
   if (l.automated) return AutomatedYesNo();
-  int answer;
-  {
-    SystemBoxScope scope;
-    answer = l.backend->YesNo(dialog);
-  }
-  if (answer == 0 && l.exists && l.backend->DrawsOwnDialogs()) {
+  int answer = 0;
+  if (OwnDialogPossible()) {
     answer =
         RunWindowDialog(*l.backend, std::string(dialog.caption), std::string(dialog.text), &dialog);
+  }
+  if (answer == 0) {
+    SystemBoxScope scope;
+    answer = l.backend->YesNo(dialog);
   }
   if (answer != 1 && answer != 2) {
     answer = dialog.unasked == 1 ? 1 : 2;
