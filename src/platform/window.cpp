@@ -46,6 +46,24 @@ struct ScriptedEvent {
   int line = 0;
 };
 
+// The layer's own cursor in client coordinates: set by event delivery on
+// the main thread and by a warp from the script thread, read by both. One
+// word, so that a reader never takes x of one position with y of another.
+class CursorWord {
+ public:
+  void Set(int x, int y) {
+    word_ = uint64_t{static_cast<uint32_t>(x)} << 32 | static_cast<uint32_t>(y);
+  }
+  void Get(int& x, int& y) const {
+    const uint64_t w = word_.load();
+    x = static_cast<int32_t>(static_cast<uint32_t>(w >> 32));
+    y = static_cast<int32_t>(static_cast<uint32_t>(w));
+  }
+
+ private:
+  std::atomic<uint64_t> word_{0};
+};
+
 struct Request {
   enum Kind { Box, YesNo } kind = Box;
   std::string text, caption;
@@ -60,7 +78,10 @@ struct Layer {
   std::thread::id mainThread;
   WindowProc proc = nullptr;
   bool exists = false;
+  // Changed by the main thread alone, under geometryMutex; read without it
+  // there, under it by the other threads (which map the pointer with it).
   Geometry geometry;
+  std::mutex geometryMutex;
   std::mutex queueMutex;
   std::deque<Entry> queue;
   std::deque<Request*> requests;
@@ -80,7 +101,7 @@ struct Layer {
   int64_t stopAt = -1;
   bool stopDone = false;
   std::deque<int> answers;
-  int cursorX = 0, cursorY = 0;  // client coordinates of the layer's own cursor
+  CursorWord cursor;
   bool ctrl = false;
   bool keyboardCtrl = false;
   std::string automationError;
@@ -116,7 +137,8 @@ bool OnMainThread() { return std::this_thread::get_id() == L().mainThread; }
 
 void Push(Entry e) {
   Layer& l = L();
-  int sx = l.cursorX, sy = l.cursorY;
+  int sx, sy;
+  l.cursor.Get(sx, sy);
   int ox, oy;
   ClientOrigin(ox, oy);
   if (e.msg.ptX == INT32_MIN) {
@@ -231,8 +253,7 @@ void DeliverEvent(const ScriptedEvent& ev) {
   Layer& l = L();
   const std::string& v = ev.verb;
   if (v == "move" || v == "down" || v == "up" || v == "click" || v == "rdown" || v == "rclick") {
-    l.cursorX = ev.x;
-    l.cursorY = ev.y;
+    l.cursor.Set(ev.x, ev.y);
   }
   if (v == "down") Push({Msg(MsgId::LButtonDown)});
   if (v == "up") Push({Msg(MsgId::LButtonUp)});
@@ -382,7 +403,11 @@ void QuitWithoutAsking() {
 const Geometry& CurrentGeometry() { return L().geometry; }
 
 void ClientOrigin(int& x, int& y) {
-  const Geometry& g = L().geometry;
+  Geometry g;
+  {
+    std::lock_guard<std::mutex> lock(L().geometryMutex);
+    g = L().geometry;
+  }
   bool framed = g.style == WindowStyle::Captioned;
   x = g.outer.left + (framed ? kFrameSide : 0);
   y = g.outer.top + (framed ? kFrameTop : 0);
@@ -470,9 +495,12 @@ bool CreateMainWindow(std::string_view titleUtf8, WindowProc proc) {
     caption = l.title + l.captionSuffix;
   }
   if (caption != titleUtf8) l.backend->SetCaption(caption);
-  l.geometry.style = WindowStyle::Captioned;
-  l.geometry.outer = {0, 0, 640, 480};
-  l.geometry.visible = true;
+  {
+    std::lock_guard<std::mutex> lock(l.geometryMutex);
+    l.geometry.style = WindowStyle::Captioned;
+    l.geometry.outer = {0, 0, 640, 480};
+    l.geometry.visible = true;
+  }
   l.backend->ApplyGeometry();
   SendMessage(MsgId::Create);
   return true;
@@ -483,7 +511,10 @@ bool MainWindowExists() { return L().exists; }
 void DestroyMainWindow() {
   auto& l = L();
   if (!l.exists || l.destroying.exchange(true)) return;
-  l.geometry.visible = false;
+  {
+    std::lock_guard<std::mutex> lock(l.geometryMutex);
+    l.geometry.visible = false;
+  }
   // Gone from the screen at once: the shutdown's pauses follow.
   l.backend->HideNow();
   int keptW = 0, keptH = 0;
@@ -522,7 +553,10 @@ std::string WindowCaption() {
 }
 
 void SetWindowStyle(WindowStyle style) {
-  L().geometry.style = style;
+  {
+    std::lock_guard<std::mutex> lock(L().geometryMutex);
+    L().geometry.style = style;
+  }
   L().backend->ApplyGeometry();
   WakeMainLoop();
 }
@@ -530,11 +564,12 @@ WindowStyle GetWindowStyle() { return L().geometry.style; }
 
 void ShowWindow(ShowCmd cmd) {
   auto& l = L();
-  l.geometry.visible = true;
-  if (cmd == ShowCmd::Restore) {
-    l.geometry.minimised = false;
-    l.backend->Unminimise();
+  {
+    std::lock_guard<std::mutex> lock(l.geometryMutex);
+    l.geometry.visible = true;
+    if (cmd == ShowCmd::Restore) l.geometry.minimised = false;
   }
+  if (cmd == ShowCmd::Restore) l.backend->Unminimise();
   l.backend->ApplyGeometry();
   WakeMainLoop();
 }
@@ -561,8 +596,10 @@ void GetClientSize(int& width, int& height) {
 }
 
 void MoveWindow(int x, int y, int width, int height) {
-  auto& g = L().geometry;
-  g.outer = {x, y, x + width, y + height};
+  {
+    std::lock_guard<std::mutex> lock(L().geometryMutex);
+    L().geometry.outer = {x, y, x + width, y + height};
+  }
   L().backend->ApplyGeometry();
   WakeMainLoop();
 }
@@ -585,7 +622,8 @@ bool RestoreDisplayMode() {
 
 void GetCursorScreen(int& x, int& y) {
   auto& l = L();
-  int cx = l.cursorX, cy = l.cursorY;
+  int cx, cy;
+  l.cursor.Get(cx, cy);
   l.backend->CursorClient(cx, cy);
   int ox, oy;
   detail::ClientOrigin(ox, oy);
@@ -610,8 +648,7 @@ void ClientToScreen(int& x, int& y) {
 void SetCursorScreen(int x, int y) {
   auto& l = L();
   ScreenToClient(x, y);
-  l.cursorX = x;
-  l.cursorY = y;
+  l.cursor.Set(x, y);
   l.backend->WarpCursor(x, y);
   WakeMainLoop();
 }
@@ -634,8 +671,10 @@ int32_t SendMessage(MsgId id, int32_t wParam, int32_t lParam) {
   if (detail::OnMainThread()) {
     int ox, oy;
     detail::ClientOrigin(ox, oy);
-    m.ptX = detail::Offset(L().cursorX, ox);
-    m.ptY = detail::Offset(L().cursorY, oy);
+    int cx, cy;
+    L().cursor.Get(cx, cy);
+    m.ptX = detail::Offset(cx, ox);
+    m.ptY = detail::Offset(cy, oy);
     return DispatchMessage(m);
   }
   Signal done;
@@ -680,12 +719,14 @@ bool PeekMessage(Message& out) {
     for (Message m : real) {
       if (m.id == MsgId::LButtonDown || m.id == MsgId::LButtonUp || m.id == MsgId::RButtonDown ||
           m.id == MsgId::RButtonUp) {
-        l.cursorX = m.ptX;
-        l.cursorY = m.ptY;
+        l.cursor.Set(m.ptX, m.ptY);
       } else {
-        l.backend->CursorClient(l.cursorX, l.cursorY);
-        m.ptX = l.cursorX;
-        m.ptY = l.cursorY;
+        int cx, cy;
+        l.cursor.Get(cx, cy);
+        l.backend->CursorClient(cx, cy);
+        l.cursor.Set(cx, cy);
+        m.ptX = cx;
+        m.ptY = cy;
       }
       m.ptX = detail::Offset(m.ptX, ox);
       m.ptY = detail::Offset(m.ptY, oy);
