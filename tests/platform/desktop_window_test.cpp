@@ -466,6 +466,43 @@ TEST_F(OwnDialog, IsTheDefaultInAWindowAndASignalLeavesNothingBehind) {
   }
 }
 
+// The caption as a desktop reads it: both names of the window (the
+// desktop's and the legacy one) hold it as UTF-8, and follow the
+// auto-advance key there and back. xprop prints the bytes.
+TEST_F(DesktopWindow, TheCaptionReachesBothNamesOfTheWindowAsUtf8) {
+  Compile("&初期設定&\nSTW(100000)\n%\n&Ｈシーントップ&\n");
+  auto vok = Start({});
+  const std::string id = WaitForSettledWindow();
+  ASSERT_FALSE(id.empty()) << Err();
+  auto names = [&] {
+    return X("xprop -id " + id +
+             " -f WM_NAME 8x ' = $0+\\n' -f _NET_WM_NAME 8x ' = $0+\\n' WM_NAME _NET_WM_NAME");
+  };
+  auto expected = [](const std::string& caption) {
+    std::string bytes;
+    for (unsigned char c : caption) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "%s0x%x", bytes.empty() ? "" : ", ", c);
+      bytes += hex;
+    }
+    return "WM_NAME(UTF8_STRING) = " + bytes + "\n_NET_WM_NAME(UTF8_STRING) = " + bytes + "\n";
+  };
+  struct Step {
+    const char* key;  // "" for none
+    std::string caption;
+  } steps[] = {{"", game_.Title()}, {"a", game_.Title() + " — auto"}, {"a", game_.Title()}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.caption);
+    if (*step.key) Key(step.key);
+    std::string shown;
+    EXPECT_TRUE(Eventually([&] { return (shown = names()) == expected(step.caption); }))
+        << shown << "wanted\n"
+        << expected(step.caption);
+  }
+  vok->Signal(SIGTERM);
+  EXPECT_EQ(vok->Wait(15000), 1) << Err();
+}
+
 TEST_F(DesktopWindow, TheWindowSizeIsKeptForTheNextRunUnlessAScaleIsGiven) {
   Compile("&初期設定&\nSTW(100000)\n%\n&Ｈシーントップ&\n");
   {
