@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -117,7 +118,98 @@ uint64_t MonotonicMs() {
 
 bool Sim() { return C().simulated && tSelf != nullptr; }
 
+// The script thread's hold on the canvases on the real clock: held while
+// it runs, let go for each of its waits in this layer. Work for the
+// canvases that another thread could not do at once waits in `pending`.
+struct DrawingTurn {
+  std::mutex held;
+  std::mutex pendingMutex;
+  std::vector<void (*)()> pending;
+  std::atomic<bool> anyPending{false};
+};
+
+DrawingTurn& D() {
+  static DrawingTurn* turn = new DrawingTurn;  // threads may still use it at exit
+  return *turn;
+}
+
+thread_local bool tDrawing = false;  // this thread holds the turn
+
+// By a thread that holds the turn.
+void RunPendingDrawing() {
+  DrawingTurn& d = D();
+  if (!d.anyPending) return;
+  std::vector<void (*)()> work;
+  {
+    std::lock_guard<std::mutex> lock(d.pendingMutex);
+    work.swap(d.pending);
+    d.anyPending = false;
+  }
+  for (void (*fn)() : work) fn();
+}
+
+void TakeDrawingTurn() {
+  D().held.lock();
+  tDrawing = true;
+}
+
+void GiveDrawingTurn() {
+  DrawingTurn& d = D();
+  RunPendingDrawing();
+  tDrawing = false;
+  d.held.unlock();
+  // Work left after the run above, by a thread that found the turn still
+  // held: nobody else would do it before the next wait.
+  if (d.anyPending && d.held.try_lock()) {
+    RunPendingDrawing();
+    d.held.unlock();
+  }
+}
+
+// The turn let go for the length of one wait of the script thread.
+class DrawingWait {
+ public:
+  DrawingWait() : held_(tDrawing) {
+    if (held_) GiveDrawingTurn();
+  }
+  ~DrawingWait() {
+    if (held_) TakeDrawingTurn();
+  }
+  DrawingWait(const DrawingWait&) = delete;
+  DrawingWait& operator=(const DrawingWait&) = delete;
+
+ private:
+  bool held_;
+};
+
 }  // namespace
+
+bool WhileScriptThreadWaits(void (*fn)()) {
+  DrawingTurn& d = D();
+  if (C().simulated || tDrawing) {
+    fn();
+    return true;
+  }
+  if (d.held.try_lock()) {
+    fn();
+    RunPendingDrawing();
+    d.held.unlock();
+    return true;
+  }
+  {
+    std::lock_guard<std::mutex> lock(d.pendingMutex);
+    if (std::find(d.pending.begin(), d.pending.end(), fn) == d.pending.end()) {
+      d.pending.push_back(fn);
+    }
+    d.anyPending = true;
+  }
+  // The script thread may have begun its wait meanwhile.
+  if (d.held.try_lock()) {
+    RunPendingDrawing();
+    d.held.unlock();
+  }
+  return false;
+}
 
 void InitClock(bool simulated, uint32_t clockStart) {
   ClockState& c = C();
@@ -172,6 +264,7 @@ uint32_t TickCount() {
 void SleepMs(uint32_t ms) {
   ClockState& c = C();
   if (!Sim()) {
+    DrawingWait wait;
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     return;
   }
@@ -212,7 +305,15 @@ ThreadHandle StartThread(ThreadRole role, std::function<void()> body) {
   auto* t = new SimThread;
   t->role = role;
   if (!Sim()) {
-    t->thread = std::thread(std::move(body));
+    if (role == ThreadRole::Script) {
+      t->thread = std::thread([fn = std::move(body)] {
+        TakeDrawingTurn();
+        fn();
+        GiveDrawingTurn();
+      });
+    } else {
+      t->thread = std::thread(std::move(body));
+    }
     return t;
   }
   std::lock_guard<std::mutex> lock(c.m);
@@ -280,6 +381,7 @@ void Signal::Wait() {
     impl_->set = false;
     return;
   }
+  DrawingWait wait;
   std::unique_lock<std::mutex> lock(impl_->m);
   impl_->cv.wait(lock, [&] { return impl_->set; });
   impl_->set = false;

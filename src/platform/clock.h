@@ -59,6 +59,15 @@ class Signal {
   Impl* impl_;
 };
 
+// The canvases are drawn by the script thread (the thread started with
+// ThreadRole::Script) without locks; the main thread's repaint reads them.
+// `fn` runs at once when the script thread is not drawing: while it waits
+// inside this layer (a sleep, a cross-thread wait), before it starts or
+// after it ends, and always on the simulated clock, whose turns already
+// keep the two apart. Otherwise the script thread runs `fn` itself as its
+// next wait begins. True when `fn` ran at once.
+bool WhileScriptThreadWaits(void (*fn)());
+
 // Called with the virtual elapsed time whenever the simulated clock is about
 // to pass a time registered here (the callback sees the state of every
 // thread as it stands just before that time). Used for snapshots.

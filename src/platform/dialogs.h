@@ -4,9 +4,10 @@
 // waits: a message box returns at once and a yes/no dialog takes the next
 // queued `answer` of the events file (yes without one).
 //
-// In a window, when the system's message box cannot be shown, the layer
-// draws the dialog itself inside the window; when even that fails, a yes/no
-// dialog takes its `unasked` answer, the one that loses nothing.
+// Wherever a window exists, the layer draws boxes and dialogs itself inside
+// it; the system's message box only without a window (or when the layer's
+// own cannot be drawn). When neither can be shown, a yes/no dialog takes
+// its `unasked` answer, the one that loses nothing.
 #pragma once
 #include <string>
 #include <string_view>

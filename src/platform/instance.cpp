@@ -1,6 +1,7 @@
 #include "platform/instance.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -69,6 +70,15 @@ int OpenLockDir(const std::string& dir, const std::string& path) {
   return fd;
 }
 
+// The lock's descriptor. A child forked from the program (a library's
+// helper process) must not hold it: the lock would outlive the program.
+int gLockFd = -1;
+
+void DropLockInChild() {
+  if (gLockFd >= 0) close(gLockFd);
+  gLockFd = -1;
+}
+
 }  // namespace
 
 std::string InstanceLockPath(std::string_view name) {
@@ -125,6 +135,9 @@ bool AcquireInstanceLock(std::string_view name) {
     GoOnWithout(path, error);
     return true;
   }
+  static const bool dropped = pthread_atfork(nullptr, nullptr, DropLockInChild) == 0;
+  (void)dropped;
+  gLockFd = fd;
   return true;  // the descriptor stays open until the process ends
 }
 

@@ -1,12 +1,46 @@
 #include "platform/process.h"
 
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
 
 extern char** environ;
 
 namespace vok::platform {
+namespace {
+
+std::atomic<bool> gChildrenEnd{false};
+pid_t gForkingProcess = 0;
+
+void BeforeFork() { gForkingProcess = getpid(); }
+
+// In the child, where only calls safe after a fork may be made.
+void InForkedChild() {
+  sigset_t quit;
+  sigemptyset(&quit);
+  sigaddset(&quit, SIGTERM);
+  sigaddset(&quit, SIGINT);
+  sigaddset(&quit, SIGHUP);
+  pthread_sigmask(SIG_UNBLOCK, &quit, nullptr);
+  if (!gChildrenEnd.load()) return;
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  // The program may have ended before the line above took effect.
+  if (getppid() != gForkingProcess) _exit(1);
+}
+
+const bool gAtForkSet = pthread_atfork(BeforeFork, nullptr, InForkedChild) == 0;
+
+}  // namespace
+
+void SetForkedChildrenEndWithProgram(bool on) {
+  (void)gAtForkSet;
+  gChildrenEnd = on;
+}
 
 int RunProcess(const std::vector<std::string>& argv) {
   if (argv.empty()) return -1;

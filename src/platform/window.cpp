@@ -22,6 +22,7 @@
 #include "platform/dialogs.h"
 #include "platform/image_io.h"
 #include "platform/player_config.h"
+#include "platform/process.h"
 
 namespace vok::platform {
 namespace detail {
@@ -45,6 +46,24 @@ struct ScriptedEvent {
   int line = 0;
 };
 
+// The layer's own cursor in client coordinates: set by event delivery on
+// the main thread and by a warp from the script thread, read by both. One
+// word, so that a reader never takes x of one position with y of another.
+class CursorWord {
+ public:
+  void Set(int x, int y) {
+    word_ = uint64_t{static_cast<uint32_t>(x)} << 32 | static_cast<uint32_t>(y);
+  }
+  void Get(int& x, int& y) const {
+    const uint64_t w = word_.load();
+    x = static_cast<int32_t>(static_cast<uint32_t>(w >> 32));
+    y = static_cast<int32_t>(static_cast<uint32_t>(w));
+  }
+
+ private:
+  std::atomic<uint64_t> word_{0};
+};
+
 struct Request {
   enum Kind { Box, YesNo } kind = Box;
   std::string text, caption;
@@ -59,7 +78,10 @@ struct Layer {
   std::thread::id mainThread;
   WindowProc proc = nullptr;
   bool exists = false;
+  // Changed by the main thread alone, under geometryMutex; read without it
+  // there, under it by the other threads (which map the pointer with it).
   Geometry geometry;
+  std::mutex geometryMutex;
   std::mutex queueMutex;
   std::deque<Entry> queue;
   std::deque<Request*> requests;
@@ -79,7 +101,7 @@ struct Layer {
   int64_t stopAt = -1;
   bool stopDone = false;
   std::deque<int> answers;
-  int cursorX = 0, cursorY = 0;  // client coordinates of the layer's own cursor
+  CursorWord cursor;
   bool ctrl = false;
   bool keyboardCtrl = false;
   std::string automationError;
@@ -115,7 +137,8 @@ bool OnMainThread() { return std::this_thread::get_id() == L().mainThread; }
 
 void Push(Entry e) {
   Layer& l = L();
-  int sx = l.cursorX, sy = l.cursorY;
+  int sx, sy;
+  l.cursor.Get(sx, sy);
   int ox, oy;
   ClientOrigin(ox, oy);
   if (e.msg.ptX == INT32_MIN) {
@@ -230,8 +253,7 @@ void DeliverEvent(const ScriptedEvent& ev) {
   Layer& l = L();
   const std::string& v = ev.verb;
   if (v == "move" || v == "down" || v == "up" || v == "click" || v == "rdown" || v == "rclick") {
-    l.cursorX = ev.x;
-    l.cursorY = ev.y;
+    l.cursor.Set(ev.x, ev.y);
   }
   if (v == "down") Push({Msg(MsgId::LButtonDown)});
   if (v == "up") Push({Msg(MsgId::LButtonUp)});
@@ -306,35 +328,47 @@ bool NextAutomation(uint64_t& at) {
 }
 
 // A system box holds the main thread in a loop of its own; a quit signal
-// then has to be carried out elsewhere.
+// then has to be carried out elsewhere. The box may also run in a process
+// of its own, forked from this one: that one must end with the program.
 struct SystemBoxScope {
-  SystemBoxScope() { L().systemBoxOpen = true; }
-  ~SystemBoxScope() { L().systemBoxOpen = false; }
+  SystemBoxScope() {
+    L().systemBoxOpen = true;
+    SetForkedChildrenEndWithProgram(true);
+  }
+  ~SystemBoxScope() {
+    SetForkedChildrenEndWithProgram(false);
+    L().systemBoxOpen = false;
+  }
 };
+
+// Wherever there is a window, boxes and questions are the program's own,
+// drawn in it: readable on any desktop, in the game's face, and run by the
+// program's own loop. The desktop's boxes only without a window (before it
+// is made, or while it is being destroyed), or when the own one cannot be
+// drawn.
+bool OwnDialogPossible() {
+  const Layer& l = L();
+  return l.exists && !l.destroying && l.backend->DrawsOwnDialogs();
+}
 
 void ShowBox(const std::string& text, const std::string& caption) {
   Layer& l = L();
-  bool shown;
-  {
-    SystemBoxScope scope;
-    shown = l.backend->MessageBox(text, caption);
-  }
-  if (!shown && l.exists && l.backend->DrawsOwnDialogs()) {
-    RunWindowDialog(*l.backend, caption, text, nullptr);
-  }
+  if (OwnDialogPossible() && RunWindowDialog(*l.backend, caption, text, nullptr) != 0) return;
+  SystemBoxScope scope;
+  l.backend->MessageBox(text, caption);
 }
 
 int AskYesNo(const YesNoDialogText& dialog) {
   Layer& l = L();
   if (l.automated) return AutomatedYesNo();
-  int answer;
-  {
-    SystemBoxScope scope;
-    answer = l.backend->YesNo(dialog);
-  }
-  if (answer == 0 && l.exists && l.backend->DrawsOwnDialogs()) {
+  int answer = 0;
+  if (OwnDialogPossible()) {
     answer =
         RunWindowDialog(*l.backend, std::string(dialog.caption), std::string(dialog.text), &dialog);
+  }
+  if (answer == 0) {
+    SystemBoxScope scope;
+    answer = l.backend->YesNo(dialog);
   }
   if (answer != 1 && answer != 2) {
     answer = dialog.unasked == 1 ? 1 : 2;
@@ -369,7 +403,11 @@ void QuitWithoutAsking() {
 const Geometry& CurrentGeometry() { return L().geometry; }
 
 void ClientOrigin(int& x, int& y) {
-  const Geometry& g = L().geometry;
+  Geometry g;
+  {
+    std::lock_guard<std::mutex> lock(L().geometryMutex);
+    g = L().geometry;
+  }
   bool framed = g.style == WindowStyle::Captioned;
   x = g.outer.left + (framed ? kFrameSide : 0);
   y = g.outer.top + (framed ? kFrameTop : 0);
@@ -461,9 +499,12 @@ bool CreateMainWindow(std::string_view titleUtf8, WindowProc proc) {
     caption = l.title + l.captionSuffix;
   }
   if (caption != titleUtf8) l.backend->SetCaption(caption);
-  l.geometry.style = WindowStyle::Captioned;
-  l.geometry.outer = {0, 0, 640, 480};
-  l.geometry.visible = true;
+  {
+    std::lock_guard<std::mutex> lock(l.geometryMutex);
+    l.geometry.style = WindowStyle::Captioned;
+    l.geometry.outer = {0, 0, 640, 480};
+    l.geometry.visible = true;
+  }
   l.backend->ApplyGeometry();
   SendMessage(MsgId::Create);
   return true;
@@ -474,7 +515,10 @@ bool MainWindowExists() { return L().exists; }
 void DestroyMainWindow() {
   auto& l = L();
   if (!l.exists || l.destroying.exchange(true)) return;
-  l.geometry.visible = false;
+  {
+    std::lock_guard<std::mutex> lock(l.geometryMutex);
+    l.geometry.visible = false;
+  }
   // Gone from the screen at once: the shutdown's pauses follow.
   l.backend->HideNow();
   int keptW = 0, keptH = 0;
@@ -512,7 +556,10 @@ std::string WindowCaption() {
 }
 
 void SetWindowStyle(WindowStyle style) {
-  L().geometry.style = style;
+  {
+    std::lock_guard<std::mutex> lock(L().geometryMutex);
+    L().geometry.style = style;
+  }
   L().backend->ApplyGeometry();
   WakeMainLoop();
 }
@@ -520,11 +567,12 @@ WindowStyle GetWindowStyle() { return L().geometry.style; }
 
 void ShowWindow(ShowCmd cmd) {
   auto& l = L();
-  l.geometry.visible = true;
-  if (cmd == ShowCmd::Restore) {
-    l.geometry.minimised = false;
-    l.backend->Unminimise();
+  {
+    std::lock_guard<std::mutex> lock(l.geometryMutex);
+    l.geometry.visible = true;
+    if (cmd == ShowCmd::Restore) l.geometry.minimised = false;
   }
+  if (cmd == ShowCmd::Restore) l.backend->Unminimise();
   l.backend->ApplyGeometry();
   WakeMainLoop();
 }
@@ -551,8 +599,10 @@ void GetClientSize(int& width, int& height) {
 }
 
 void MoveWindow(int x, int y, int width, int height) {
-  auto& g = L().geometry;
-  g.outer = {x, y, x + width, y + height};
+  {
+    std::lock_guard<std::mutex> lock(L().geometryMutex);
+    L().geometry.outer = {x, y, x + width, y + height};
+  }
   L().backend->ApplyGeometry();
   WakeMainLoop();
 }
@@ -575,7 +625,8 @@ bool RestoreDisplayMode() {
 
 void GetCursorScreen(int& x, int& y) {
   auto& l = L();
-  int cx = l.cursorX, cy = l.cursorY;
+  int cx, cy;
+  l.cursor.Get(cx, cy);
   l.backend->CursorClient(cx, cy);
   int ox, oy;
   detail::ClientOrigin(ox, oy);
@@ -600,8 +651,7 @@ void ClientToScreen(int& x, int& y) {
 void SetCursorScreen(int x, int y) {
   auto& l = L();
   ScreenToClient(x, y);
-  l.cursorX = x;
-  l.cursorY = y;
+  l.cursor.Set(x, y);
   l.backend->WarpCursor(x, y);
   WakeMainLoop();
 }
@@ -624,8 +674,10 @@ int32_t SendMessage(MsgId id, int32_t wParam, int32_t lParam) {
   if (detail::OnMainThread()) {
     int ox, oy;
     detail::ClientOrigin(ox, oy);
-    m.ptX = detail::Offset(L().cursorX, ox);
-    m.ptY = detail::Offset(L().cursorY, oy);
+    int cx, cy;
+    L().cursor.Get(cx, cy);
+    m.ptX = detail::Offset(cx, ox);
+    m.ptY = detail::Offset(cy, oy);
     return DispatchMessage(m);
   }
   Signal done;
@@ -670,12 +722,14 @@ bool PeekMessage(Message& out) {
     for (Message m : real) {
       if (m.id == MsgId::LButtonDown || m.id == MsgId::LButtonUp || m.id == MsgId::RButtonDown ||
           m.id == MsgId::RButtonUp) {
-        l.cursorX = m.ptX;
-        l.cursorY = m.ptY;
+        l.cursor.Set(m.ptX, m.ptY);
       } else {
-        l.backend->CursorClient(l.cursorX, l.cursorY);
-        m.ptX = l.cursorX;
-        m.ptY = l.cursorY;
+        int cx, cy;
+        l.cursor.Get(cx, cy);
+        l.backend->CursorClient(cx, cy);
+        l.cursor.Set(cx, cy);
+        m.ptX = cx;
+        m.ptY = cy;
       }
       m.ptX = detail::Offset(m.ptX, ox);
       m.ptY = detail::Offset(m.ptY, oy);

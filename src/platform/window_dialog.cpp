@@ -1,5 +1,5 @@
-// The program's own dialog, drawn inside the window when the system's
-// message box cannot be shown: a caption bar, the text and the buttons in
+// The program's own dialog, drawn inside the window whenever there is one
+// (the system's message box only without it): a caption bar, the text and the buttons in
 // the program's own face, over a darkened copy of the window picture (the
 // window surface itself is not touched). Enter answers yes, Escape no; a
 // button answers when it is pressed and released under the pointer.

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 #include "core/report.h"
 #include "platform/clock.h"
@@ -420,8 +421,11 @@ int WriteSaveFile() {
     return 0;
   }
   const uint8_t seed = static_cast<uint8_t>(platform::TickCount() % 255);
-  const state::SaveStore& s = state::Store();
-  FillImage(scratch.get(), s.systemData, s.slots, seed, resources::Settings().saveKey);
+  {
+    const state::SystemData settings = state::SystemDataCopy();
+    std::lock_guard<std::mutex> lock(state::SlotsMutex());
+    FillImage(scratch.get(), settings, state::Store().slots, seed, resources::Settings().saveKey);
+  }
 
   // What a crash may leave of an earlier write is no file anyone reads.
   platform::RemoveFile(tempPath);
@@ -462,6 +466,7 @@ int WriteSaveFile() {
 
 void TakeCheckpoint() {
   state::SaveStore& s = state::Store();
+  std::lock_guard<std::mutex> lock(state::SlotsMutex());
   std::memcpy(&s.slots[state::kCheckpointSlot], &s.live, sizeof(state::SceneState));
   std::memcpy(&s.slots[state::kResumeSlot], &s.slots[state::kCheckpointSlot],
               sizeof(state::SceneState));
@@ -476,11 +481,14 @@ int SaveToSlot(int n) {
   state::SaveStore& s = state::Store();
   state::SceneState& checkpoint = s.slots[state::kCheckpointSlot];
   const platform::LocalTime t = platform::GetLocalTime();
-  checkpoint.saveTime = {t.year, t.month,  t.dayOfWeek, t.day,
-                         t.hour, t.minute, t.second,    t.milliseconds};
-  checkpoint.inUse = 1;
-  std::memcpy(&s.slots[n], &checkpoint, sizeof(state::SceneState));
-  std::memcpy(&s.slots[state::kResumeSlot], &checkpoint, sizeof(state::SceneState));
+  {
+    std::lock_guard<std::mutex> lock(state::SlotsMutex());
+    checkpoint.saveTime = {t.year, t.month,  t.dayOfWeek, t.day,
+                           t.hour, t.minute, t.second,    t.milliseconds};
+    checkpoint.inUse = 1;
+    std::memcpy(&s.slots[n], &checkpoint, sizeof(state::SceneState));
+    std::memcpy(&s.slots[state::kResumeSlot], &checkpoint, sizeof(state::SceneState));
+  }
   WriteSaveFile();
   return 1;
 }

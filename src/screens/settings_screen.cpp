@@ -181,7 +181,7 @@ void Compose(int mode) {
 
   graphics::Present(c.screen, c.work);
   const state::SystemData& sd = Sd();
-  DrawDisplayRow(sd.Windowed);
+  DrawDisplayRow(state::Windowed().load());
   DrawTransitionRow(sd.TransitionStyle);
   DrawSwitchRow(kMusicY, sd.MusicOn);
   DrawSwitchRow(kEffectsY, sd.EffectsOn);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <string_view>
 
 #include "archive/image.h"
@@ -102,6 +103,7 @@ int RestoreScene(int n) {
   state::SaveStore& store = state::Store();
   const int source = n == 0 ? state::kResumeSlot : n;
   if (source != state::kCheckpointSlot) {
+    std::lock_guard<std::mutex> lock(state::SlotsMutex());
     std::memcpy(&store.slots[state::kCheckpointSlot], &store.slots[source],
                 sizeof(state::SceneState));
   }

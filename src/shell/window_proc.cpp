@@ -65,10 +65,16 @@ void OnScreenshotKey() {
   }
 }
 
-void CopyScreenToWindow() {
+void CopyScreenNow() {
   const graphics::Canvas& s = graphics::Canv().screen;
   platform::BlitToWindow(s.pixels, s.stride, s.height, 0, 0, 640, 480, 0, 0);
 }
+
+// The main thread's repaint from the screen canvas, never in the middle of
+// the script thread's drawing (a transition's step half written): while
+// the script thread draws, it makes the copy itself as its next wait
+// begins, and the window keeps the picture it has until then.
+void CopyScreenToWindow() { platform::WhileScriptThreadWaits(CopyScreenNow); }
 
 void MessageClientPoint(const Message& msg, int32_t& x, int32_t& y) {
   int cx = msg.ptX, cy = msg.ptY;

@@ -3,6 +3,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "state/records.h"
 
@@ -20,7 +21,17 @@ SaveStore& Store();
 void ResetStore();
 
 // The Windowed word of SystemData: 1 captioned window, 0 full screen.
+// The main thread's window procedure stores it while the script thread
+// runs: read it through this, never plainly.
 std::atomic_ref<int32_t> Windowed();
+// A copy of the settings block, its Windowed word read as above.
+SystemData SystemDataCopy();
+
+// Held while the slots are written (the script thread's checkpoints, saves
+// and loads) and while the save file's image is taken of them (the main
+// thread's save at shutdown among others), so that an image never holds a
+// slot half copied.
+std::mutex& SlotsMutex();
 
 // Register access that stays inside the register file: a number outside
 // 0..1000 is reported once per command by the caller and maps to nothing.

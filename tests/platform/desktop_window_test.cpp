@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -204,6 +206,39 @@ class DesktopWindow : public ::testing::Test {
   std::unique_ptr<OwnDisplay> display_;
 };
 
+// The processes of the program whose parent is this test. With the test as
+// the subreaper of what it starts, a process that a game leaves behind
+// when it ends comes back to the test and is found here. Those found are
+// ended (they are the test's own).
+std::vector<pid_t> ProgramsLeftBehind() {
+  std::vector<pid_t> found;
+  std::error_code ec;
+  const fs::path vok = fs::canonical(VokPath(), ec);
+  for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+    const pid_t pid = std::atoi(entry.path().filename().c_str());
+    if (pid <= 0) continue;
+    // "PID (COMM) STATE PPID ..."; COMM may hold spaces and parentheses.
+    const std::string stat = ReadFileText(entry.path() / "stat");
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    char state = 0;
+    int ppid = 0;
+    if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) != 2) continue;
+    if (ppid != getpid()) continue;
+    std::error_code linkError;
+    const fs::path exe = fs::read_symlink(entry.path() / "exe", linkError);
+    const bool program = !linkError && exe == vok;
+    // A zombie has no executable left to read: one of the program's is
+    // only taken back.
+    if (state == 'Z' && stat.find("(vok)") != std::string::npos) waitpid(pid, nullptr, WNOHANG);
+    if (!program) continue;
+    found.push_back(pid);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  return found;
+}
+
 // The pointer follows the window's own motion, and a click at the centre of
 // a scaled picture pixel hits that pixel: MC's 2x2 rectangle at (100, 56)
 // takes only pixel (101, 57).
@@ -379,6 +414,93 @@ TEST_F(OwnDialog, EnterAnswersYesAndASignalEndsAnOpenDialog) {
   ASSERT_TRUE(Eventually([&] { return HasCaptionBar(Screenshot()); }));
   Key("Return");
   ASSERT_EQ(vok->Wait(15000), 1) << Err();
+}
+
+// Boxes and questions in a window are the program's own even where the
+// desktop could show its own boxes; a quit signal while one is open, or
+// while the desktop's box is open before there is a window, ends the whole
+// program: nothing of it stays behind, and the next start gets the lock.
+TEST_F(OwnDialog, IsTheDefaultInAWindowAndASignalLeavesNothingBehind) {
+  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  struct Case {
+    const char* what;
+    const char* ini;  // "" for the game as set up
+    bool window;
+  } cases[] = {
+      {"the save file's box in the window", "", true},
+      {"the box of a data directory that cannot be entered", "INSTMODE=0\nEXEFILE=nowhere\n",
+       false},
+  };
+  Compile("&初期設定&\nSTW(100000)\n%\n&Ｈシーントップ&\n", false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(game_ / "Save.sav");
+    if (*c.ini) game_.WriteIni(c.ini);
+    auto vok = Start({});
+    if (c.window) {
+      ASSERT_FALSE(WaitForWindow().empty()) << Err();
+      Shot s;
+      ASSERT_TRUE(Eventually([&] { return Buttons(s = Screenshot()).size() == 1; })) << Err();
+      EXPECT_TRUE(HasCaptionBar(s));
+    } else {
+      // The desktop's box, captioned with the title (xdotool does not
+      // find that window by its name).
+      ASSERT_TRUE(Eventually([&] {
+        return X("xwininfo -root -tree").find('"' + game_.Title() + '"') != std::string::npos;
+      })) << Err();
+    }
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(vok->Running()) << Err();
+    vok->Signal(SIGTERM);
+    EXPECT_EQ(vok->Wait(15000), 1) << Err();
+    std::this_thread::sleep_for(300ms);  // a child ends when it learns of it
+    EXPECT_EQ(ProgramsLeftBehind(), std::vector<pid_t>{});
+    // The lock is free: a second start goes past it, to the game's own
+    // start-up (the box of the same data directory, or a whole run).
+    RunResult again = game_.RunVok("--stop-at 100", "again");
+    if (c.window) {
+      EXPECT_EQ(again.exitCode, 1) << again.err;
+    } else {
+      EXPECT_NE(again.err.find("无法进入数据目录"), std::string::npos) << again.err;
+    }
+  }
+}
+
+// The caption as a desktop reads it: both names of the window (the
+// desktop's and the legacy one) hold it as UTF-8, and follow the
+// auto-advance key there and back. xprop prints the bytes.
+TEST_F(DesktopWindow, TheCaptionReachesBothNamesOfTheWindowAsUtf8) {
+  Compile("&初期設定&\nSTW(100000)\n%\n&Ｈシーントップ&\n");
+  auto vok = Start({});
+  const std::string id = WaitForSettledWindow();
+  ASSERT_FALSE(id.empty()) << Err();
+  auto names = [&] {
+    return X("xprop -id " + id +
+             " -f WM_NAME 8x ' = $0+\\n' -f _NET_WM_NAME 8x ' = $0+\\n' WM_NAME _NET_WM_NAME");
+  };
+  auto expected = [](const std::string& caption) {
+    std::string bytes;
+    for (unsigned char c : caption) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "%s0x%x", bytes.empty() ? "" : ", ", c);
+      bytes += hex;
+    }
+    return "WM_NAME(UTF8_STRING) = " + bytes + "\n_NET_WM_NAME(UTF8_STRING) = " + bytes + "\n";
+  };
+  struct Step {
+    const char* key;  // "" for none
+    std::string caption;
+  } steps[] = {{"", game_.Title()}, {"a", game_.Title() + " — auto"}, {"a", game_.Title()}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.caption);
+    if (*step.key) Key(step.key);
+    std::string shown;
+    EXPECT_TRUE(Eventually([&] { return (shown = names()) == expected(step.caption); }))
+        << shown << "wanted\n"
+        << expected(step.caption);
+  }
+  vok->Signal(SIGTERM);
+  EXPECT_EQ(vok->Wait(15000), 1) << Err();
 }
 
 TEST_F(DesktopWindow, TheWindowSizeIsKeptForTheNextRunUnlessAScaleIsGiven) {

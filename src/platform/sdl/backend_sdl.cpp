@@ -31,6 +31,7 @@
 #include "platform/gamepad.h"
 #include "platform/picture_view.h"
 #include "platform/player_config.h"
+#include "platform/sdl/caption_x11.h"
 
 namespace vok::platform::detail {
 namespace {
@@ -181,6 +182,7 @@ class SdlBackend final : public Backend {
       return false;
     }
     SDL_SetWindowMinimumSize(window_, kW / 4, kH / 4);
+    SetX11Caption(window_, titleUtf8);
     windowW_ = w;
     windowH_ = h;
     // The game reads single keys; no input method composes text for it.
@@ -530,6 +532,7 @@ class SdlBackend final : public Backend {
     if (!window_ || !captionDirty_.exchange(false)) return;
     std::lock_guard<std::mutex> lock(captionMutex_);
     SDL_SetWindowTitle(window_, caption_.c_str());
+    SetX11Caption(window_, caption_);
   }
 
   void ApplyWarp() {
