@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <mutex>
 
-#include "core/printable.h"
 #include "platform/dialogs.h"
+#include "platform/printable.h"
 #include "platform/text.h"
 
 namespace vok::core {
@@ -40,7 +40,7 @@ Repeats& Rep() {
 // A report names pictures, sounds and labels from the game's data: their
 // control characters go out as escapes, never to the terminal itself.
 std::string TerminalLine(std::string_view text) {
-  return Printable(platform::OneLine(text), BadUtf8::Keep);
+  return platform::Printable(platform::OneLine(text), platform::BadUtf8::Keep);
 }
 
 // With the mutex held.

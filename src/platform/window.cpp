@@ -22,6 +22,7 @@
 #include "platform/dialogs.h"
 #include "platform/image_io.h"
 #include "platform/player_config.h"
+#include "platform/printable.h"
 #include "platform/process.h"
 
 namespace vok::platform {
@@ -954,9 +955,12 @@ void MessageBoxOk(std::string_view textUtf8, std::string_view captionUtf8, bool 
   if (!echoed) {
     // The line says what the box shows; the game's own text is followed by
     // its English meaning.
-    std::string line = "message box: " + OneLine(caption) + ": " + OneLine(text) + "\n";
+    // Names from game data may hold control characters: escaped, so that
+    // none reaches a terminal.
+    auto shown = [](std::string_view s) { return Printable(OneLine(s), BadUtf8::Keep); };
+    std::string line = "message box: " + shown(caption) + ": " + shown(text) + "\n";
     std::string english = text == textUtf8 ? MessageGloss(textUtf8) : std::string();
-    if (!english.empty()) line += "  (en) " + OneLine(english) + "\n";
+    if (!english.empty()) line += "  (en) " + shown(english) + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
   }

@@ -38,6 +38,9 @@ TEST_F(Dialogs, BoxLinesShowTheOwnTextWithItsEnglishOrTheEnglishAlone) {
        "  (en) cannot create the save file; the disk is full or faulty\n"},
       {true, false, "not in the table", "message box: create save file: not in the table\n"},
       {false, true, "正在创建存档文件", ""},
+      // Control characters never reach the terminal raw.
+      {true, false, "a\x1b[31m\x7f\xc2\x9b",
+       "message box: create save file: a\\x1B[31m\\x7F\\u009B\n"},
   };
   for (const Case& c : cases) {
     SetMessageGloss(Gloss, c.english);

@@ -1,9 +1,9 @@
-#include "core/printable.h"
+#include "platform/printable.h"
 
 #include <cstdint>
 #include <cstdio>
 
-namespace vok::core {
+namespace vok::platform {
 namespace {
 
 // The length of the UTF-8 character at `i`, or 0 when the bytes there are
@@ -67,4 +67,4 @@ std::string Printable(std::string_view text, BadUtf8 bad) {
   return out;
 }
 
-}  // namespace vok::core
+}  // namespace vok::platform
