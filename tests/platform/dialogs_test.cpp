@@ -18,7 +18,7 @@ std::string Gloss(std::string_view t) { return vok::resources::EnglishText(t); }
 class Dialogs : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(vok::platform::SelectBackend(vok::platform::BackendKind::Headless, {}));
+    ASSERT_TRUE(vok::platform::SelectBackend("headless", {}));
   }
   void TearDown() override { SetMessageGloss(nullptr, false); }
 };
