@@ -9,8 +9,7 @@
 #include "archive/image.h"
 #include "archive/lzss.h"
 #include "archive/pack.h"
-#include "archive_fixture.h"
-#include "screens/sheet_layout.h"
+#include "tool_fixture.h"
 
 namespace vok::archive {
 namespace {
@@ -19,36 +18,9 @@ using testing::Bgr;
 using testing::OwnCanvas;
 using testing::Picture;
 using testing::Str;
+using testing::ToolTest;
 using testing::WriteFile;
 namespace fs = std::filesystem;
-
-class ToolTest : public testing::ArchiveTest {
- protected:
-  // Runs voktool with the arguments (in the test directory); its exit code.
-  int Tool(const std::string& args) {
-    const std::string command = std::string("'") + VOK_BINARY_DIR + "/tools/voktool' " + args +
-                                " >'" + (dir_ / "out.txt").string() + "' 2>'" +
-                                (dir_ / "err.txt").string() + "'";
-    const int status = std::system(command.c_str());
-    platform::ReadWholeFile((dir_ / "out.txt").string(), out_);
-    platform::ReadWholeFile((dir_ / "err.txt").string(), err_);
-    return status == -1 ? -1 : (status >> 8) & 0xFF;  // the shell's wait status
-  }
-  std::string Read(const fs::path& p) {
-    std::string s;
-    EXPECT_TRUE(platform::ReadWholeFile(p.string(), s)) << p;
-    return s;
-  }
-  void Pictures() {
-    fs::create_directories(dir_ / "art");
-    Picture a(30, 20, {10, 20, 30});
-    a.Set(29, 19, {1, 2, 3});
-    WriteFile(dir_ / "art" / "Alpha.bmp", Str(a.Bmp()));
-    WriteFile(dir_ / "art" / "beta.BMP", Str(Picture(640, 480, {40, 50, 60}).Bmp()));
-    WriteFile(dir_ / "art" / "notes.txt", "not a picture");
-  }
-  std::string out_, err_;
-};
 
 TEST_F(ToolTest, BuiltPackLoadsInTheRuntime) {
   Pictures();
@@ -273,35 +245,6 @@ TEST_F(ToolTest, DemoRecipeFaultsNameTheirLine) {
     EXPECT_EQ(Tool("demo build game --from src"), 1);
     EXPECT_NE(err_.find(c.message), std::string::npos) << err_;
   }
-}
-
-// Whatever chapter the player opens a screen from, the sheet then loaded
-// holds every piece that the screens cut from it (Reversi's only in the
-// minigame's own sheet): no piece is left in the transparent magenta.
-TEST_F(ToolTest, EveryDemoSheetHoldsEveryPieceTheScreensCut) {
-  ASSERT_EQ(Tool("demo build game"), 0) << err_;
-  ASSERT_TRUE(platform::SetCurrentDir((dir_ / "game").string()));
-  ASSERT_EQ(OpenPack(), 1);
-  const Bgr key{255, 0, 255};
-  for (const char* name : {"txsheet", "scsheet", "svsheet", "mnsheet", "mgsheet", "itsheet"}) {
-    OwnCanvas sheet(1280, 960, key);
-    LoadImageToCanvas(name, sheet.c);
-    for (const screens::sheet::ScreenLayout& screen : screens::sheet::kScreenLayouts) {
-      if (std::string(screen.file) == "reversi" && std::string(name) != "mgsheet") continue;
-      for (const screens::sheet::SheetPiece& piece : screen.pieces) {
-        int drawn = 0;
-        for (int y = piece.sheetY; y < piece.sheetY + piece.height; ++y)
-          for (int x = piece.sheetX; x < piece.sheetX + piece.width; ++x)
-            drawn += sheet.Get(x, y) != key ? 1 : 0;
-        // Thin ornaments and sparkles cover little of their rectangles.
-        EXPECT_GE(drawn * 20, piece.width * piece.height)
-            << name << ": " << screen.title << ", " << piece.name;
-      }
-    }
-  }
-  EXPECT_TRUE(Reports().empty());
-  ClosePack();
-  ASSERT_TRUE(platform::SetCurrentDir(dir_.string()));
 }
 
 TEST_F(ToolTest, LzssRoundTrip) {
