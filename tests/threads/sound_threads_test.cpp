@@ -77,8 +77,7 @@ class ThreadsSound : public ::testing::Test {
 };
 
 TEST_F(ThreadsSound, CommandsFromTheScriptThreadWhileTheDeviceMixes) {
-  ASSERT_TRUE(platform::SelectAudioBackend("headless",
-                                           (dir_ / "out.wav").string()));
+  ASSERT_TRUE(platform::SelectAudioBackend("headless", (dir_ / "out.wav").string()));
   ASSERT_EQ(sound::WaveInit(), 1);
   std::atomic<int> failures{0};
   std::atomic<bool> scriptDone{false};
