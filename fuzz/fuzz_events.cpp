@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   core::QuitRequested().store(0);
   platform::AutomationOptions options;
   options.eventsFile = gEvents;
-  if (!platform::SelectBackend(platform::BackendKind::Headless, options)) return 0;
+  if (!platform::SelectBackend("headless", options)) return 0;
   if (!graphics::Canv().storage) graphics::AllocateCanvases();
   if (!platform::CreateMainWindow("fuzz", shell::MainWindowProc)) std::abort();
   // The main loop's passes, 5 ms apart, until the window is gone.

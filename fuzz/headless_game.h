@@ -35,7 +35,7 @@ inline std::filesystem::path StartHeadlessGame(const char* name) {
   });
   // Loose files, the save file and the pack are looked for here (none).
   platform::SetCurrentDir(dir.string());
-  if (!platform::SelectBackend(platform::BackendKind::Headless, {})) std::abort();
+  if (!platform::SelectBackend("headless", {})) std::abort();
   graphics::AllocateCanvases();
   int failed = 0;
   graphics::CreateTextFonts(failed);

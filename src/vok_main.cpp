@@ -58,7 +58,9 @@ const char kUsage[] =
     "Exit code: 1 after a normal end, 0 when start-up fails after showing why,\n"
     "2 for a command-line or environment error.\n"
     "\n"
-    "  --headless             no window and no sound device\n"
+    "  --backend NAME         the window and sound backend: sdl (the default) or\n"
+    "                         headless, as this vok was built with\n"
+    "  --headless             no window and no sound device (--backend headless)\n"
     "  --simulated-time       run on a virtual clock (exactly repeatable runs)\n"
     "  --events FILE          input to inject: lines 'MS VERB ARGS'\n"
     "  --snapshot MS=FILE.png write the window's picture at time MS (repeatable)\n"
@@ -95,7 +97,7 @@ const char kUsage[] =
     "text-log, wheel-advance, auto-advance, auto-advance-key, gamepad, speak.\n";
 
 struct Options {
-  bool headless = false;
+  std::string backend = "sdl";  // an entry of the backend table
   bool simulated = false;
   uint32_t clockStart = 0;
   std::string gameDir;
@@ -117,6 +119,16 @@ bool ParseNumber(const char* text, unsigned long long& out) {
   errno = 0;
   out = std::strtoull(text, &end, 10);
   return errno == 0 && end != text && *end == 0 && text[0] != '-';
+}
+
+// The names of the backend table, for the messages of --backend.
+std::string BackendList() {
+  std::string list;
+  for (const std::string& name : vok::platform::BackendNames()) {
+    if (!list.empty()) list += ", ";
+    list += name;
+  }
+  return list;
 }
 
 // One line for a command-line error; the whole text is for --help.
@@ -160,7 +172,13 @@ int ParseOptions(int argc, char** argv, Options& o) {
       std::printf("vok %s\n", VOK_VERSION);
       std::exit(0);
     } else if (a == "--headless") {
-      o.headless = true;
+      o.backend = "headless";
+    } else if (a == "--backend") {
+      if (!value(v) || v[0] == 0) return Fail("--backend needs a name (" + BackendList() + ")");
+      if (!vok::platform::HasBackend(v)) {
+        return Fail(std::string("unknown backend ") + v + " (this vok has " + BackendList() + ")");
+      }
+      o.backend = v;
     } else if (a == "--simulated-time") {
       o.simulated = true;
     } else if (a == "--events") {
@@ -453,9 +471,8 @@ int main(int argc, char** argv) {
   vok::platform::InitClock(o.simulated, o.clockStart);
   ReadPlayerDisplaySettings(o);
   vok::platform::SetDisplayOptions(o.display);
-  // --headless is the headless entry of the backend table; a window needs
-  // the SDL one.
-  const char* backend = o.headless ? "headless" : "sdl";
+  // The default, sdl, is the one entry a build may lack.
+  const std::string& backend = o.backend;
   if (!vok::platform::HasBackend(backend)) {
     std::fprintf(stderr, "vok: this vok was built without a window; use --headless\n");
     return 2;
@@ -481,7 +498,7 @@ int main(int argc, char** argv) {
   if (vok::shell::ReadGameSettings(ini) == 0) Finish(0);
   vok::shell::MainWindowSteps().createTextFonts = vok::graphics::CreateTextFonts;
   vok::shell::MainWindowSteps().releaseTextFonts = vok::graphics::ReleaseTextFonts;
-  if (!vok::platform::SelectAudioBackend(std::string_view(backend), o.recordAudio)) {
+  if (!vok::platform::SelectAudioBackend(backend, o.recordAudio)) {
     std::fprintf(stderr, "vok: cannot write %s\n", o.recordAudio.c_str());
     return 2;
   }

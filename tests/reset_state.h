@@ -1,26 +1,44 @@
 // ResetAllState: every long-lived state of the program back to where a
 // fresh run begins, and every hook back to null. Each fixture calls it
 // first in SetUp, then installs what its tests need.
+//
+// A test program links only its own layer and those below
+// (tests/CMakeLists.txt defines VOK_TEST_LINKS_<LAYER> for each), so only
+// their state is reset here.
 #pragma once
-#include "archive/pack.h"
 #include "core/comfort.h"
 #include "core/input.h"
 #include "core/report.h"
 #include "platform/memory.h"
+#ifdef VOK_TEST_LINKS_STATE
+#include "state/store.h"
+#endif
+#ifdef VOK_TEST_LINKS_RESOURCES
 #include "resources/builtin.h"
 #include "resources/comment_lines.h"
+#endif
+#ifdef VOK_TEST_LINKS_ARCHIVE
+#include "archive/pack.h"
+#endif
+#ifdef VOK_TEST_LINKS_SOUND
+#include "sound/wave_stream.h"
+#endif
+#ifdef VOK_TEST_LINKS_SAVE
 #include "save/save_file.h"
-#include "screens/minigame.h"
-#include "screens/system_menu.h"
-#include "screens/title_screen.h"
+#endif
+#ifdef VOK_TEST_LINKS_SCRIPT
 #include "script/interpreter.h"
 #include "script/screen_calls.h"
 #include "script/script_store.h"
 #include "script/text_commands.h"
 #include "script/text_log.h"
 #include "script/title_commands.h"
-#include "sound/wave_stream.h"
-#include "state/store.h"
+#endif
+#ifdef VOK_TEST_LINKS_SCREENS
+#include "screens/minigame.h"
+#include "screens/system_menu.h"
+#include "screens/title_screen.h"
+#endif
 
 namespace vok::test {
 
@@ -32,12 +50,21 @@ inline void ResetAllState() {
   core::Reports().lines.clear();
   core::Reports().boxes = 0;
   platform::InjectAllocFailures(0, 0);
+#ifdef VOK_TEST_LINKS_STATE
   state::ResetStore();
+#endif
+#ifdef VOK_TEST_LINKS_RESOURCES
   resources::Settings() = resources::GameSettings{};
   resources::ResetCommentLines();
+#endif
+#ifdef VOK_TEST_LINKS_ARCHIVE
   archive::ResetArchiveForTests();
+#endif
+#ifdef VOK_TEST_LINKS_SAVE
   save::TestHooks() = {};
   save::ResetSaveFileState();
+#endif
+#ifdef VOK_TEST_LINKS_SCRIPT
   script::ResetScriptData();
   script::Runtime().ended = false;
   script::ResetTextCommands();
@@ -45,11 +72,16 @@ inline void ResetAllState() {
   script::Screens() = {};
   script::MachineProbeHook() = nullptr;
   script::ItemDefaultPriceHook() = nullptr;
+#endif
+#ifdef VOK_TEST_LINKS_SCREENS
   screens::MenuSteps() = {};
   screens::TitleHooks() = {};
   screens::MinigameSettingsHook() = nullptr;
   screens::ResetMinigame();
+#endif
+#ifdef VOK_TEST_LINKS_SOUND
   sound::WaveSetDirectory("");
+#endif
 }
 
 }  // namespace vok::test

@@ -122,10 +122,6 @@ bool SelectAudioBackend(std::string_view name, std::string_view recordPath) {
   return true;
 }
 
-bool SelectAudioBackend(AudioBackendKind kind, std::string_view recordPath) {
-  return SelectAudioBackend(kind == AudioBackendKind::Sdl ? "sdl" : "headless", recordPath);
-}
-
 void CloseAudioBackend() {
   TheRecorder().Close();
   StopBackend();

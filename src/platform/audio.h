@@ -28,16 +28,13 @@ constexpr int kAudioBytesPerFrame = 4;
 constexpr int kAudioBlockBytes = 35280;  // 8,820 frames, 200 ms
 constexpr int kAudioBlockMs = 200;
 
-enum class AudioBackendKind { Sdl, Headless };
-
-// Chooses the backend; recordPath, when not empty, is the WAV file that
+// Chooses the backend by the name of an entry of the backend table
+// (platform/backends.h); recordPath, when not empty, is the WAV file that
 // receives every played block (created or truncated now; its header always
 // describes the blocks written so far). False when the recording file cannot
 // be created; the backend is not changed then. Failure of the sound card is
 // not reported here: AudioDeviceCount is then 0 and opening fails.
-bool SelectAudioBackend(AudioBackendKind kind, std::string_view recordPath = {});
-// The same by the name of a backend of the table (platform/backends.h).
-bool SelectAudioBackend(std::string_view name, std::string_view recordPath);
+bool SelectAudioBackend(std::string_view name, std::string_view recordPath = {});
 // Closes the recording and lets the sound card go. Devices must be closed.
 void CloseAudioBackend();
 

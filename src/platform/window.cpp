@@ -75,7 +75,6 @@ struct Request {
 
 struct Layer {
   std::unique_ptr<Backend> backend;
-  BackendKind kind = BackendKind::Headless;
   std::thread::id mainThread;
   WindowProc proc = nullptr;
   bool exists = false;
@@ -435,14 +434,9 @@ const uint8_t* OverlayPixels() { return L().overlayUp ? L().overlay.data() : nul
 
 using detail::L;
 
-bool SelectBackend(BackendKind kind, const AutomationOptions& options) {
-  return SelectBackend(kind == BackendKind::Sdl ? "sdl" : "headless", options);
-}
-
 bool SelectBackend(std::string_view name, const AutomationOptions& options) {
   auto& l = L();
   const detail::BackendEntry* entry = detail::FindBackendEntry(name);
-  l.kind = name == "headless" ? BackendKind::Headless : BackendKind::Sdl;
   l.mainThread = std::this_thread::get_id();
   l.backend.reset(entry && entry->window ? entry->window() : nullptr);
   if (!entry) {
@@ -484,7 +478,6 @@ bool WriteWindowSnapshot(const std::string& path) {
   return true;
 }
 
-BackendKind CurrentBackend() { return L().kind; }
 void SetDisplayOptions(const DisplayOptions& options) { L().display = options; }
 const std::string& AutomationError() { return L().automationError; }
 

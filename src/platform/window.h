@@ -72,8 +72,6 @@ enum class ShowCmd { Show, ShowNoActivate, Restore };
 
 // --- backend selection ------------------------------------------------------
 
-enum class BackendKind { Sdl, Headless };
-
 struct AutomationOptions {
   struct Snapshot {
     uint64_t atMs;
@@ -101,12 +99,11 @@ struct DisplayOptions {
 // Before CreateMainWindow.
 void SetDisplayOptions(const DisplayOptions& options);
 
-// Chooses the backend and the automation (events, snapshots, stop time).
-// False when the backend cannot start (no display for sdl).
-bool SelectBackend(BackendKind kind, const AutomationOptions& options);
-// The same by the name of an entry of the backend table (platform/backends.h).
+// Chooses the backend, by the name of an entry of the backend table
+// (platform/backends.h), and the automation (events, snapshots, stop time).
+// False when the table has no such entry or the backend cannot start (no
+// display for sdl).
 bool SelectBackend(std::string_view name, const AutomationOptions& options);
-BackendKind CurrentBackend();
 // Errors of the automation options (bad events file line, ...), for the caller to print.
 const std::string& AutomationError();
 

@@ -15,6 +15,7 @@ namespace vok::screens {
 namespace {
 
 using graphics::Canv;
+using script::ScreenResult;
 
 constexpr int kBackToTitle = 60;
 constexpr int kBackToTop = 120;
@@ -78,13 +79,13 @@ int CharacterPage(int c) {
     int m = RegionUnderCursor(cv.mask);
     if (Choosable(c, m)) HighlightRegion(cv.overlay, cv.mask, m);
     if (core::RightPressed()) {
-      if (SettingsScreen(kSettingsPlain) == 0) return kClosing;
+      if (SettingsScreen(kSettingsPlain) == ScreenResult::Closing) return kClosing;
     } else if (core::LeftPressed()) {
       m = RegionUnderCursor(cv.mask);
       if (Choosable(c, m)) {
         graphics::Present(cv.work, cv.background);
         if (m == kBackToTop) return kBackToTop;
-        if (EventViewer(c * kSlots + SlotOfRegion(m)) == 0) return kClosing;
+        if (EventViewer(c * kSlots + SlotOfRegion(m)) == ScreenResult::Closing) return kClosing;
       }
     }
     if (!EndPass()) return kClosing;
@@ -105,7 +106,7 @@ int Gallery() {
       int r = RegionUnderCursor(cv.overlay);
       if (r != kNoRegion) HighlightRegion(cv.transition, cv.overlay, r);
       if (core::RightPressed()) {
-        if (SettingsScreen(kSettingsPlain) == 0) return kClosing;
+        if (SettingsScreen(kSettingsPlain) == ScreenResult::Closing) return kClosing;
       } else if (core::LeftPressed()) {
         r = RegionUnderCursor(cv.overlay);
         if (r != kNoRegion) {
@@ -136,11 +137,11 @@ const char* GalleryCharacterCode(int c) { return c >= 0 && c < 5 ? kCodes[c] : n
 
 int CgGallery() {
   CanvasBackups saved;
-  if (!EnterScreen(saved)) return 0;
+  if (!EnterScreen(saved)) return ScreenResult::Closing;
   const int result = Gallery();
   if (result == kClosing) {
     LeaveScreen(saved, 1);
-    return 0;
+    return ScreenResult::Closing;
   }
   return LeaveScreen(saved, 0);
 }
@@ -148,15 +149,15 @@ int CgGallery() {
 int EventViewer(int eventNumber) {
   static constexpr const char* kLetters[4] = {"a", "b", "c", "d"};
   CanvasBackups saved;
-  if (!EnterScreen(saved)) return 0;
+  if (!EnterScreen(saved)) return ScreenResult::Closing;
   graphics::Canvases& cv = Canv();
-  int result = 1;
+  int result = ScreenResult::GoOn;
   for (int v = 0; v <= 3;) {
     char name[32];
     std::snprintf(name, sizeof name, "ev_%02d%s", eventNumber, kLetters[v]);
     archive::LoadImageToCanvas(name, cv.background);
     if (!RevealBackground()) {
-      result = 0;
+      result = ScreenResult::Closing;
       break;
     }
     bool right = false;
@@ -167,18 +168,18 @@ int EventViewer(int eventNumber) {
       }
       if (core::LeftPressed()) break;
       if (!EndPass()) {
-        result = 0;
+        result = ScreenResult::Closing;
         break;
       }
     }
-    if (right || result == 0) break;
+    if (right || result == ScreenResult::Closing) break;
     int next = v + 1;
     while (next <= 3 && !VariantSeen(eventNumber, next)) ++next;
     v = next;
   }
-  if (result == 0) {
+  if (result == ScreenResult::Closing) {
     LeaveScreen(saved, 1);
-    return 0;
+    return ScreenResult::Closing;
   }
   return LeaveScreen(saved, 0);
 }

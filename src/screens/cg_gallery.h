@@ -7,6 +7,7 @@
 // and transition canvases in two backup blocks while they run. They only
 // read the CG flags.
 #pragma once
+#include "script/screen_result.h"
 
 namespace vok::screens {
 
@@ -15,14 +16,15 @@ int GalleryCharacterOfRegion(int region);
 // The three-letter code of character index c (0 to 4), or null.
 const char* GalleryCharacterCode(int c);
 
-// 1 after the back button, 0 when the program is closing or memory for the
-// screen cannot be allocated (the caller then ends).
+// A ScreenResult: GoOn after the back button, Closing when the program is
+// closing or memory for the screen cannot be allocated (the caller then
+// ends).
 int CgGallery();
 
 // Shows the seen variants of event picture `eventNumber` one after another,
 // starting with variant a; a left press goes on to the next seen variant,
-// a right press ends at once. 1 on a normal end, 0 when the program is
-// closing or memory cannot be allocated.
+// a right press ends at once. ScreenResult::GoOn on a normal end, Closing
+// when the program is closing or memory cannot be allocated.
 int EventViewer(int eventNumber);
 
 }  // namespace vok::screens

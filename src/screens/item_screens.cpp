@@ -21,6 +21,7 @@ namespace {
 
 using graphics::Canv;
 using graphics::Canvas;
+using script::ScreenResult;
 
 constexpr int kBoxW = 194, kBoxH = 32;
 constexpr int kColumns[3] = {28, 223, 418};
@@ -192,8 +193,8 @@ int ItemPass(ItemList& list, const Canvas& picked, int required, int allowFewer)
         if (p == kNoPick && !empty) empty = &p;
       if (empty) {
         const int r = PriceEditor(item);
-        if (r == 255) return 0;
-        if (r == 0) {
+        if (r == kPriceClosing) return ScreenResult::Closing;
+        if (r == kPriceOk) {
           *empty = place;
           ++pickedCount;
         }
@@ -204,8 +205,8 @@ int ItemPass(ItemList& list, const Canvas& picked, int required, int allowFewer)
 
   if (core::RightPressed()) {
     const int menu = script::OpenSystemMenu();
-    if (menu == 0) return 0;
-    if (menu == 255) return 1;
+    if (menu == ScreenResult::Closing) return ScreenResult::Closing;
+    if (menu == ScreenResult::Replaced) return ScreenResult::GoOn;
   }
 
   const bool enabled = allowFewer != 0 || pickedCount == kPickCount;
@@ -218,9 +219,9 @@ int ItemPass(ItemList& list, const Canvas& picked, int required, int allowFewer)
         for (int k = 0; k < kPickCount; ++k)
           Live().itemCommandWords[k] =
               list.picks[k] == kNoPick ? kNoPick : list.items[list.picks[k]];
-        return 1;
+        return ScreenResult::GoOn;
       }
-      if (answer == kAnswerClosing) return 0;
+      if (answer == kAnswerClosing) return ScreenResult::Closing;
     }
   } else {
     DrawConfirm(false);
@@ -228,7 +229,7 @@ int ItemPass(ItemList& list, const Canvas& picked, int required, int allowFewer)
 
   core::SkipActive();
   platform::SleepMs(1);
-  if (core::QuitRequested() == 1) return 0;
+  if (core::QuitRequested() == 1) return ScreenResult::Closing;
   return -1;
 }
 
@@ -244,7 +245,7 @@ bool StampSheetPosition(int stampType, int& sx, int& sy) {
 int ItemScreen(int allowFewer) {
   graphics::Canvases& c = Canv();
   CanvasBackups block;
-  if (!AllocateBackups(block, 1)) return 0;
+  if (!AllocateBackups(block, 1)) return ScreenResult::Closing;
 
   graphics::Present(c.work, c.background);
   graphics::DarkenRect(c.work, 0, 0, 640, 480, 128);
@@ -284,7 +285,7 @@ int ItemScreen(int allowFewer) {
 int PriceEditor(int item) {
   graphics::Canvases& c = Canv();
   CanvasBackups saved;
-  if (!AllocateBackups(saved, 2)) return 0;
+  if (!AllocateBackups(saved, 2)) return kPriceOk;
   SaveCanvas(saved, 0, c.screen);
   SaveCanvas(saved, 1, c.work);
 
@@ -329,20 +330,20 @@ int PriceEditor(int item) {
       price = number;
       if (number != 0) {
         Keyed(c.screen, kOkX1, kOkY1, sheet::kItemOkLit);
-        if (core::LeftPressedIn(kOkX1, kOkY1, kOkX2, kOkY2)) result = 0;
+        if (core::LeftPressedIn(kOkX1, kOkY1, kOkX2, kOkY2)) result = kPriceOk;
       }
     }
     if (result < 0 && core::CursorIn(kCancelX1, kCancelY1, kCancelX2, kCancelY2)) {
       Keyed(c.screen, kCancelX1, kCancelY1, sheet::kItemCancelLit);
       if (core::LeftPressedIn(kCancelX1, kCancelY1, kCancelX2, kCancelY2)) {
         price = remembered;
-        result = 1;
+        result = kPriceCancel;
       }
     }
     if (result < 0) {
       core::SkipActive();
       platform::SleepMs(1);
-      if (core::QuitRequested() == 1) result = 255;
+      if (core::QuitRequested() == 1) result = kPriceClosing;
     }
     PresentRect(kPanelX, kPanelY, kPanelW, kPanelH);
   }

@@ -2,6 +2,7 @@
 // where the player picks up to five, prices each with the eight-digit price
 // editor and confirms the choice with the yes/no panel.
 #pragma once
+#include "script/screen_result.h"
 
 namespace vok::screens {
 
@@ -9,15 +10,20 @@ namespace vok::screens {
 // fewer than five picks stores it for each empty one (no item has it).
 inline constexpr int kNoPick = 255;
 
-// 1 when the choice has been confirmed (or the system menu replaced the
-// story's state), 0 when the program is closing or the screen's memory
-// cannot be had. With allowFewer 0 the confirm button works only with
+// A ScreenResult: GoOn when the choice has been confirmed (or the system
+// menu replaced the story's state), Closing when the program is closing or
+// the screen's memory cannot be had. With allowFewer 0 the confirm button works only with
 // five picks.
 int ItemScreen(int allowFewer);
 
-// 0 after OK (the new price is in the item's price word), 1 after cancel
-// (the price unchanged), 255 when the program is closing; 0 as well when
-// its memory cannot be had (the price then unchanged).
+// What the price editor answers.
+inline constexpr int kPriceOk = 0;
+inline constexpr int kPriceCancel = 1;
+inline constexpr int kPriceClosing = 255;
+// kPriceOk after OK (the new price is in the item's price word),
+// kPriceCancel after cancel (the price unchanged), kPriceClosing when the
+// program is closing; kPriceOk as well when its memory cannot be had (the
+// price then unchanged).
 int PriceEditor(int item);
 
 // The stamp of a stamp type (1 to 15) on the parts sheet; false for any

@@ -17,6 +17,7 @@ namespace {
 
 using graphics::Canv;
 using graphics::Canvas;
+using script::ScreenResult;
 
 constexpr MapRect kRing[4] = {
     {96, 192, 32, 192}, {128, 352, 288, 32}, {416, 288, 96, 96}, {512, 96, 32, 288}};
@@ -219,7 +220,7 @@ int MapScreen(int registerNumber) {
   graphics::Present(c.work, c.screen);
 
   Figures figures{};
-  int result = EnterPage(figures) ? -1 : 0;
+  int result = EnterPage(figures) ? -1 : ScreenResult::Closing;
   while (result < 0) {
     graphics::Present(c.screen, c.work);
     core::Point cursor;
@@ -244,16 +245,16 @@ int MapScreen(int registerNumber) {
       if (region == 1 || region == 255) {
         MapPageWord() += region == 1 ? -1 : 1;
         graphics::Present(c.work, c.screen);
-        if (!EnterPage(figures)) result = 0;
+        if (!EnterPage(figures)) result = ScreenResult::Closing;
         continue;
       }
       if (state::RegisterInRange(registerNumber)) Live().registers[registerNumber] = value;
-      result = 1;
+      result = ScreenResult::GoOn;
       break;
     }
     DrawFigures(figures);
     graphics::Present(graphics::kWindowDC, c.screen);
-    if (!Tick()) result = 0;
+    if (!Tick()) result = ScreenResult::Closing;
   }
 
   graphics::Present(graphics::kWindowDC, c.screen);

@@ -2,12 +2,14 @@
 // the story's characters as animated figures at their places, two counters
 // in the top right corner and arrows to page through the map.
 #pragma once
+#include "script/screen_result.h"
 
 namespace vok::screens {
 
-// 1 after a place has been chosen (its value is then in register
-// `registerNumber`; nothing is stored for a number outside 0..1000), 0
-// when the program is closing or the map page is outside 1 to 5.
+// A ScreenResult: GoOn after a place has been chosen (its value is then in
+// register `registerNumber`; nothing is stored for a number outside
+// 0..1000), Closing when the program is closing or the map page is outside
+// 1 to 5.
 int MapScreen(int registerNumber);
 
 struct MapRect {

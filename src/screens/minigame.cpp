@@ -18,6 +18,8 @@ namespace {
 
 using graphics::Canv;
 using graphics::Canvas;
+using script::ReversiResult;
+using script::ScreenResult;
 
 struct HiddenChoice {
   int x, y;
@@ -120,7 +122,7 @@ bool AnimateSquare(int x, int y, const int (&frames)[4], bool reverse, int frame
 
 int CallSettings() {
   SettingsScreenFn fn = HookState().settings;
-  return fn ? fn(1) : 1;
+  return fn ? fn(1) : ScreenResult::GoOn;
 }
 
 // The pass's picture: the board from the work canvas, every disc, both counts.
@@ -140,9 +142,9 @@ void DrawBoard(int player, int computer) {
 
 int GameOver(int player, int computer) {
   const int p = CountDiscs(player), c = CountDiscs(computer);
-  if (p > c) return 1;
-  if (c > p) return 2;
-  return 3;
+  if (p > c) return ReversiResult::PlayerWins;
+  if (c > p) return ReversiResult::ComputerWins;
+  return ReversiResult::Draw;
 }
 
 // The best reply for the mover by weight alone, first in scan order on ties.
@@ -364,14 +366,15 @@ bool ChooseComputerMove(int depth, int computer, int player, int& bestX, int& be
 }
 
 int ShowComment(int category, int afterComputer) {
-  if (category == 0) return 1;
-  if (category != 6 && category != 7 && (platform::TickCount() & 1u) != 0) return 1;
+  if (category == 0) return ScreenResult::GoOn;
+  if (category != 6 && category != 7 && (platform::TickCount() & 1u) != 0)
+    return ScreenResult::GoOn;
   int lineNumber = category;
   if (category >= 1 && category <= 7) {
     lineNumber = kCommentLineOf[category][afterComputer != 0 ? 1 : 0][platform::TickCount() & 1u];
   }
-  if (lineNumber < 0 || lineNumber >= resources::kCommentLineCount) return 1;
-  if (!AnyLegalMove(1, 2) && !AnyLegalMove(2, 1)) return 1;
+  if (lineNumber < 0 || lineNumber >= resources::kCommentLineCount) return ScreenResult::GoOn;
+  if (!AnyLegalMove(1, 2) && !AnyLegalMove(2, 1)) return ScreenResult::GoOn;
 
   const state::SceneState& live = state::Store().live;
   const int32_t textDelay = state::Store().systemData.TextDelay;
@@ -406,7 +409,7 @@ int ShowComment(int category, int afterComputer) {
       x += live.charStep;
     }
     if (!fast && core::SkipActive() != 1) {
-      if (core::PauseMs(textDelay) == 0) return 0;
+      if (core::PauseMs(textDelay) == 0) return ScreenResult::Closing;
     }
     if (end) break;
   }
@@ -420,12 +423,12 @@ int ShowComment(int category, int afterComputer) {
     if (core::LeftPressed() == 1) break;
     if (core::RightPressed() == 1) {
       const int r = CallSettings();
-      if (r == 0) return 0;
-      if (r == 255) return 255;
+      if (r == ScreenResult::Closing) return ScreenResult::Closing;
+      if (r == ScreenResult::Replaced) return ScreenResult::Replaced;
     }
     core::SkipActive();
     platform::SleepMs(1);
-    if (core::QuitRequested() == 1) return 0;
+    if (core::QuitRequested() == 1) return ScreenResult::Closing;
     const uint32_t now = platform::TickCount();
     const uint32_t interval = static_cast<uint32_t>(icon.intervalMs < 0 ? 0 : icon.intervalMs);
     if (now - t > interval) {
@@ -446,7 +449,7 @@ int ShowComment(int category, int afterComputer) {
   }
   graphics::CopyRect(screen, x, y, icon.width, icon.height, Canv().work, x, y);
   RectToWindow(x, y, icon.width, icon.height);
-  return 1;
+  return ScreenResult::GoOn;
 }
 
 int ReversiGame(int depth, int humanFirst) {
@@ -471,8 +474,8 @@ int ReversiGame(int depth, int humanFirst) {
       if (!AnyLegalMove(player, computer)) {
         if (!AnyLegalMove(computer, player)) return GameOver(player, computer);
         const int r = ShowComment(31, 0);
-        if (r == 0) return 254;
-        if (r == 255) return 255;
+        if (r == ScreenResult::Closing) return ReversiResult::ClosingInComment;
+        if (r == ScreenResult::Replaced) return ReversiResult::Abandoned;
         playerToMove = false;
         moves += 1;
       }
@@ -482,10 +485,10 @@ int ReversiGame(int depth, int humanFirst) {
           if (core::LeftPressedIn(SquareX(x), SquareY(y), SquareX(x) + 31, SquareY(y) + 31) != 1)
             continue;
           if (CountFlips(x, y, player, computer) <= 0) continue;
-          if (PlayMove(x, y, player, computer, true) == 0) return 0;
+          if (PlayMove(x, y, player, computer, true) == 0) return ReversiResult::ClosingInMove;
           const int r = ShowComment(CommentCategory(computer, player, x, y, moves), 0);
-          if (r == 0) return 254;
-          if (r == 255) return 255;
+          if (r == ScreenResult::Closing) return ReversiResult::ClosingInComment;
+          if (r == ScreenResult::Replaced) return ReversiResult::Abandoned;
           playerToMove = false;
           moves += 1;
           moved = true;
@@ -493,27 +496,27 @@ int ReversiGame(int depth, int humanFirst) {
       }
       if (core::RightPressed() == 1) {
         const int r = CallSettings();
-        if (r == 0) return 254;
-        if (r == 255) return 255;
+        if (r == ScreenResult::Closing) return ReversiResult::ClosingInComment;
+        if (r == ScreenResult::Replaced) return ReversiResult::Abandoned;
       }
     } else {
       int mx = 0, my = 0;
       if (!ChooseComputerMove(depth, computer, player, mx, my)) {
         if (!AnyLegalMove(player, computer)) return GameOver(player, computer);
         const int r = ShowComment(30, 0);
-        if (r == 0) return 254;
-        if (r == 255) return 255;
+        if (r == ScreenResult::Closing) return ReversiResult::ClosingInComment;
+        if (r == ScreenResult::Replaced) return ReversiResult::Abandoned;
       } else if (PlayMove(mx, my, computer, player, true) == 1) {
         const int r = ShowComment(CommentCategory(player, computer, mx, my, moves), 1);
-        if (r == 0) return 254;
-        if (r == 255) return 255;
+        if (r == ScreenResult::Closing) return ReversiResult::ClosingInComment;
+        if (r == ScreenResult::Replaced) return ReversiResult::Abandoned;
       }
       playerToMove = true;
       moves += 1;
     }
     core::SkipActive();
     platform::SleepMs(1);
-    if (core::QuitRequested() == 1) return 255;
+    if (core::QuitRequested() == 1) return ReversiResult::Abandoned;
   }
 }
 

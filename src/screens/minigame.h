@@ -11,6 +11,8 @@
 #include <cstdint>
 
 #include "screens/sheet_layout.h"
+#include "script/screen_result.h"
+
 namespace vok::screens {
 
 inline constexpr int kBoardLeft = 197;
@@ -78,21 +80,23 @@ int CommentCategory(int a, int b, int x, int y, int moves);
 // The computer's choice for colour C against P, looking `depth` reply
 // pairs ahead; the board is left as it was. false when no square is legal.
 bool ChooseComputerMove(int depth, int computer, int player, int& x, int& y);
-// Types the comment of the category and waits for a click. 1 when done or
-// nothing was said; 0 when the program is closing or the settings screen
-// answered 0; 255 when the settings screen answered 255.
+// Types the comment of the category and waits for a click. A ScreenResult:
+// GoOn when done or nothing was said; Closing when the program is closing
+// or the settings screen answered Closing; Replaced when the settings
+// screen answered Replaced.
 int ShowComment(int category, int afterComputer);
 
-// 1 the player has more discs, 2 the computer, 3 a draw; 255 when the
+// A ReversiResult: PlayerWins, ComputerWins or Draw; Abandoned when the
 // settings screen was left by its return-to-start button or the program
-// began closing at the end of a pass; 254 when a comment or the settings
-// screen ended for the closing program; 0 when it began closing during
-// the animation of the player's move.
+// began closing at the end of a pass; ClosingInComment when a comment or
+// the settings screen ended for the closing program; ClosingInMove when it
+// began closing during the animation of the player's move.
 int ReversiGame(int depth, int humanFirst);
 
 // The settings screen that a right press opens (called with 1: the
-// return-to-start button is offered). It answers 0 (closing or no memory),
-// 255 (return to start) or 1 (closed; it has put the picture back). Null
+// return-to-start button is offered). It answers a ScreenResult: Closing
+// (closing or no memory), Replaced (return to start) or GoOn (closed; it
+// has put the picture back). Null
 // until the settings screen is wired in: the press is then consumed and
 // the game goes on.
 using SettingsScreenFn = int (*)(int mode);

@@ -17,6 +17,7 @@ namespace vok::screens {
 namespace {
 
 using graphics::Canv;
+using script::ScreenResult;
 
 constexpr int kStop = 150, kExit = 160;
 constexpr int kTracks = 13;
@@ -57,7 +58,7 @@ int Room() {
   for (;;) {
     graphics::Present(cv.screen, cv.work);
     if (core::RightPressed()) {
-      if (SettingsScreen(kSettingsPlain) == 0) return kClosing;
+      if (SettingsScreen(kSettingsPlain) == ScreenResult::Closing) return kClosing;
     } else if (core::LeftPressed()) {
       const int r = RegionUnderCursor(cv.overlay);
       const int track = TrackOfRegion(r);
@@ -85,21 +86,21 @@ int Room() {
 
 int MusicRoom() {
   CanvasBackups saved;
-  if (!EnterScreen(saved)) return 0;
+  if (!EnterScreen(saved)) return ScreenResult::Closing;
   if (!sound::WaveCommand("0", kChannel, sound::WAVE_FADE_OUT, 5, kVolume, 0, 1))
     core::ReportError("Ｗａｖｅ停止失败");
   if (Room() == kClosing) {
     LeaveScreen(saved, 1);
-    return 0;
+    return ScreenResult::Closing;
   }
-  if (!LeaveScreen(saved, 0)) return 0;
+  if (!LeaveScreen(saved, 0)) return ScreenResult::Closing;
   if (state::Store().systemData.MusicOn == 1 &&
       !sound::WaveCommand(kTitleMusic, kChannel, sound::WAVE_PLAY, 5, kVolume, kTitleMusicLoopStart,
                           1))
     core::ReportError("Ｗａｖｅ停止失败");
   RecordMusic(kTitleMusic, kTitleMusicLoopStart);
   DropPresses();
-  return 1;
+  return ScreenResult::GoOn;
 }
 
 }  // namespace vok::screens

@@ -2,6 +2,7 @@
 // looping, on sound channel 1, a stop button and an exit button. The title
 // music fades out on entry and starts again on the way out.
 #pragma once
+#include "script/screen_result.h"
 
 namespace vok::screens {
 
@@ -10,8 +11,9 @@ namespace vok::screens {
 inline constexpr char kTitleMusic[] = "BGM10.wav";
 inline constexpr int kTitleMusicLoopStart = 2382000;
 
-// 1 after the exit button, 0 when the program is closing or memory for the
-// screen cannot be allocated (the caller then ends).
+// A ScreenResult: GoOn after the exit button, Closing when the program is
+// closing or memory for the screen cannot be allocated (the caller then
+// ends).
 int MusicRoom();
 
 }  // namespace vok::screens

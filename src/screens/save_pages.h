@@ -7,14 +7,18 @@
 #include <cstdint>
 #include <string>
 
+#include "script/screen_result.h"
 #include "state/store.h"
 
 namespace vok::screens {
 
 // What a page ends with.
-inline constexpr int kPageQuit = 0;      // the program is closing
-inline constexpr int kPageClosed = 1;    // a right press: back to the opener
-inline constexpr int kPageLoaded = 255;  // a slot was loaded: the scene is replaced
+// the program is closing
+inline constexpr int kPageQuit = script::ScreenResult::Closing;
+// a right press: back to the opener
+inline constexpr int kPageClosed = script::ScreenResult::GoOn;
+// a slot was loaded: the scene is replaced
+inline constexpr int kPageLoaded = script::ScreenResult::Replaced;
 
 // charStep of the live record while a page is open: the system menu's pages
 // and the title screen's load page lay the slot texts out differently.

@@ -105,7 +105,7 @@ int SceneReplay() {
       last = RegionUnderCursor(cv.overlay);
       if (Choosable(last)) HighlightRegion(cv.transition, cv.overlay, last);
       if (core::RightPressed()) {
-        if (SettingsScreen(kSettingsPlain) == 0) break;
+        if (SettingsScreen(kSettingsPlain) == script::ScreenResult::Closing) break;
       } else if (core::LeftPressed()) {
         last = RegionUnderCursor(cv.overlay);
         if (Choosable(last)) {

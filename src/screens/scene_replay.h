@@ -4,11 +4,13 @@
 #pragma once
 #include <cstdint>
 
+#include "script/screen_result.h"
+
 namespace vok::screens {
 
-inline constexpr int kReplaySceneChosen = 0;
-inline constexpr int kReplayBack = 1;
-inline constexpr int kReplayClosing = 255;
+inline constexpr int kReplaySceneChosen = script::SceneReplayResult::Chosen;
+inline constexpr int kReplayBack = script::SceneReplayResult::Back;
+inline constexpr int kReplayClosing = script::SceneReplayResult::Closing;
 
 // 1 from the scene replay's start until the title screen has opened on its
 // extras page (the title clears it).
@@ -18,10 +20,10 @@ int32_t& ReturnToExtras();
 // the back button), or null for any other region.
 const char* ReplayLabelOfRegion(int region);
 
-// 0 when a scene was chosen (the script position is at its label), 1 after
-// the back button (the position is at the start label and the page stays
-// on the display), 255 when the program is closing or memory was not
-// available (the script thread then ends).
+// kReplaySceneChosen when a scene was chosen (the script position is at its
+// label), kReplayBack after the back button (the position is at the start
+// label and the page stays on the display), kReplayClosing when the program
+// is closing or memory was not available (the script thread then ends).
 int SceneReplay();
 
 }  // namespace vok::screens

@@ -11,8 +11,6 @@
 
 namespace vok::screens {
 
-static_assert(kReplayClosing == script::kSceneReplayClosing);
-
 void InstallScreenCalls() {
   script::ScreenCalls& calls = script::Screens();
   calls.titleScreen = TitleScreen;

@@ -19,6 +19,7 @@ namespace vok::screens {
 namespace {
 
 using graphics::Canv;
+using script::ScreenResult;
 
 // The label "初期設定" in code page 932.
 constexpr char kStartLabel[] = "\x8F\x89\x8A\xFA\x90\xDD\x92\xE8";
@@ -191,7 +192,7 @@ void Compose(int mode) {
   DrawBar(kVolumeBarY, VolumeBarLength());
 }
 
-// One pass of the loop: -1 to go on, else the result.
+// One pass of the loop: -1 to go on, else the ScreenResult.
 int Pass(int mode) {
   state::SystemData& sd = Sd();
   // The display-mode key pressed the other button.
@@ -206,7 +207,7 @@ int Pass(int mode) {
     if (state::Windowed().load() == 1) platform::PostMessage(platform::MsgId::User);
   }
   if (Clicked(kBarX, kTextBarY, kBarX + kBarW, kTextBarY + kBarH)) {
-    if (!DragBar(kTextBarY, [&](int p) { sd.TextDelay = 100 - p; })) return 0;
+    if (!DragBar(kTextBarY, [&](int p) { sd.TextDelay = 100 - p; })) return ScreenResult::Closing;
   }
   static constexpr int kStyleX[3] = {318, 365, 413};
   for (int k = 0; k < 3; ++k) {
@@ -225,7 +226,7 @@ int Pass(int mode) {
           sound::WaveSetMasterVolume(p * kVolumeStep);
           sd.MasterVolume = p * kVolumeStep;
         }))
-      return 0;
+      return ScreenResult::Closing;
   }
   if (mode == kSettingsWithReturn) {
     DrawReturnButton(Canv().screen, core::CursorIn(174, 432, 466, 464));
@@ -233,14 +234,14 @@ int Pass(int mode) {
       script::JumpToLabel(kStartLabel);
       for (int k = 0; k < sound::kWaveChannelCount; ++k) sound::WaveStopChannel(k);
       script::ReplayActive() = 0;
-      return 255;
+      return ScreenResult::Replaced;
     }
   }
   graphics::Present(graphics::kWindowDC, Canv().screen);
-  if (core::RightPressed()) return 1;
+  if (core::RightPressed()) return ScreenResult::GoOn;
   core::SkipActive();
   platform::SleepMs(1);
-  if (core::QuitRequested() == 1) return 0;
+  if (core::QuitRequested() == 1) return ScreenResult::Closing;
   return -1;
 }
 
@@ -250,7 +251,7 @@ int SettingsScreen(int mode) {
   mode = mode == kSettingsWithReturn ? kSettingsWithReturn : kSettingsPlain;
   graphics::Canvases& c = Canv();
   CanvasBackups saved;
-  if (!AllocateBackups(saved, 2)) return 0;
+  if (!AllocateBackups(saved, 2)) return ScreenResult::Closing;
   SaveCanvas(saved, 0, c.screen);
   SaveCanvas(saved, 1, c.work);
   Compose(mode);
@@ -258,11 +259,11 @@ int SettingsScreen(int mode) {
   int result = -1;
   while (result < 0) result = Pass(mode);
 
-  if (result != 0) {
+  if (result != ScreenResult::Closing) {
     RestoreCanvas(saved, mode == kSettingsPlain ? 1 : 0, c.work);
     const int style = Sd().TransitionStyle;
     if ((style == 0 || style == 1) && !CellDissolve(c.work, 20)) {
-      result = 0;
+      result = ScreenResult::Closing;
     } else if (mode == kSettingsPlain) {
       graphics::Present(c.screen, c.work);
       graphics::Present(graphics::kWindowDC, c.screen);

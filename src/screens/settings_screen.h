@@ -4,15 +4,17 @@
 // a darkened copy of the caller's picture. Mode 1 adds the button that
 // sends the story back to its start.
 #pragma once
+#include "script/screen_result.h"
 
 namespace vok::screens {
 
 inline constexpr int kSettingsPlain = 0;
 inline constexpr int kSettingsWithReturn = 1;
 
-// 1 when closed with a right press, 255 after the return-to-start button
-// (the script position has been replaced), 0 when the program is closing
-// or memory was not available (the caller then ends the script thread).
+// A ScreenResult: GoOn when closed with a right press, Replaced after the
+// return-to-start button (the script position has been replaced), Closing
+// when the program is closing or memory was not available (the caller then
+// ends the script thread).
 int SettingsScreen(int mode);
 
 }  // namespace vok::screens

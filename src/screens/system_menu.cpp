@@ -24,6 +24,7 @@ namespace {
 
 using graphics::Canv;
 using graphics::Canvas;
+using script::ScreenResult;
 
 // The label "初期設定" in code page 932.
 constexpr char kStartLabel[] = "\x8F\x89\x8A\xFA\x90\xDD\x92\xE8";
@@ -299,23 +300,24 @@ int View() {
 
 // The answer of a button: -1 to go on, else the menu's result.
 int Act(Menu& m, const Button& b) {
-  if (&b == &kView) return View() ? -1 : 0;
+  if (&b == &kView) return View() ? -1 : ScreenResult::Closing;
   if (&b == &kSave) {
     if (!MenuSteps().savePage) return -1;
-    if (MenuSteps().savePage() == 0) return 0;
-    return Compose(m) ? -1 : 0;
+    if (MenuSteps().savePage() == ScreenResult::Closing) return ScreenResult::Closing;
+    return Compose(m) ? -1 : ScreenResult::Closing;
   }
   if (&b == &kLoad) {
     if (!MenuSteps().loadPage) return -1;
     const int r = MenuSteps().loadPage();
-    if (r == 255) m.loaded = true;
-    if (r == 0 || r == 255) return r;
-    return Compose(m) ? -1 : 0;
+    if (r == ScreenResult::Replaced) m.loaded = true;
+    if (r == ScreenResult::Closing || r == ScreenResult::Replaced) return r;
+    return Compose(m) ? -1 : ScreenResult::Closing;
   }
-  if (&b == &kSettings) return SettingsScreen(kSettingsPlain) == 0 ? 0 : -1;
+  if (&b == &kSettings)
+    return SettingsScreen(kSettingsPlain) == ScreenResult::Closing ? ScreenResult::Closing : -1;
   if (&b == &kSkip) {
     core::Input().autoSkip = 1;
-    return 1;
+    return ScreenResult::GoOn;
   }
   // Return to the title.
   if (!MenuSteps().confirmReturnToTitle) return -1;
@@ -324,7 +326,7 @@ int Act(Menu& m, const Button& b) {
   for (int k = 0; k < sound::kWaveChannelCount; ++k)
     sound::WaveCommand("", k, sound::WAVE_STOP, 0, 0, 0, 0);
   script::JumpToLabel(kStartLabel);
-  return 255;
+  return ScreenResult::Replaced;
 }
 
 int Pass(Menu& m) {
@@ -332,11 +334,11 @@ int Pass(Menu& m) {
   graphics::Present(c.screen, c.work);
   if (m.page == 1 && core::LeftPressedIn(70, 92, 271, 134)) {
     m.page = 0;
-    if (!Compose(m)) return 0;
+    if (!Compose(m)) return ScreenResult::Closing;
   }
   if (m.page == 0 && m.mode != 2 && core::LeftPressedIn(273, 92, 474, 134)) {
     m.page = 1;
-    if (!Compose(m)) return 0;
+    if (!Compose(m)) return ScreenResult::Closing;
   }
   static constexpr const Button* kAll[6] = {&kView,     &kSave, &kLoad,
                                             &kSettings, &kSkip, &kReturnToTitle};
@@ -348,10 +350,10 @@ int Pass(Menu& m) {
       if (r >= 0) return r;
     }
   }
-  if (core::RightPressed()) return 1;
+  if (core::RightPressed()) return ScreenResult::GoOn;
   core::SkipActive();
   platform::SleepMs(1);
-  if (core::QuitRequested() == 1) return 0;
+  if (core::QuitRequested() == 1) return ScreenResult::Closing;
   return -1;
 }
 
@@ -365,11 +367,13 @@ SystemMenuSteps& MenuSteps() {
 int SystemMenu() {
   if (script::ReplayActive() == 1 || Reg(777) != 0) {
     const int r = SettingsScreen(kSettingsWithReturn);
-    return r == 0 ? 0 : r == 255 ? 255 : 1;
+    return r == ScreenResult::Closing    ? ScreenResult::Closing
+           : r == ScreenResult::Replaced ? ScreenResult::Replaced
+                                         : ScreenResult::GoOn;
   }
   graphics::Canvases& c = Canv();
   Menu m;
-  if (!AllocateBackups(m.saved, 3)) return 0;
+  if (!AllocateBackups(m.saved, 3)) return ScreenResult::Closing;
   SaveCanvas(m.saved, kSavedScreen, c.screen);
   SaveCanvas(m.saved, kSavedWork, c.work);
   SaveCanvas(m.saved, kSavedOverlay, c.overlay);
@@ -379,8 +383,8 @@ int SystemMenu() {
   DrawBarAndHeading(c.overlay);
 
   int result = -1;
-  if (Style() == 0 && !SlideIn(m)) result = 0;
-  if (result < 0 && !Compose(m)) result = 0;
+  if (Style() == 0 && !SlideIn(m)) result = ScreenResult::Closing;
+  if (result < 0 && !Compose(m)) result = ScreenResult::Closing;
   while (result < 0) result = Pass(m);
 
   if (!m.loaded) {

@@ -9,10 +9,12 @@ namespace vok::screens {
 // The pages the menu opens that live elsewhere. A null step is skipped
 // (its button does nothing).
 struct SystemMenuSteps {
-  // The save page: 0 when the program is closing, else 1.
+  // The save page: ScreenResult::Closing when the program is closing, else
+  // GoOn.
   int (*savePage)() = nullptr;
-  // The load page: 0 when the program is closing, 255 after a completed
-  // load (the live SceneState has been replaced), else 1.
+  // The load page: ScreenResult::Closing when the program is closing,
+  // Replaced after a completed load (the live SceneState has been
+  // replaced), else GoOn.
   int (*loadPage)() = nullptr;
   // The name of item `index` (0 to 29) in code page 936, or null.
   const char* (*itemName)(int index) = nullptr;
@@ -22,9 +24,10 @@ struct SystemMenuSteps {
 };
 SystemMenuSteps& MenuSteps();
 
-// 0 when the program is closing (the caller ends the script thread), 1
-// when closed by a right press or the skip button, 255 when the story's
-// state was replaced (a load, or the return to the title). While a
+// A ScreenResult: Closing when the program is closing (the caller ends the
+// script thread), GoOn when closed by a right press or the skip button,
+// Replaced when the story's state was replaced (a load, or the return to
+// the title). While a
 // replayed scene runs or register 777 is not 0 it opens the settings
 // screen with its return-to-start button instead.
 int SystemMenu();

@@ -16,6 +16,8 @@
 namespace vok::screens {
 namespace {
 
+using script::ScreenResult;
+
 constexpr int kW = 640, kH = 480;
 constexpr int kMargin = 16;
 constexpr int kDarken = 88;     // of 256: the picture stays faintly visible
@@ -137,17 +139,18 @@ class LogView {
   bool dirty_ = true;
 };
 
-// Runs the view; 1 closed by the player, 0 the program is closing.
+// Runs the view; ScreenResult::GoOn closed by the player, Closing the
+// program is closing.
 int RunLog(LogView& view) {
   bool dragging = false;
   int dragFromY = 0, dragFromTop = 0;
   for (;;) {
     view.Show();
     platform::SleepMs(1);
-    if (core::QuitRequested() == 1) return 0;
-    if (core::RightPressed()) return 1;
+    if (core::QuitRequested() == 1) return ScreenResult::Closing;
+    if (core::RightPressed()) return ScreenResult::GoOn;
     const uint32_t keys = core::TakeComfortKeys();
-    if (keys & (core::kComfortEscape | core::kComfortLog)) return 1;
+    if (keys & (core::kComfortEscape | core::kComfortLog)) return ScreenResult::GoOn;
     int top = view.Top();
     if (keys & core::kComfortPageUp) top -= view.Visible();
     if (keys & core::kComfortPageDown) top += view.Visible();
@@ -157,7 +160,7 @@ int RunLog(LogView& view) {
     if (keys & core::kComfortEnd) top = view.MaxTop();
     top -= kWheelLines * core::TakeWheelUp();
     if (const int down = core::TakeWheelDown()) {
-      if (view.Top() >= view.MaxTop()) return 1;  // wheel down past the end
+      if (view.Top() >= view.MaxTop()) return ScreenResult::GoOn;  // wheel down past the end
       top += kWheelLines * down;
     }
     // Dragging moves the text with the pointer.
@@ -180,7 +183,7 @@ int RunLog(LogView& view) {
 
 int TextLogScreen() {
   LogView view;
-  if (view.Empty()) return 1;
+  if (view.Empty()) return ScreenResult::GoOn;
   core::Comfort().logOpen = 1;
   const int answer = RunLog(view);
   core::Comfort().logOpen = 0;

@@ -4,13 +4,14 @@
 // closing it gives back exactly the picture it covered, and the click wait
 // that opened it goes on.
 #pragma once
+#include "script/screen_result.h"
 
 namespace vok::screens {
 
 // Shows the log scrolled to its end and runs it: wheel, Up/Down, Page
 // Up/Down, Home/End and dragging scroll it; wheel down at the end, a right
-// click, Escape or L close it. 1 when closed (or when there is nothing to
-// show), 0 when the program is closing.
+// click, Escape or L close it. A ScreenResult: GoOn when closed (or when
+// there is nothing to show), Closing when the program is closing.
 int TextLogScreen();
 
 }  // namespace vok::screens

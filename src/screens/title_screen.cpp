@@ -172,7 +172,7 @@ int Pass(bool mainPage, Page& next) {
   bool pressed = false;
   if (core::RightPressed() == 1 && !toExtras) {
     pressed = true;
-    if (SettingsScreen(kSettingsPlain) == 0) return kTitleQuit;
+    if (SettingsScreen(kSettingsPlain) == script::ScreenResult::Closing) return kTitleQuit;
   } else if ((core::LeftPressed() == 1) || toExtras) {
     pressed = true;
     if (toExtras) r = kExtras;

@@ -5,17 +5,23 @@
 #pragma once
 #include <cstdint>
 
+#include "script/screen_result.h"
+
 namespace vok::screens {
 
 // What the title answers.
-inline constexpr int kTitleQuit = 0;      // the program is closing (or no memory)
-inline constexpr int kTitleGoOn = 1;      // a new game, or the jump to the replay label
-inline constexpr int kTitleLoaded = 254;  // a slot was loaded: the position is replaced
+// the program is closing (or no memory)
+inline constexpr int kTitleQuit = script::ScreenResult::Closing;
+// a new game, or the jump to the replay label
+inline constexpr int kTitleGoOn = script::ScreenResult::GoOn;
+// a slot was loaded: the position is replaced
+inline constexpr int kTitleLoaded = script::ScreenResult::Loaded;
 
 // The screens of the extras page that live elsewhere. A null screen is
 // skipped (its choice does nothing but light up).
 struct TitleSteps {
-  // The CG gallery and the music room: 0 when the program is closing.
+  // The CG gallery and the music room: ScreenResult::Closing when the
+  // program is closing.
   int (*cgGallery)() = nullptr;
   int (*musicRoom)() = nullptr;
   // The scene replay's flag that sends the player back to the extras page;

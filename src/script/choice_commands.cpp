@@ -75,8 +75,8 @@ Flow Mw() {
     }
     if (core::RightPressed()) {
       const int menu = OpenSystemMenu();
-      if (menu == 0) return Flow::EndThread;
-      if (menu == 255) return Flow::Next;
+      if (menu == ScreenResult::Closing) return Flow::EndThread;
+      if (menu == ScreenResult::Replaced) return Flow::Next;
     }
     if (!ServeTextLog()) return Flow::EndThread;
     if (!WaitStep()) return Flow::EndThread;
@@ -123,8 +123,8 @@ Flow Mi() {
   for (;;) {
     if (core::RightPressed()) {
       const int menu = OpenSystemMenu();
-      if (menu == 0) return Flow::EndThread;
-      if (menu == 255) return Flow::Next;
+      if (menu == ScreenResult::Closing) return Flow::EndThread;
+      if (menu == ScreenResult::Replaced) return Flow::Next;
     }
     if (core::LeftPressed()) break;
     if (!ServeTextLog()) return Flow::EndThread;
@@ -233,8 +233,8 @@ Flow Sep() {
     graphics::Present(graphics::kWindowDC, c.screen);
     if (core::RightPressed()) {
       const int menu = OpenSystemMenu();
-      if (menu == 0) return Flow::EndThread;
-      if (menu == 255) return Flow::Next;  // no choice is stored
+      if (menu == ScreenResult::Closing) return Flow::EndThread;
+      if (menu == ScreenResult::Replaced) return Flow::Next;  // no choice is stored
     }
     if (!WaitStep()) return Flow::EndThread;
   }

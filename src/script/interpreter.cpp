@@ -100,7 +100,7 @@ int ReadToken(const uint8_t* text, int32_t& position, char* out, uint8_t stop1, 
       if (j + 2 > kTokenBufferSize - 1) {  // no room for both bytes and the NUL
         out[j] = 0;
         position += 1;
-        return 255;
+        return kTokenCut;
       }
       out[j++] = static_cast<char>(b);
       position += 1;
@@ -123,13 +123,13 @@ int ReadToken(const uint8_t* text, int32_t& position, char* out, uint8_t stop1, 
     if (j == kTokenBufferSize - 1) {  // the last byte is kept for the NUL
       out[j] = 0;
       position += 1;
-      return 255;
+      return kTokenCut;
     }
     out[j++] = static_cast<char>(b);
     position += 1;
   }
   out[kTokenBufferSize - 1] = 0;
-  return 255;
+  return kTokenCut;
 }
 
 int FindCommand(const char* name) {
@@ -176,7 +176,7 @@ void ReadArgs(int count) {
   int32_t& pos = Live().position;
   for (int k = 1; k <= count && k <= 10; ++k) {
     uint8_t stop = k == count ? ')' : ',';
-    if (ReadToken(ScriptData().text, pos, rt.args[k], stop, 0, 0) != 255) continue;
+    if (ReadToken(ScriptData().text, pos, rt.args[k], stop, 0, 0) != kTokenCut) continue;
     // The rest of an overlong argument is passed over up to its end, so
     // that the statements after it still line up.
     for (uint8_t b = ByteAt(pos); b != stop && b != 0; b = ByteAt(pos)) {

@@ -17,8 +17,9 @@ inline bool IsLeadByte(uint8_t b) { return b >= 0x81 && b <= 0xFC; }
 // (0 = unused) and returns 1, 2 or 3 for the stop matched, `position` after
 // it. A double-byte character is copied whole. At 4,095 bytes without a stop
 // the token is cut there (terminated), `position` is left after the 4,096th
-// byte read, and 255 is returned. Reading never leaves the text area: past
-// its end there are only NUL bytes.
+// byte read, and kTokenCut is returned. Reading never leaves the text area:
+// past its end there are only NUL bytes.
+inline constexpr int kTokenCut = 255;
 int ReadToken(const uint8_t* text, int32_t& position, char* out, uint8_t stop1, uint8_t stop2,
               uint8_t stop3);
 

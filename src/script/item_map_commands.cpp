@@ -16,7 +16,7 @@ Flow Efm() {
   ValueOf(Arg(1), "EFM", allowFewer);
   core::Input().autoSkip = 0;
   if (Screens().itemScreen == nullptr) return Flow::Next;
-  return Screens().itemScreen(allowFewer) == 0 ? Flow::EndThread : Flow::Next;
+  return Screens().itemScreen(allowFewer) == ScreenResult::Closing ? Flow::EndThread : Flow::Next;
 }
 
 // EMOV(Rk): the screen is given the register's number, not its value.
@@ -32,7 +32,7 @@ Flow Emov() {
   if (!state::RegisterInRange(number)) Register(number, "EMOV");  // reports it
   core::Input().autoSkip = 0;
   if (Screens().mapScreen == nullptr) return Flow::Next;
-  return Screens().mapScreen(number) == 0 ? Flow::EndThread : Flow::Next;
+  return Screens().mapScreen(number) == ScreenResult::Closing ? Flow::EndThread : Flow::Next;
 }
 
 }  // namespace

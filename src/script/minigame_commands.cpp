@@ -34,14 +34,15 @@ Flow Zoth() {
   core::Input().autoSkip = 0;
   if (Screens().reversiGame == nullptr) return Flow::Next;
   const int r = Screens().reversiGame(depth, humanFirst);
-  if (r == 1 || r == 2 || r == 3) {
+  if (r == ReversiResult::PlayerWins || r == ReversiResult::ComputerWins ||
+      r == ReversiResult::Draw) {
     int32_t* result = DestinationRegister(
         Arg(3), kCommand,
         "ZOTH()命令の第三引数が定数になっています\nレジスタナンバーに変換します。");
     if (result) *result = r;
     return Flow::Next;
   }
-  if (r == 255) return Flow::Next;
+  if (r == ReversiResult::Abandoned) return Flow::Next;
   return Flow::EndThread;
 }
 

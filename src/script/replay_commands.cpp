@@ -8,7 +8,7 @@ namespace {
 // position to its label; the statement loop goes on from there.
 Flow Zhss() {
   if (Screens().sceneReplay == nullptr) return Flow::Next;
-  if (Screens().sceneReplay() == kSceneReplayClosing) return Flow::EndThread;
+  if (Screens().sceneReplay() == SceneReplayResult::Closing) return Flow::EndThread;
   return Flow::Next;
 }
 

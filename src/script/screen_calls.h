@@ -6,19 +6,18 @@
 #pragma once
 #include <cstdint>
 
-namespace vok::script {
+#include "script/screen_result.h"
 
-// What SceneReplay answers when the program is closing.
-inline constexpr int kSceneReplayClosing = 255;
+namespace vok::script {
 
 // A null entry: the command has read its arguments and the story goes on
 // as if the screen had been closed.
 struct ScreenCalls {
-  int (*titleScreen)() = nullptr;                           // 0 when the program is closing
-  int (*itemScreen)(int allowFewer) = nullptr;              // 0 when the program is closing
-  int (*mapScreen)(int registerNumber) = nullptr;           // 0 when the program is closing
-  int (*reversiGame)(int depth, int humanFirst) = nullptr;  // 1, 2, 3 or 255; else closing
-  int (*sceneReplay)() = nullptr;                           // kSceneReplayClosing when closing
+  int (*titleScreen)() = nullptr;                           // a ScreenResult
+  int (*itemScreen)(int allowFewer) = nullptr;              // a ScreenResult
+  int (*mapScreen)(int registerNumber) = nullptr;           // a ScreenResult
+  int (*reversiGame)(int depth, int humanFirst) = nullptr;  // a ReversiResult
+  int (*sceneReplay)() = nullptr;                           // a SceneReplayResult
 };
 ScreenCalls& Screens();
 

@@ -149,8 +149,9 @@ Flow TypeText(const char* text, uint32_t colour, const char* command) {
     if (core::LeftPressed() || core::WheelAdvancePressed()) fast = true;
     if (core::RightPressed()) {
       const int menu = OpenSystemMenu();
-      if (menu == 0) return Flow::EndThread;
-      if (menu == 255) break;  // the story moved on: the rest of the text is dropped
+      if (menu == ScreenResult::Closing) return Flow::EndThread;
+      if (menu == ScreenResult::Replaced)
+        break;  // the story moved on: the rest of the text is dropped
     }
     const uint8_t b = byteAt(i);
     if (b == 0) {
@@ -298,8 +299,8 @@ Flow Cw() {
     if (core::SkipActive() == 1) break;
     if (core::RightPressed()) {
       const int menu = OpenSystemMenu();
-      if (menu == 0) return Flow::EndThread;
-      if (menu == 255) {
+      if (menu == ScreenResult::Closing) return Flow::EndThread;
+      if (menu == ScreenResult::Replaced) {
         closedByMenu = true;
         break;
       }
@@ -355,13 +356,13 @@ int ServeTextLog(uint32_t* pausedMs) {
   const uint32_t opened = platform::TickCount();
   const int answer = State().textLog();
   if (pausedMs) *pausedMs += platform::TickCount() - opened;
-  return answer == 0 ? 0 : 1;
+  return answer == ScreenResult::Closing ? 0 : 1;
 }
 
 int OpenSystemMenu() {
   // The system menu (given the main window) opens here.
   SystemMenuFn menu = State().menu;
-  return menu ? menu() : 1;
+  return menu ? menu() : ScreenResult::GoOn;
 }
 
 std::string_view CurrentFaceName() { return State().faceName; }

@@ -36,7 +36,7 @@ Flow Ztit() {
   // What the player read before the title belongs to the game left there:
   // a new game starts with an empty text log (a loaded one starts its own).
   ClearTextLog();
-  return Screens().titleScreen() == 0 ? Flow::EndThread : Flow::Next;
+  return Screens().titleScreen() == ScreenResult::Closing ? Flow::EndThread : Flow::Next;
 }
 
 Flow Zhsr() {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "gloss_stub.h"
 #include "platform/dialogs.h"
 #include "reset_state.h"
-#include "resources/message_texts.h"
 
 namespace {
 
@@ -18,8 +18,7 @@ using vok::core::Reports;
 class Report : public ::testing::Test {
  protected:
   void SetUp() override {
-    vok::platform::SetMessageGloss(
-        [](std::string_view t) { return vok::resources::EnglishText(t); }, false);
+    vok::platform::SetMessageGloss(vok::test::StubGloss, false);
     vok::test::ResetAllState();
     Reports().enabled = true;
   }

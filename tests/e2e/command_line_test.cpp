@@ -1,5 +1,7 @@
 // The command line as a new user meets it: the version, a game directory
 // that is not one, and paths given relative to where vok was started.
+#include <algorithm>
+
 #include "e2e_support.h"
 #include "json_lite.h"
 #include "picture_support.h"
@@ -218,6 +220,62 @@ TEST(CommandLine, ASnapshotWithoutATimeIsTakenAtTheStopOrAtExit) {
   RunResult r = game.RunVok("--stop-at 1000 --snapshot " + path("d.png"), "d");
   EXPECT_EQ(r.exitCode, 1) << r.err;
   EXPECT_EQ(shot("d.png"), first.bytes);
+}
+
+}  // namespace
+}  // namespace vok::test
+
+namespace vok::test {
+namespace {
+
+// --backend NAME picks an entry of the backend table: --backend headless
+// is --headless to the byte, and a name the table lacks is a one-line
+// usage error that lists the names it has.
+TEST(CommandLine, BackendByNameIsTheBackendTable) {
+  GameDir game;
+  game.WriteIni("INSTMODE=0\n");
+  fs::create_directories(game / "pictures");
+  Picture(640, 480, 40, 120, 200).Save(game / "pictures" / "sky.bmp");
+  ASSERT_EQ(game.BuildPack().exitCode, 0);
+  ASSERT_EQ(game.CompileScript("&初期設定&\nGS(sky)\nGPL()\nGE(0,0,0)\nRIC(R5,=,5)\nSTW(60000)\n%")
+                .exitCode,
+            0);
+  auto run = [&](const std::string& backend, const std::string& tag) {
+    fs::create_directories(game / tag);
+    const std::string out = (game / tag).string();
+    return RunCommand(
+        game.Environment() + Quote(VokPath()) + " " + backend +
+            " --simulated-time --stop-at 1500 --snapshot 1000=" + Quote(out + "/shot.png") +
+            " --dump-state " + Quote(out + "/state.json") + " --record-audio " +
+            Quote(out + "/sound.wav") + " " + Quote(game.Path().string()),
+        game / (tag + ".err"));
+  };
+  RunResult flag = run("--headless", "flag");
+  RunResult named = run("--backend headless", "named");
+  ASSERT_EQ(flag.exitCode, 1) << flag.err;
+  ASSERT_EQ(named.exitCode, 1) << named.err;
+  for (const char* f : {"shot.png", "state.json", "sound.wav"}) {
+    EXPECT_EQ(ReadFileText(game / "named" / f), ReadFileText(game / "flag" / f)) << f;
+  }
+  Json state = Json::Parse(ReadFileText(game / "named" / "state.json"));
+  EXPECT_EQ(state["SceneState"]["registers"][5].Int(), 5);
+
+  const struct {
+    std::string options;
+    std::string says;
+  } bad[] = {
+      {"--backend no-such", "vok: unknown backend no-such (this vok has headless"},
+      {"--backend", "vok: --backend needs a name (headless"},
+      {"--backend ''", "vok: --backend needs a name (headless"},
+  };
+  for (const auto& c : bad) {
+    RunResult r = RunCommand(game.Environment() + Quote(VokPath()) + " --simulated-time " +
+                                 "--stop-at 100 " + Quote(game.Path().string()) + " " + c.options,
+                             game / "bad.err");
+    EXPECT_EQ(r.exitCode, 2) << c.options << "\n" << r.err;
+    EXPECT_EQ(r.err.rfind(c.says, 0), 0u) << c.options << "\n" << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
 }
 
 }  // namespace

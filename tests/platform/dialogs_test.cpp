@@ -5,21 +5,19 @@
 
 #include <string>
 
+#include "gloss_stub.h"
 #include "platform/window.h"
-#include "resources/message_texts.h"
 
 namespace {
 
 using vok::platform::MessageBoxOk;
 using vok::platform::SetMessageGloss;
 
-std::string Gloss(std::string_view t) { return vok::resources::EnglishText(t); }
+std::string Gloss(std::string_view t) { return vok::test::StubGloss(t); }
 
 class Dialogs : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(vok::platform::SelectBackend(vok::platform::BackendKind::Headless, {}));
-  }
+  void SetUp() override { ASSERT_TRUE(vok::platform::SelectBackend("headless", {})); }
   void TearDown() override { SetMessageGloss(nullptr, false); }
 };
 

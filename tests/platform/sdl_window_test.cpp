@@ -91,7 +91,7 @@ class SdlWindow : public ::testing::Test {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) GTEST_SKIP() << "no DISPLAY";
     InitClock(false);
-    if (!SelectBackend(BackendKind::Sdl, {})) GTEST_SKIP() << "the display cannot be opened";
+    if (!SelectBackend("sdl", {})) GTEST_SKIP() << "the display cannot be opened";
     ASSERT_TRUE(CreateMainWindow("VOK \xe8\xa9\xa6\xe9\xa8\x93", Proc));
   }
   void TearDown() override {
@@ -108,10 +108,10 @@ TEST(SdlWindowStart, FailsCleanlyWithoutADisplay) {
     GTEST_SKIP() << "a display is there";
   }
   InitClock(false);
-  EXPECT_FALSE(SelectBackend(BackendKind::Sdl, {}));
+  EXPECT_FALSE(SelectBackend("sdl", {}));
   EXPECT_EQ(AutomationError(), "cannot open the display");
   // The headless backend still starts afterwards.
-  EXPECT_TRUE(SelectBackend(BackendKind::Headless, {}));
+  EXPECT_TRUE(SelectBackend("headless", {}));
 }
 
 TEST_F(SdlWindow, ShowsTheSurfaceWindowedAndFullScreen) {

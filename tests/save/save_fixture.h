@@ -33,7 +33,7 @@ class SaveTest : public ::testing::Test {
     static bool once = [] {
       platform::InitClock(true, kClockStart);
       platform::AutomationOptions options;
-      EXPECT_TRUE(platform::SelectBackend(platform::BackendKind::Headless, options));
+      EXPECT_TRUE(platform::SelectBackend("headless", options));
       return true;
     }();
     (void)once;

@@ -10,7 +10,6 @@
 #include "platform/audio.h"
 #include "script/scene_fixture.h"
 #include "script/text_commands.h"
-#include "shell/window_proc.h"
 #include "sound/wave_stream.h"
 
 namespace vok::test {

@@ -8,12 +8,18 @@
 #include "screens/settings_screen.h"
 #include "script/scene_fixture.h"
 #include "script/text_commands.h"
-#include "shell/window_proc.h"
 
 namespace vok::test {
 namespace {
 
 using screens::SystemMenu;
+
+// What the program fills in for the "return to the title" dialog, with the
+// player answering yes: the answer in the confirmAnswer latch.
+int ConfirmedYes() {
+  core::Input().confirmAnswer = 1;
+  return 1;
+}
 
 class SystemMenuTest : public SceneTest {
  protected:
@@ -333,7 +339,7 @@ TEST_F(SystemMenuTest, ReplayOrRegister777OpenTheSettingsWithTheirReturnButton) 
 }
 
 TEST_F(SystemMenuTest, ReturnToTitleJumpsToTheStartLabel) {
-  screens::MenuSteps().confirmReturnToTitle = shell::RunReturnToTitleConfirmation;
+  screens::MenuSteps().confirmReturnToTitle = ConfirmedYes;
   Fresh("X\n&\x8F\x89\x8A\xFA\x90\xDD\x92\xE8&\nY");
   ClickAt(5, 300, 455);
   EXPECT_EQ(SystemMenu(), 255);
@@ -343,7 +349,7 @@ TEST_F(SystemMenuTest, ReturnToTitleJumpsToTheStartLabel) {
 
   // No such label: reported, the story stays where it was, 255 all the same.
   SetUp();
-  screens::MenuSteps().confirmReturnToTitle = shell::RunReturnToTitleConfirmation;
+  screens::MenuSteps().confirmReturnToTitle = ConfirmedYes;
   Fresh("X\nY");
   Live().position = 1;
   ClickAt(5, 300, 455);

@@ -9,9 +9,6 @@
 
 namespace vok::test {
 
-// The label "Ｈシーントップ" in code page 932.
-inline constexpr char kReplayLabel[] = "\x82\x67\x83\x56\x81\x5B\x83\x93\x83\x67\x83\x62\x83\x76";
-
 struct Box {
   int x, y, region;
   int cx() const { return x + 50; }

@@ -116,7 +116,7 @@ class SceneTest : public ScriptTest {
   static void SetUpTestSuite() {
     ScriptTest::SetUpTestSuite();
     static bool backend = [] {
-      EXPECT_TRUE(platform::SelectBackend(platform::BackendKind::Headless, {}));
+      EXPECT_TRUE(platform::SelectBackend("headless", {}));
       return true;
     }();
     (void)backend;

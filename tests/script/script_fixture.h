@@ -11,13 +11,18 @@
 #include "core/report.h"
 #include "platform/clock.h"
 #include "reset_state.h"
+#ifdef VOK_TEST_LINKS_SCREENS
 #include "screens/screen_calls.h"
+#endif
 #include "script/interpreter.h"
 #include "script/script_store.h"
 #include "script/text_log.h"
 #include "state/store.h"
 
 namespace vok::test {
+
+// The label "Ｈシーントップ" in code page 932.
+inline constexpr char kReplayLabel[] = "\x82\x67\x83\x56\x81\x5B\x83\x93\x83\x67\x83\x62\x83\x76";
 
 class ScriptTest : public ::testing::Test {
  protected:
@@ -30,7 +35,11 @@ class ScriptTest : public ::testing::Test {
   }
   void SetUp() override {
     ResetAllState();
+#ifdef VOK_TEST_LINKS_SCREENS
+    // Where the screens are linked, they answer the commands that open them;
+    // the script's own tests see the null calls.
     screens::InstallScreenCalls();
+#endif
     core::Reports().enabled = true;
     core::Reports().lines.clear();
   }

@@ -1,35 +1,15 @@
-// The title call and the progress commands run as script statements: the
-// flags they set, the item and map words, the register copies with their
-// constant-argument messages, and where the story goes on after ZTIT and
-// ZHSR.
+// The progress commands run as script statements: the flags they set, the
+// item and map words, the register copies with their constant-argument
+// messages, and where the story goes on after ZHSR.
 #include "script/title_commands.h"
 
 #include <gtest/gtest.h>
 
-#include "screens/title_fixture.h"
 #include "script/text_log.h"
-#include "shell/probe.h"
+#include "title_commands_fixture.h"
 
 namespace vok::test {
 namespace {
-
-class TitleCommands : public ScriptTest {
- protected:
-  // A fresh text from position 0; its end (a NUL) ends the run quietly.
-  void RunText(const std::string& text) {
-    std::memset(script::ScriptData().text, 0, text.size() + 64);
-    std::memset(script::ScriptData().labels, 0, sizeof script::ScriptData().labels);
-    script::Runtime().ended = false;
-    Live().position = 0;
-    Load(text);
-    Run();
-  }
-  state::SystemData& Sd() { return state::Store().systemData; }
-  std::string Constant(const std::string& command, const std::string& which) {
-    return command + "()命令の" + which +
-           "引数が定数になっています\nレジスタナンバーに変換します。";
-  }
-};
 
 TEST_F(TitleCommands, UnlockFlagsAccumulate) {
   RunText("ZCGF(12,3)\nZCGF(0,0)\nZCGF(299,9)\nZHSF(4)\nZHSF(99)\nZHSF(4)");
@@ -137,26 +117,6 @@ TEST_F(TitleCommands, MapWords) {
   EXPECT_EQ(Sd().MapMode, 1);
 }
 
-TEST_F(TitleCommands, RegisterCopiesOfTheOptionAndTheMachine) {
-  Sd().OptionFlag = 1;
-  script::MachineProbeHook() = shell::ProbeMachineFigures;
-  shell::SystemInfo probe;
-  shell::ProbeSystem(probe);
-  const uint32_t start = platform::TickCount();
-  RunText("ZGRF(R1)\nZGRF(2)\nZCPG(R3)\nZMEG(R4)\nZCPG(5)\nZMEG(6)");
-  // Each probe measures the clock over half a second.
-  EXPECT_GE(platform::TickCount() - start, 4 * 500u);
-  EXPECT_EQ(R(1), 1);
-  EXPECT_EQ(R(2), 1);
-  EXPECT_EQ(R(3), static_cast<int32_t>(probe.clockMHz));
-  EXPECT_EQ(R(4), static_cast<int32_t>(probe.totalPhys));
-  EXPECT_EQ(R(5), R(3));
-  EXPECT_EQ(R(6), R(4));
-  const std::vector<std::string> expected = {Constant("ZGRF", "第一"), Constant("ZCPG", "第三"),
-                                             Constant("ZMEG", "第三")};
-  EXPECT_EQ(Reports(), expected);
-}
-
 TEST_F(TitleCommands, ZhsrGoesBackOnlyFromAReplayedScene) {
   const std::string text =
       std::string("ZHSR()\nRIC(R1,=,1)\n%\n&") + kReplayLabel + "&\nRIC(R2,=,2)\n";
@@ -179,55 +139,6 @@ TEST_F(TitleCommands, ZhsrGoesBackOnlyFromAReplayedScene) {
   EXPECT_EQ(R(1), 1);
   ASSERT_EQ(Reports().size(), 1u);
   EXPECT_EQ(Reports()[0], " 不存在剧本编号 Ｈシーントップ ");
-}
-
-// ZTIT with the title screen itself.
-class TitleCall : public TitleTest {};
-
-TEST_F(TitleCall, GoesOnAfterANewGameAndAtTheRestoredPositionAfterALoad) {
-  const std::string text = "ZTIT()\nRIC(R5,=,7)\n%\nRIC(R6,=,9)\n";
-  core::Input().autoSkip = 1;
-  R(30) = 3;
-  ClickAt(10, kNewGame);
-  Load(text);
-  Run();
-  EXPECT_EQ(core::Input().autoSkip, 0);
-  EXPECT_EQ(R(30), 0);
-  EXPECT_EQ(R(5), 7);
-  EXPECT_EQ(R(6), 0);
-
-  SetUp();
-  WriteScenePictures();
-  state::SceneState record = SceneRecord();
-  record.position = static_cast<int32_t>(text.find("RIC(R6") + 3);  // after three CRs
-  state::Store().slots[state::kResumeSlot] = record;
-  ClickAt(10, kContinue);
-  Load(text);
-  Run();
-  EXPECT_EQ(R(5), 0);
-  EXPECT_EQ(R(6), 9);
-  EXPECT_EQ(R(11), 12);  // the record's registers
-}
-
-TEST_F(TitleCall, ANewGameStartsWithAnEmptyTextLog) {
-  script::LogWholeLine(0, "AB");
-  script::LogPageBreak();
-  script::LogWholeLine(0, "CD");
-  ClickAt(10, kNewGame);
-  Load("ZTIT()\nRIC(R5,=,7)\n%");
-  Run();
-  ASSERT_EQ(R(5), 7);
-  int characters = 0;
-  for (const script::LogPage& page : script::TextLogPages()) characters += page.characters;
-  EXPECT_EQ(characters, 0);
-}
-
-TEST_F(TitleCall, EndsTheThreadWhenTheTitleEnds) {
-  At(20, [] { core::QuitRequested() = 1; });
-  Load("ZTIT()\nRIC(R5,=,7)\n%");
-  EXPECT_EQ(script::ExecuteStatement(), script::Flow::EndThread);
-  core::QuitRequested() = 0;
-  EXPECT_EQ(R(5), 0);
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ class Shell : public ::testing::Test {
       platform::InitClock(true);
       platform::AutomationOptions options;
       options.screenWidth = 1024;
-      EXPECT_TRUE(platform::SelectBackend(platform::BackendKind::Headless, options));
+      EXPECT_TRUE(platform::SelectBackend("headless", options));
       EXPECT_TRUE(shell::CreateMainWindow("shell-test"));
       return true;
     }();

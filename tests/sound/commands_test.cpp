@@ -172,7 +172,7 @@ TEST_F(CommandsTest, AfterShutdownCommandsFailAndNothingIsTouched) {
 
 TEST_F(CommandsTest, InitFailsWhenMemoryCannotBeHad) {
   sound::WaveShutdown();
-  ASSERT_TRUE(platform::SelectAudioBackend(platform::AudioBackendKind::Headless));
+  ASSERT_TRUE(platform::SelectAudioBackend("headless"));
   // The first header, the second channel's header, the last decode buffer.
   for (int skip : {0, 3, 11}) {
     SCOPED_TRACE(skip);
@@ -187,7 +187,7 @@ TEST_F(CommandsTest, InitFailsWhenMemoryCannotBeHad) {
 
 TEST_F(CommandsTest, MasterVolumeGoesToBothSidesOfTheDevice) {
   sound::WaveShutdown();
-  ASSERT_TRUE(platform::SelectAudioBackend(platform::AudioBackendKind::Headless));
+  ASSERT_TRUE(platform::SelectAudioBackend("headless"));
   ASSERT_TRUE(platform::AudioSetVolume(0x12345678));
   ASSERT_EQ(sound::WaveInit(), 1);
   EXPECT_EQ(sound::WaveSetMasterVolume(16384), 1);

@@ -29,8 +29,7 @@ class DeviceTest : public SoundTest {
   // Plays a tone of exactly three blocks on the headless device and returns
   // the recording.
   std::string RecordTone(const std::string& file) {
-    EXPECT_TRUE(
-        platform::SelectAudioBackend(platform::AudioBackendKind::Headless, (dir_ / file).string()));
+    EXPECT_TRUE(platform::SelectAudioBackend("headless", (dir_ / file).string()));
     EXPECT_EQ(sound::WaveInit(), 1);
     EXPECT_EQ(sound::WaveSetMasterVolume(30000), 1);
     platform::SleepMs(300);
@@ -43,8 +42,7 @@ class DeviceTest : public SoundTest {
 };
 
 TEST_F(DeviceTest, PlaysOneBlockEvery200MsAndKeepsTheHeaderCurrent) {
-  ASSERT_TRUE(platform::SelectAudioBackend(platform::AudioBackendKind::Headless,
-                                           (dir_ / "out.wav").string()));
+  ASSERT_TRUE(platform::SelectAudioBackend("headless", (dir_ / "out.wav").string()));
   ASSERT_EQ(sound::WaveInit(), 1);
   for (int blocks : {0, 1, 5, 12}) {
     SCOPED_TRACE(blocks);
@@ -86,8 +84,8 @@ TEST_F(DeviceTest, RecordingHoldsTheMixedToneOnceAndIsTheSameOnEveryRun) {
 }
 
 TEST_F(DeviceTest, ARecordingFileThatCannotBeMadeIsRefused) {
-  EXPECT_FALSE(platform::SelectAudioBackend(platform::AudioBackendKind::Headless,
-                                            (dir_ / "no" / "such" / "dir.wav").string()));
+  EXPECT_FALSE(
+      platform::SelectAudioBackend("headless", (dir_ / "no" / "such" / "dir.wav").string()));
 }
 
 // The block protocol, with a callback of the test's own.
@@ -107,7 +105,7 @@ void CountAndRequeue(AudioDevice* device, AudioBlock* block, void* user) {
 }
 
 TEST_F(DeviceTest, BlocksComeBackInOrderAndTheProtocolRefusesMisuse) {
-  ASSERT_TRUE(platform::SelectAudioBackend(platform::AudioBackendKind::Headless));
+  ASSERT_TRUE(platform::SelectAudioBackend("headless"));
   EXPECT_EQ(platform::AudioDeviceCount(), 1);
   Counter counter;
   EXPECT_EQ(platform::AudioOpen(1, &CountAndRequeue, &counter), nullptr);

@@ -37,7 +37,7 @@ uint8_t gPixels[3 * 4 * 4];
 TEST(ThreadsIdleLoop, EachWakeSourceEndsTheWait) {
   platform::InitClock(false);
   core::ResetInput();
-  ASSERT_TRUE(platform::SelectBackend(platform::BackendKind::Headless, {}));
+  ASSERT_TRUE(platform::SelectBackend("headless", {}));
   ASSERT_TRUE(platform::CreateMainWindow("idle-loop-test", UserProc));
   platform::detail::SetIdleWaitLimit(3'600'000);
 

@@ -65,7 +65,7 @@ int32_t CountingProc(platform::Message& m) {
 TEST(ThreadsWindow, MessagesSentFromTheScriptThreadRunOnTheMainThread) {
   platform::InitClock(false);
   gCalls = 0;
-  ASSERT_TRUE(platform::SelectBackend(platform::BackendKind::Headless, {}));
+  ASSERT_TRUE(platform::SelectBackend("headless", {}));
   ASSERT_TRUE(platform::CreateMainWindow("threads-test", CountingProc));
   std::atomic<int32_t> result{0};
   std::atomic<bool> done{false};

@@ -77,8 +77,7 @@ class ThreadsSound : public ::testing::Test {
 };
 
 TEST_F(ThreadsSound, CommandsFromTheScriptThreadWhileTheDeviceMixes) {
-  ASSERT_TRUE(platform::SelectAudioBackend(platform::AudioBackendKind::Headless,
-                                           (dir_ / "out.wav").string()));
+  ASSERT_TRUE(platform::SelectAudioBackend("headless", (dir_ / "out.wav").string()));
   ASSERT_EQ(sound::WaveInit(), 1);
   std::atomic<int> failures{0};
   std::atomic<bool> scriptDone{false};
@@ -130,7 +129,7 @@ TEST(SdlAudio, BlocksFlowThroughTheCardAndComeBack) {
   (void)clock;
   fs::path out = fs::path(VOK_BINARY_DIR) / "test_tmp" / "threads" / "sdl_out.wav";
   fs::create_directories(out.parent_path());
-  ASSERT_TRUE(platform::SelectAudioBackend(platform::AudioBackendKind::Sdl, out.string()));
+  ASSERT_TRUE(platform::SelectAudioBackend("sdl", out.string()));
   if (sound::WaveInit() == 0) {
     sound::WaveShutdown();
     platform::CloseAudioBackend();

@@ -1,10 +1,11 @@
-// EFM and EMOV in the statement loop: what each hands its screen and how
-// the screens' answers end or continue the script.
+// EFM and EMOV in the statement loop with the item and map screens: what
+// each hands its screen and how the screens' answers end or continue the
+// script.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "scene_fixture.h"
+#include "script/scene_fixture.h"
 #include "script/text_commands.h"
 
 namespace vok::test {
