@@ -9,6 +9,7 @@
 #include "platform/memory.h"
 #include "resources/builtin.h"
 #include "resources/comment_lines.h"
+#include "resources/items.h"
 #include "save/save_file.h"
 #include "screens/minigame.h"
 #include "screens/system_menu.h"
@@ -35,6 +36,7 @@ inline void ResetAllState() {
   state::ResetStore();
   resources::Settings() = resources::GameSettings{};
   resources::ResetCommentLines();
+  resources::Items() = resources::DefaultItemTable();
   archive::ResetArchiveForTests();
   save::TestHooks() = {};
   save::ResetSaveFileState();
@@ -43,8 +45,6 @@ inline void ResetAllState() {
   script::ResetTextCommands();
   script::ClearTextLog();
   script::Screens() = {};
-  script::MachineProbeHook() = nullptr;
-  script::ItemDefaultPriceHook() = nullptr;
   screens::MenuSteps() = {};
   screens::TitleHooks() = {};
   screens::MinigameSettingsHook() = nullptr;

@@ -6,21 +6,21 @@
 
 namespace vok::screens {
 
-// The pages the menu opens that live elsewhere. A null step is skipped
-// (its button does nothing).
+// The save and load pages, which the program installs. A null page is
+// skipped (its button does nothing).
 struct SystemMenuSteps {
   // The save page: 0 when the program is closing, else 1.
   int (*savePage)() = nullptr;
   // The load page: 0 when the program is closing, 255 after a completed
   // load (the live SceneState has been replaced), else 1.
   int (*loadPage)() = nullptr;
-  // The name of item `index` (0 to 29) in code page 936, or null.
-  const char* (*itemName)(int index) = nullptr;
-  // The "return to the title" confirmation (dialog 136): leaves the answer,
-  // 1 yes or 2 no, in the confirmAnswer latch.
-  int (*confirmReturnToTitle)() = nullptr;
 };
 SystemMenuSteps& MenuSteps();
+
+// The "return to the title" confirmation (dialog 136, "確認"):
+// confirmAnswer := 0, then the answer, 1 yes or 2 no, which is also kept in
+// the confirmAnswer latch.
+int RunReturnToTitleConfirmation();
 
 // 0 when the program is closing (the caller ends the script thread), 1
 // when closed by a right press or the skip button, 255 when the story's

@@ -7,9 +7,4 @@ ScreenCalls& Screens() {
   return calls;
 }
 
-MachineProbeFn& MachineProbeHook() {
-  static MachineProbeFn hook = nullptr;
-  return hook;
-}
-
 }  // namespace vok::script

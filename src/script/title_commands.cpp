@@ -5,6 +5,8 @@
 #include "core/input.h"
 #include "core/report.h"
 #include "platform/clock.h"
+#include "platform/probe.h"
+#include "resources/items.h"
 #include "script/screen_calls.h"
 #include "script/text_commands.h"
 #include "script/text_log.h"
@@ -61,24 +63,25 @@ Flow Zhsf() {
 
 // ZCPG and ZMEG: the probe runs again (half a second) and one of its
 // results goes into the register.
-Flow ProbeIntoRegister(const char* command, int32_t (*pick)(const MachineFigures&)) {
+Flow ProbeIntoRegister(const char* command, int32_t (*pick)(const platform::SystemInfo&)) {
   int32_t* r = DestinationRegister(
       Arg(1), command,
       std::string(command) +
           "()命令の第三引数が定数になっています\nレジスタナンバーに変換します。");
-  const MachineFigures figures = MachineProbeHook() ? MachineProbeHook()() : MachineFigures{};
+  platform::SystemInfo figures;
+  platform::ProbeSystem(figures);
   if (r) *r = pick(figures);
   return Flow::Next;
 }
 
 Flow Zcpg() {
   return ProbeIntoRegister(
-      "ZCPG", [](const MachineFigures& f) { return static_cast<int32_t>(f.clockMHz); });
+      "ZCPG", [](const platform::SystemInfo& f) { return static_cast<int32_t>(f.clockMHz); });
 }
 
 Flow Zmeg() {
   return ProbeIntoRegister(
-      "ZMEG", [](const MachineFigures& f) { return static_cast<int32_t>(f.totalPhys); });
+      "ZMEG", [](const platform::SystemInfo& f) { return static_cast<int32_t>(f.totalPhys); });
 }
 
 Flow Zgrf() {
@@ -97,8 +100,9 @@ Flow Efmi() {
     if (*r == 0) {
       owned = 0;
     } else {
-      // An item that is already owned keeps the price it was given.
-      if (owned == 0 && ItemDefaultPriceHook()) *ItemPrice(n) = ItemDefaultPriceHook()(n);
+      // An item that is already owned keeps the price it was given; a new
+      // one gets the default price of the game's item table.
+      if (owned == 0) *ItemPrice(n) = resources::Items()[n].defaultPrice;
       owned = 1;
     }
   }
@@ -146,11 +150,6 @@ Flow Emhs() {
 }
 
 }  // namespace
-
-ItemDefaultPriceFn& ItemDefaultPriceHook() {
-  static ItemDefaultPriceFn hook = nullptr;
-  return hook;
-}
 
 std::span<const CommandRow> TitleCommands() {
   static constexpr CommandRow kRows[] = {

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "resources/items.h"
 #include "screens/settings_screen.h"
 #include "script/scene_fixture.h"
 #include "script/text_commands.h"
-#include "shell/window_proc.h"
 
 namespace vok::test {
 namespace {
@@ -230,7 +230,7 @@ TEST_F(SystemMenuTest, ItemNamesAreWrittenInTheItemFontAndTheMessageFontComesBac
   const state::SceneState before = Live();
   Live().itemOwned[0] = 1;
   // "刀" in code page 936.
-  screens::MenuSteps().itemName = [](int i) { return i == 0 ? "\xB5\xB6" : nullptr; };
+  std::memcpy(resources::Items()[0].name, "\xB5\xB6", 3);
   Pixels shot;
   ClickAt(5, 300, 110);
   ShotAt(10, shot);
@@ -333,7 +333,6 @@ TEST_F(SystemMenuTest, ReplayOrRegister777OpenTheSettingsWithTheirReturnButton) 
 }
 
 TEST_F(SystemMenuTest, ReturnToTitleJumpsToTheStartLabel) {
-  screens::MenuSteps().confirmReturnToTitle = shell::RunReturnToTitleConfirmation;
   Fresh("X\n&\x8F\x89\x8A\xFA\x90\xDD\x92\xE8&\nY");
   ClickAt(5, 300, 455);
   EXPECT_EQ(SystemMenu(), 255);
@@ -343,7 +342,6 @@ TEST_F(SystemMenuTest, ReturnToTitleJumpsToTheStartLabel) {
 
   // No such label: reported, the story stays where it was, 255 all the same.
   SetUp();
-  screens::MenuSteps().confirmReturnToTitle = shell::RunReturnToTitleConfirmation;
   Fresh("X\nY");
   Live().position = 1;
   ClickAt(5, 300, 455);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/cpu.h"
+#include "platform/probe.h"
 #include "script_fixture.h"
 
 namespace vok::test {
@@ -15,7 +17,6 @@ class ScreenCallsTest : public ScriptTest {
   void SetUp() override {
     ScriptTest::SetUp();
     script::Screens() = {};
-    script::MachineProbeHook() = nullptr;
   }
   void TearDown() override {
     script::Screens() = {};
@@ -46,19 +47,19 @@ TEST_F(ScreenCallsTest, WithoutTheScreensTheStoryGoesOn) {
 }
 
 TEST_F(ScreenCallsTest, TheProbeFiguresGoIntoTheRegister) {
+  // The probe is the platform's own: no layer above has to be there. On
+  // the simulated clock the time-stamp counter runs at 1,000 MHz.
   Load("ZCPG(R3)\nZMEG(R4)\n%");
   R(3) = R(4) = -1;
   Run();
-  EXPECT_EQ(R(3), 0);  // no probe: both figures 0
-  EXPECT_EQ(R(4), 0);
-
-  SetUp();
-  script::MachineProbeHook() = [] { return script::MachineFigures{2400.9f, 123456789u}; };
-  Load("ZCPG(R3)\nZMEG(R4)\n%");
-  Run();
-  EXPECT_EQ(R(3), 2400);
-  EXPECT_EQ(R(4), 123456789);
-  script::MachineProbeHook() = nullptr;
+  platform::SystemInfo probe;
+  platform::ProbeSystem(probe);
+  EXPECT_EQ(R(3), static_cast<int32_t>(probe.clockMHz));
+  if (platform::CpuidAvailable()) {
+    EXPECT_EQ(R(3), 1000);
+  }
+  EXPECT_EQ(R(4), static_cast<int32_t>(platform::TotalPhysicalMemory()));
+  EXPECT_NE(R(4), 0);
 }
 
 TEST_F(ScreenCallsTest, AnInstalledScreenDecidesWhetherTheThreadEnds) {

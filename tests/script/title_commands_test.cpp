@@ -6,9 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/probe.h"
+#include "resources/items.h"
 #include "screens/title_fixture.h"
 #include "script/text_log.h"
-#include "shell/probe.h"
 
 namespace vok::test {
 namespace {
@@ -74,7 +75,8 @@ TEST_F(TitleCommands, IndexesOutsideTheirTablesWriteNothing) {
 }
 
 TEST_F(TitleCommands, AnItemGetsItsDefaultPriceOnlyWhenItBecomesOwned) {
-  script::ItemDefaultPriceHook() = [](int item) { return item * 100 + 7; };
+  // The price comes from the game's item table in force.
+  resources::Items()[3].defaultPrice = 307;
   R(1) = 1;
   RunText("EFMI(3,R1)");
   EXPECT_EQ(Live().itemOwned[3], 1);
@@ -107,8 +109,9 @@ TEST_F(TitleCommands, OwnershipFollowsTheRegistersValue) {
   EXPECT_EQ(Live().itemOwned[9], 1);
   ASSERT_EQ(Reports().size(), 1u);
   EXPECT_EQ(Reports()[0], Constant("EFMI", "第一"));
-  // Without an item table the price is left alone.
-  EXPECT_EQ(Live().itemWords[2], 0);
+  // A newly owned item gets the price of the table in force.
+  EXPECT_EQ(Live().itemWords[2], resources::Items()[2].defaultPrice);
+  EXPECT_NE(Live().itemWords[2], 0);
 }
 
 TEST_F(TitleCommands, ChosenItemsAreTestedByNumber) {
@@ -139,9 +142,8 @@ TEST_F(TitleCommands, MapWords) {
 
 TEST_F(TitleCommands, RegisterCopiesOfTheOptionAndTheMachine) {
   Sd().OptionFlag = 1;
-  script::MachineProbeHook() = shell::ProbeMachineFigures;
-  shell::SystemInfo probe;
-  shell::ProbeSystem(probe);
+  platform::SystemInfo probe;
+  platform::ProbeSystem(probe);
   const uint32_t start = platform::TickCount();
   RunText("ZGRF(R1)\nZGRF(2)\nZCPG(R3)\nZMEG(R4)\nZCPG(5)\nZMEG(6)");
   // Each probe measures the clock over half a second.
