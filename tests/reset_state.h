@@ -14,8 +14,8 @@
 #include "screens/minigame.h"
 #include "screens/system_menu.h"
 #include "screens/title_screen.h"
+#include "script/commands.h"
 #include "script/interpreter.h"
-#include "script/screen_calls.h"
 #include "script/script_store.h"
 #include "script/text_commands.h"
 #include "script/text_log.h"
@@ -44,7 +44,7 @@ inline void ResetAllState() {
   script::Runtime().ended = false;
   script::ResetTextCommands();
   script::ClearTextLog();
-  script::Screens() = {};
+  script::ResetCommandRows();
   screens::MenuSteps() = {};
   screens::TitleHooks() = {};
   screens::MinigameSettingsHook() = nullptr;

@@ -7,9 +7,7 @@
 #include "platform/clock.h"
 #include "platform/probe.h"
 #include "resources/items.h"
-#include "script/screen_calls.h"
 #include "script/text_commands.h"
-#include "script/text_log.h"
 #include "state/store.h"
 
 namespace vok::script {
@@ -31,15 +29,6 @@ bool InRange(long long n, long long count, const char* command, const char* what
 }
 
 int32_t* ItemPrice(int n) { return &Live().itemWords[n]; }
-
-Flow Ztit() {
-  core::Input().autoSkip = 0;
-  if (Screens().titleScreen == nullptr) return Flow::Next;
-  // What the player read before the title belongs to the game left there:
-  // a new game starts with an empty text log (a loaded one starts its own).
-  ClearTextLog();
-  return Screens().titleScreen() == 0 ? Flow::EndThread : Flow::Next;
-}
 
 Flow Zhsr() {
   if (ReplayActive() == 1) {
@@ -153,9 +142,10 @@ Flow Emhs() {
 
 std::span<const CommandRow> TitleCommands() {
   static constexpr CommandRow kRows[] = {
-      {71, "EFMI", 2, Efmi}, {73, "EMLV", 1, Emlv}, {74, "EMCS", 4, Emcs}, {75, "EMHS", 1, Emhs},
-      {76, "EFPG", 2, Efpg}, {77, "EFPI", 2, Efpi}, {90, "ZTIT", 1, Ztit}, {92, "ZCGF", 2, Zcgf},
-      {93, "ZHSF", 1, Zhsf}, {94, "ZCPG", 1, Zcpg}, {95, "ZMEG", 1, Zmeg}, {97, "ZHSR", 1, Zhsr},
+      {71, "EFMI", 2, Efmi},     {73, "EMLV", 1, Emlv}, {74, "EMCS", 4, Emcs},
+      {75, "EMHS", 1, Emhs},     {76, "EFPG", 2, Efpg}, {77, "EFPI", 2, Efpi},
+      {90, "ZTIT", 1, NoScreen}, {92, "ZCGF", 2, Zcgf}, {93, "ZHSF", 1, Zhsf},
+      {94, "ZCPG", 1, Zcpg},     {95, "ZMEG", 1, Zmeg}, {97, "ZHSR", 1, Zhsr},
       {98, "ZGRF", 1, Zgrf},
   };
   return kRows;

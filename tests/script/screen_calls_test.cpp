@@ -1,12 +1,13 @@
-// The commands that hand the story upward, to a built-in screen or the
-// system probe, without the layer above installed: each reads its
-// arguments and the story goes on with the next statement.
-#include "script/screen_calls.h"
+// The commands that hand the story upward, to a built-in screen, without
+// the layer above registered: the story goes on with the next statement;
+// and the probe, which is the platform's own.
+#include "screens/screen_calls.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/cpu.h"
 #include "platform/probe.h"
+#include "script/commands.h"
 #include "script_fixture.h"
 
 namespace vok::test {
@@ -16,10 +17,10 @@ class ScreenCallsTest : public ScriptTest {
  protected:
   void SetUp() override {
     ScriptTest::SetUp();
-    script::Screens() = {};
+    script::ResetCommandRows();
   }
   void TearDown() override {
-    script::Screens() = {};
+    script::ResetCommandRows();
     ScriptTest::TearDown();
   }
 };
@@ -63,10 +64,45 @@ TEST_F(ScreenCallsTest, TheProbeFiguresGoIntoTheRegister) {
 }
 
 TEST_F(ScreenCallsTest, AnInstalledScreenDecidesWhetherTheThreadEnds) {
-  script::Screens().itemScreen = [](int allowFewer) { return allowFewer == 1 ? 1 : 0; };
+  static constexpr script::CommandRow kItemScreen[] = {
+      {70, "EFM", 10,
+       [] { return script::ArgInt(1) == 1 ? script::Flow::Next : script::Flow::EndThread; }},
+  };
+  script::RegisterCommandRows(kItemScreen);
   Load("EFM(1,0,0,0,0,0,0,0,0,0)\nRIC(R9,=,7)\nEFM(0,0,0,0,0,0,0,0,0,0)\nRIC(R9,=,8)\n%");
   EXPECT_EQ(Run(), -1);
   EXPECT_EQ(R(9), 7);
+}
+
+TEST_F(ScreenCallsTest, TheScreensRowsReplaceOnlyTheHandlersOfTheirOwnCommands) {
+  // Every row of the screens names a command of the table as it stands, so
+  // none of them is dropped.
+  screens::InstallScreenCalls();
+  for (const script::CommandRow& row : screens::ScreenCommands()) {
+    const script::CommandRow* in = script::CommandRowOf(row.number);
+    ASSERT_NE(in, nullptr) << row.name;
+    EXPECT_EQ(in->handler, row.handler) << row.name;
+  }
+  script::ResetCommandRows();
+  for (const script::CommandRow& row : screens::ScreenCommands()) {
+    EXPECT_NE(script::CommandRowOf(row.number)->handler, row.handler) << row.name;
+  }
+  // A row whose number, name or argument count disagrees with the table
+  // changes nothing.
+  const script::CommandHandler own = script::CommandRowOf(70)->handler;
+  const script::CommandHandler other = [] { return script::Flow::EndThread; };
+  const script::CommandRow wrong[] = {
+      {70, "EFM", 9, other},
+      {70, "EMOV", 10, other},
+      {71, "EFM", 10, other},
+      {17, "EFM", 10, other},
+  };
+  script::RegisterCommandRows(wrong);
+  EXPECT_EQ(script::CommandRowOf(70)->handler, own);
+  EXPECT_EQ(script::CommandRowOf(17), nullptr);
+  for (const script::CommandRow& row : script::CommandRows()) {
+    EXPECT_NE(row.handler, other) << row.name;
+  }
 }
 
 }  // namespace
