@@ -69,9 +69,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::StartHeadlessGame("vok_fuzz_interpreter");
   screens::MenuSteps().savePage = [] { return screens::SavePage(); };
   screens::MenuSteps().loadPage = [] { return screens::LoadPage(); };
-  screens::TitleHooks().cgGallery = screens::CgGallery;
-  screens::TitleHooks().musicRoom = screens::MusicRoom;
-  screens::TitleHooks().returnToExtras = screens::ReturnToExtras;
   screens::InstallSystemMenu();
   screens::InstallScreenCalls();
   screens::MinigameSettingsHook() = screens::SettingsScreen;

@@ -478,9 +478,6 @@ int main(int argc, char** argv) {
   vok::shell::SetProgramEvents(&capture);
   vok::screens::MenuSteps().savePage = [] { return vok::screens::SavePage(); };
   vok::screens::MenuSteps().loadPage = [] { return vok::screens::LoadPage(); };
-  vok::screens::TitleHooks().cgGallery = vok::screens::CgGallery;
-  vok::screens::TitleHooks().musicRoom = vok::screens::MusicRoom;
-  vok::screens::TitleHooks().returnToExtras = vok::screens::ReturnToExtras;
   vok::screens::InstallSystemMenu();
   vok::screens::InstallScreenCalls();
   vok::screens::MinigameSettingsHook() = vok::screens::SettingsScreen;

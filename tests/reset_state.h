@@ -12,8 +12,8 @@
 #include "resources/items.h"
 #include "save/save_file.h"
 #include "screens/minigame.h"
+#include "screens/scene_replay.h"
 #include "screens/system_menu.h"
-#include "screens/title_screen.h"
 #include "script/commands.h"
 #include "script/interpreter.h"
 #include "script/script_store.h"
@@ -46,7 +46,7 @@ inline void ResetAllState() {
   script::ClearTextLog();
   script::ResetCommandRows();
   screens::MenuSteps() = {};
-  screens::TitleHooks() = {};
+  screens::ReturnToExtras() = 0;
   screens::MinigameSettingsHook() = nullptr;
   screens::ResetMinigame();
   sound::WaveSetDirectory("");

@@ -12,18 +12,6 @@ inline constexpr int kTitleQuit = 0;      // the program is closing (or no memor
 inline constexpr int kTitleGoOn = 1;      // a new game, or the jump to the replay label
 inline constexpr int kTitleLoaded = 254;  // a slot was loaded: the position is replaced
 
-// The screens of the extras page that live elsewhere. A null screen is
-// skipped (its choice does nothing but light up).
-struct TitleSteps {
-  // The CG gallery and the music room: 0 when the program is closing.
-  int (*cgGallery)() = nullptr;
-  int (*musicRoom)() = nullptr;
-  // The scene replay's flag that sends the player back to the extras page;
-  // null reads as 0.
-  int32_t& (*returnToExtras)() = nullptr;
-};
-TitleSteps& TitleHooks();
-
 // Runs the title on the script thread until the player starts, continues,
 // loads or leaves for the replay label. It leaves its last picture in
 // ScreenCanvas, WorkCanvas and BackgroundCanvas.
