@@ -67,8 +67,6 @@ void MarkLabels(std::string_view text) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::StartHeadlessGame("vok_fuzz_interpreter");
-  screens::MenuSteps().savePage = [] { return screens::SavePage(); };
-  screens::MenuSteps().loadPage = [] { return screens::LoadPage(); };
   screens::InstallSystemMenu();
   screens::InstallScreenCalls();
   screens::MinigameSettingsHook() = screens::SettingsScreen;

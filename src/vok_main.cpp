@@ -476,8 +476,6 @@ int main(int argc, char** argv) {
   }
   static ChannelCapture capture;
   vok::shell::SetProgramEvents(&capture);
-  vok::screens::MenuSteps().savePage = [] { return vok::screens::SavePage(); };
-  vok::screens::MenuSteps().loadPage = [] { return vok::screens::LoadPage(); };
   vok::screens::InstallSystemMenu();
   vok::screens::InstallScreenCalls();
   vok::screens::MinigameSettingsHook() = vok::screens::SettingsScreen;

@@ -45,7 +45,6 @@ inline void ResetAllState() {
   script::ResetTextCommands();
   script::ClearTextLog();
   script::ResetCommandRows();
-  screens::MenuSteps() = {};
   screens::ReturnToExtras() = 0;
   screens::MinigameSettingsHook() = nullptr;
   screens::ResetMinigame();

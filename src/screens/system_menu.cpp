@@ -13,6 +13,7 @@
 #include "platform/fonts.h"
 #include "resources/items.h"
 #include "screens/framework.h"
+#include "screens/save_pages.h"
 #include "screens/settings_screen.h"
 #include "screens/sheet_layout.h"
 #include "script/interpreter.h"
@@ -295,15 +296,13 @@ int View() {
 int Act(Menu& m, const Button& b) {
   if (&b == &kView) return View() ? -1 : 0;
   if (&b == &kSave) {
-    if (!MenuSteps().savePage) return -1;
-    if (MenuSteps().savePage() == 0) return 0;
+    if (SavePage() == kPageQuit) return 0;
     return Compose(m) ? -1 : 0;
   }
   if (&b == &kLoad) {
-    if (!MenuSteps().loadPage) return -1;
-    const int r = MenuSteps().loadPage();
-    if (r == 255) m.loaded = true;
-    if (r == 0 || r == 255) return r;
+    const int r = LoadPage();
+    if (r == kPageLoaded) m.loaded = true;
+    if (r == kPageQuit || r == kPageLoaded) return r;
     return Compose(m) ? -1 : 0;
   }
   if (&b == &kSettings) return SettingsScreen(kSettingsPlain) == 0 ? 0 : -1;
@@ -349,11 +348,6 @@ int Pass(Menu& m) {
 }
 
 }  // namespace
-
-SystemMenuSteps& MenuSteps() {
-  static SystemMenuSteps steps;
-  return steps;
-}
 
 int RunReturnToTitleConfirmation() {
   core::Input().confirmAnswer = 0;

@@ -6,17 +6,6 @@
 
 namespace vok::screens {
 
-// The save and load pages, which the program installs. A null page is
-// skipped (its button does nothing).
-struct SystemMenuSteps {
-  // The save page: 0 when the program is closing, else 1.
-  int (*savePage)() = nullptr;
-  // The load page: 0 when the program is closing, 255 after a completed
-  // load (the live SceneState has been replaced), else 1.
-  int (*loadPage)() = nullptr;
-};
-SystemMenuSteps& MenuSteps();
-
 // The "return to the title" confirmation (dialog 136, "確認"):
 // confirmAnswer := 0, then the answer, 1 yes or 2 no, which is also kept in
 // the confirmAnswer latch.

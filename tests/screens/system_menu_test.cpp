@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "resources/items.h"
+#include "screens/save_pages.h"
 #include "screens/settings_screen.h"
 #include "script/scene_fixture.h"
 #include "script/text_commands.h"
@@ -33,7 +34,6 @@ class SystemMenuTest : public SceneTest {
     menuPicture_ = Pixels::Pattern(5);
     WritePicture("bg_00a", menuPicture_);
     Sd().TransitionStyle = 2;
-    saves = loads = 0;
   }
   state::SystemData& Sd() { return state::Store().systemData; }
   bool ShowsSheet(const Pixels& shot, int x, int y, int sx, int sy) {
@@ -62,7 +62,6 @@ class SystemMenuTest : public SceneTest {
     EXPECT_EQ(Pixels::Window(), screen_);
   }
   Pixels sheet_, screen_, work_, background_, overlay_, menuPicture_;
-  static inline int saves = 0, loads = 0;
 };
 
 TEST_F(SystemMenuTest, StatusPageShowsTheRegistersOverTheDarkenedPicture) {
@@ -268,35 +267,41 @@ TEST_F(SystemMenuTest, SkipSetsAutoSkipAndCloses) {
 }
 
 TEST_F(SystemMenuTest, SaveAndLoadPagesAreOpenedThroughTheirSteps) {
-  screens::MenuSteps().savePage = [] {
-    ++saves;
-    return 1;
-  };
-  screens::MenuSteps().loadPage = [] {
-    ++loads;
-    Pixels::Pattern(9).Into(C().screen);
-    return 255;
-  };
-  ClickAt(5, 200, 420);
-  ClickAt(10, 300, 420);
+  // Slot 6 holds a scene whose register 20 reads 20.
+  state::SceneState record = Live();
+  record.registers[20] = 20;
+  record.inUse = 1;
+  state::Store().slots[6] = record;
+  const screens::SlotBox six = screens::SlotBoxOf(6);
+  Pixels onSavePage, onLoadPage;
+  ClickAt(5, 200, 420);  // save
+  ShotAt(50, onSavePage);
+  RightAt(100);            // the save page closes, the menu stays
+  ClickAt(200, 300, 420);  // load
+  ShotAt(250, onLoadPage);
+  ClickAt(300, six.x + 150, six.y + 30);
+  ClickAt(400, 288, 253);  // yes
   EXPECT_EQ(SystemMenu(), 255);
-  EXPECT_EQ(saves, 1);
-  EXPECT_EQ(loads, 1);
+  EXPECT_EQ(R(20), 20);
+  EXPECT_FALSE(onSavePage == onLoadPage);  // each page its own title
   // After a load the canvases keep the restored scene.
-  EXPECT_EQ(Pixels(C().screen), Pixels::Pattern(9));
-  EXPECT_EQ(Pixels::Window(), Pixels::Pattern(9));
+  EXPECT_NE(Pixels(C().screen), screen_);
+  EXPECT_EQ(Pixels::Window(), Pixels(C().screen));
 
+  // The load page closed: the menu goes on.
   SetUp();
-  screens::MenuSteps().loadPage = [] { return 1; };
   ClickAt(5, 300, 420);
-  RightAt(10);
+  RightAt(100);
+  RightAt(200);
   EXPECT_EQ(SystemMenu(), 1);
   ExpectCanvasesBack();
 
+  // The program closing on the save page ends the menu.
   SetUp();
-  screens::MenuSteps().savePage = [] { return 0; };
   ClickAt(5, 200, 420);
+  At(100, [] { core::QuitRequested() = 1; });
   EXPECT_EQ(SystemMenu(), 0);
+  core::QuitRequested() = 0;
   ExpectCanvasesBack();
 }
 
