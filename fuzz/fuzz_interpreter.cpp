@@ -67,15 +67,6 @@ void MarkLabels(std::string_view text) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::StartHeadlessGame("vok_fuzz_interpreter");
-  screens::MenuSteps().savePage = [] { return screens::SavePage(); };
-  screens::MenuSteps().loadPage = [] { return screens::LoadPage(); };
-  screens::MenuSteps().itemName = resources::ItemName;
-  script::ItemDefaultPriceHook() = [](int n) -> int32_t {
-    return resources::Items()[n].defaultPrice;
-  };
-  screens::TitleHooks().cgGallery = screens::CgGallery;
-  screens::TitleHooks().musicRoom = screens::MusicRoom;
-  screens::TitleHooks().returnToExtras = screens::ReturnToExtras;
   screens::InstallSystemMenu();
   screens::InstallScreenCalls();
   screens::MinigameSettingsHook() = screens::SettingsScreen;

@@ -7,12 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "archive/image.h"
-#include "archive/pack.h"
 #include "core/comfort.h"
 #include "core/report.h"
 #include "graphics/canvas.h"
-#include "graphics/glyph_text.h"
 #include "platform/audio.h"
 #include "platform/backends.h"
 #include "platform/clock.h"
@@ -25,7 +22,6 @@
 #include "platform/user_files.h"
 #include "platform/window.h"
 #include "resources/builtin.h"
-#include "resources/items.h"
 #include "resources/message_texts.h"
 #include "save/save_file.h"
 #include "save/save_json.h"
@@ -38,11 +34,6 @@
 #include "screens/settings_screen.h"
 #include "screens/system_menu.h"
 #include "screens/title_screen.h"
-#include "script/loader.h"
-#include "script/screen_calls.h"
-#include "script/title_commands.h"
-#include "shell/main_window.h"
-#include "shell/probe.h"
 #include "shell/startup.h"
 #include "shell/window_proc.h"
 #include "sound/wave_stream.h"
@@ -271,8 +262,6 @@ struct ChannelView {
   std::string name;
 };
 std::vector<ChannelView> gChannels;
-std::string gSaveDirWanted;  // --save-dir, else the player's save-dir key
-std::string gSaveFile;       // the save file's path, once start-up has chosen it
 
 void CaptureChannels() {
   gChannels.clear();
@@ -282,6 +271,12 @@ void CaptureChannels() {
                          c.fadeStep.load(), vok::save::FieldText(c.name, sizeof(c.name))});
   }
 }
+
+// The channels are kept as the shell stops the player at shutdown.
+class ChannelCapture : public vok::shell::ProgramEvents {
+ public:
+  void SoundStopping() override { CaptureChannels(); }
+};
 
 // The live state at exit: the scene record, the settings, the slots' inUse
 // words and the four channels.
@@ -305,7 +300,7 @@ bool WriteStateDump(const std::string& path) {
           w.EndObject();
         }
         w.EndArray();
-        w.Key("saveFile").String(gSaveFile);
+        w.Key("saveFile").String(vok::shell::ChosenSaveFile());
       });
   return vok::platform::WriteWholeFile(path, json);
 }
@@ -381,9 +376,7 @@ int SetUpFont(const Options& o) {
   std::string font = o.font;
   if (font.empty()) {
     font = vok::platform::PlayerConfigValue("font");
-    const char* home = std::getenv("HOME");
-    if (font.rfind("~/", 0) == 0 && home != nullptr) font = std::string(home) + font.substr(1);
-    if (!font.empty()) font = vok::platform::AbsolutePath(font);
+    font = vok::platform::PlayerPath(font, std::getenv("HOME"), vok::platform::CurrentDir());
   }
   if (font.empty()) return 0;
   std::error_code ec;
@@ -455,9 +448,7 @@ int main(int argc, char** argv) {
   if (int rc = ParseOptions(argc, argv, o)) return rc;
   // Before any thread starts, so that none of them is interrupted.
   vok::platform::WatchQuitSignals([] { Finish(1); });
-  vok::core::ReportCaptionHook() = [] {
-    return std::string_view(vok::resources::Settings().title);
-  };
+  vok::core::SetReportCaption(vok::resources::Settings().title);
   for (const std::string& line : vok::platform::UnknownPlayerConfigKeys()) {
     std::fprintf(stderr, "vok: %s\n", line.c_str());
   }
@@ -496,62 +487,14 @@ int main(int argc, char** argv) {
   if (vok::core::ComfortConfig().autoAtStart) vok::core::SetAutoAdvance(true);
   // Before the lock named by its title and before any save file.
   if (vok::shell::ReadGameSettings(ini) == 0) Finish(0);
-  vok::shell::MainWindowSteps().createTextFonts = vok::graphics::CreateTextFonts;
-  vok::shell::MainWindowSteps().releaseTextFonts = vok::graphics::ReleaseTextFonts;
-  if (!vok::platform::SelectAudioBackend(backend, o.recordAudio)) {
+  if (!vok::platform::SelectAudioBackend(std::string_view(backend), o.recordAudio)) {
     std::fprintf(stderr, "vok: cannot write %s\n", o.recordAudio.c_str());
     return 2;
   }
-  vok::shell::MainWindowSteps().loadScreenPicture = [](const char* name) {
-    vok::archive::LoadImageToCanvas(name, vok::graphics::Canv().screen);
-  };
-  vok::shell::StartupSteps& steps = vok::shell::Startup();
-  // Where saves go is settled in the data directory, just before the save
-  // file is read.
-  gSaveDirWanted = o.saveDir;
-  if (gSaveDirWanted.empty()) {
-    // The player's key: "~/" is the home directory; a relative path is taken
-    // from where vok started, as an option's is.
-    gSaveDirWanted = vok::platform::PlayerConfigValue("save-dir");
-    const char* home = std::getenv("HOME");
-    if (gSaveDirWanted.rfind("~/", 0) == 0 && home != nullptr) {
-      gSaveDirWanted = std::string(home) + gSaveDirWanted.substr(1);
-    }
-    if (!gSaveDirWanted.empty()) gSaveDirWanted = vok::platform::AbsolutePath(gSaveDirWanted);
-  }
-  steps.loadSaveFile = [] {
-    gSaveFile = vok::save::ChooseSaveDirectory(gSaveDirWanted, vok::resources::Settings().title);
-    vok::platform::SetGameDataDirectory(vok::platform::GameDataDirectory::Save,
-                                        vok::save::SaveDirectory());
-    return vok::save::LoadSaveFile();
-  };
-  vok::shell::Shutdown().writeSaveFile = [] { vok::save::WriteSaveFile(); };
-  steps.openPack = vok::archive::OpenPack;
-  vok::shell::Shutdown().closePack = [] { vok::archive::ClosePack(); };
-  steps.setWaveDirectory = [](const std::string& d) { vok::sound::WaveSetDirectory(d); };
-  steps.initWaveOutput = vok::sound::WaveInit;
-  steps.applyMasterVolume = [] {
-    vok::sound::WaveSetMasterVolume(vok::state::Store().systemData.MasterVolume);
-  };
-  vok::shell::Shutdown().stopWaveOutput = [] {
-    CaptureChannels();
-    vok::sound::WaveShutdown();
-  };
-  steps.readScript = vok::script::ReadScript;
-  steps.loadScript = vok::script::StartScript;
-  vok::screens::MenuSteps().savePage = [] { return vok::screens::SavePage(); };
-  vok::screens::MenuSteps().loadPage = [] { return vok::screens::LoadPage(); };
-  vok::screens::MenuSteps().itemName = vok::resources::ItemName;
-  vok::screens::MenuSteps().confirmReturnToTitle = vok::shell::RunReturnToTitleConfirmation;
-  vok::script::ItemDefaultPriceHook() = [](int n) -> int32_t {
-    return vok::resources::Items()[n].defaultPrice;
-  };
-  vok::screens::TitleHooks().cgGallery = vok::screens::CgGallery;
-  vok::screens::TitleHooks().musicRoom = vok::screens::MusicRoom;
-  vok::screens::TitleHooks().returnToExtras = vok::screens::ReturnToExtras;
+  static ChannelCapture capture;
+  vok::shell::SetProgramEvents(&capture);
   vok::screens::InstallSystemMenu();
   vok::screens::InstallScreenCalls();
-  vok::script::MachineProbeHook() = vok::shell::ProbeMachineFigures;
   vok::screens::MinigameSettingsHook() = vok::screens::SettingsScreen;
-  Finish(vok::shell::RunProgram(ini));
+  Finish(vok::shell::RunProgram(ini, o.saveDir));
 }

@@ -16,6 +16,7 @@
 #ifdef VOK_TEST_LINKS_RESOURCES
 #include "resources/builtin.h"
 #include "resources/comment_lines.h"
+#include "resources/items.h"
 #endif
 #ifdef VOK_TEST_LINKS_ARCHIVE
 #include "archive/pack.h"
@@ -27,8 +28,8 @@
 #include "save/save_file.h"
 #endif
 #ifdef VOK_TEST_LINKS_SCRIPT
+#include "script/commands.h"
 #include "script/interpreter.h"
-#include "script/screen_calls.h"
 #include "script/script_store.h"
 #include "script/text_commands.h"
 #include "script/text_log.h"
@@ -36,8 +37,7 @@
 #endif
 #ifdef VOK_TEST_LINKS_SCREENS
 #include "screens/minigame.h"
-#include "screens/system_menu.h"
-#include "screens/title_screen.h"
+#include "screens/scene_replay.h"
 #endif
 
 namespace vok::test {
@@ -56,6 +56,7 @@ inline void ResetAllState() {
 #ifdef VOK_TEST_LINKS_RESOURCES
   resources::Settings() = resources::GameSettings{};
   resources::ResetCommentLines();
+  resources::Items() = resources::DefaultItemTable();
 #endif
 #ifdef VOK_TEST_LINKS_ARCHIVE
   archive::ResetArchiveForTests();
@@ -69,13 +70,10 @@ inline void ResetAllState() {
   script::Runtime().ended = false;
   script::ResetTextCommands();
   script::ClearTextLog();
-  script::Screens() = {};
-  script::MachineProbeHook() = nullptr;
-  script::ItemDefaultPriceHook() = nullptr;
+  script::ResetCommandRows();
 #endif
 #ifdef VOK_TEST_LINKS_SCREENS
-  screens::MenuSteps() = {};
-  screens::TitleHooks() = {};
+  screens::ReturnToExtras() = 0;
   screens::MinigameSettingsHook() = nullptr;
   screens::ResetMinigame();
 #endif

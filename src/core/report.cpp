@@ -14,12 +14,12 @@ ReportLog& Reports() {
   return log;
 }
 
-ReportCaptionFn& ReportCaptionHook() {
-  static ReportCaptionFn hook = nullptr;
-  return hook;
-}
-
 namespace {
+
+std::string& Caption() {
+  static std::string caption;
+  return caption;
+}
 
 // A run of one text reported again and again (a damaged script repeats a
 // report for every statement) is cut short.
@@ -53,6 +53,8 @@ void WriteDropped(Repeats& r) {
 
 }  // namespace
 
+void SetReportCaption(std::string_view caption) { Caption() = caption; }
+
 void ReportError(std::string_view utf8Text) {
   bool showBox = true;
   {
@@ -80,8 +82,7 @@ void ReportError(std::string_view utf8Text) {
       if (showBox) ++Reports().boxes;
     }
   }
-  const ReportCaptionFn caption = ReportCaptionHook();
-  if (showBox) platform::MessageBoxOk(utf8Text, caption ? caption() : std::string_view(), true);
+  if (showBox) platform::MessageBoxOk(utf8Text, Caption(), true);
 }
 
 void FlushReports() {

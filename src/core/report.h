@@ -20,10 +20,10 @@ void FlushReports();
 // Test hook: forgets the run of repeated reports.
 void ResetReportRepeats();
 
-// The message box's caption: the game's title, which lives in a layer
-// above; start-up installs it. Null: no caption.
-using ReportCaptionFn = std::string_view (*)();
-ReportCaptionFn& ReportCaptionHook();
+// The message box's caption: the game's title, which start-up sets (before
+// any thread but the main one runs) and again once the settings file has
+// been read. "" until then.
+void SetReportCaption(std::string_view caption);
 
 // Test hook: every report also goes to this list (cleared by the test).
 struct ReportLog {

@@ -57,6 +57,15 @@ std::string PlayerDataDir() { return XdgDir("XDG_DATA_HOME", "/.local/share"); }
 std::string PlayerCacheDir() { return XdgDir("XDG_CACHE_HOME", "/.cache"); }
 std::string PlayerStateDir() { return XdgDir("XDG_STATE_HOME", "/.local/state"); }
 
+std::string PlayerPath(const std::string& path, const char* home, const std::string& from) {
+  std::string p = path;
+  if (p.rfind("~/", 0) == 0 && home != nullptr) p = std::string(home) + p.substr(1);
+  if (p.empty() || p[0] == '/') return p;
+  if (from.empty()) return p;
+  if (p == ".") return from;
+  return from == "/" ? "/" + p : from + "/" + p;
+}
+
 int MakePlayerDirs(const std::string& dir) { return !dir.empty() && MakeDirs(dir) ? 1 : 0; }
 
 std::string PlayerConfigPath() {

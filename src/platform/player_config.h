@@ -46,6 +46,11 @@ std::string PlayerDataDir();
 std::string PlayerCacheDir();
 std::string PlayerStateDir();
 
+// A path the player wrote in the settings file: "~/" at its start is `home`
+// (when there is one), and a relative path is taken from `from`, the
+// directory vok was started in. "" stays "".
+std::string PlayerPath(const std::string& path, const char* home, const std::string& from);
+
 // mkdir -p with mode 0700 for the directories it makes. 1 on success.
 int MakePlayerDirs(const std::string& dir);
 

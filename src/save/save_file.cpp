@@ -5,6 +5,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -157,31 +158,46 @@ void ResetSaveFileState() {
   Files().backedUp = false;
 }
 
-std::string ChooseSaveDirectory(const std::string& wanted, std::string_view title) {
-  std::string dir;
-  if (!wanted.empty()) {
-    dir = platform::AbsolutePath(wanted);
-    if (!platform::MakePlayerDirs(dir)) {
-      std::fprintf(stderr, "vok: cannot make the save directory %s: %s\n", dir.c_str(),
-                   platform::ErrorText(errno).c_str());
-    }
-  } else if (!platform::DirectoryWritable(".")) {
-    // A game installed read-only: the player's own directory, one per title.
-    std::string name(title);
-    for (char& c : name) {
-      if (c == '/' || c == 0) c = '_';
-    }
-    if (name.empty() || name == "." || name == "..") name = "_" + name;
-    const std::string base = platform::PlayerDataDir();
-    if (base.empty()) return "";
-    dir = base + "/" + name;
-    if (!platform::MakePlayerDirs(dir)) {
-      std::fprintf(stderr, "vok: cannot make the save directory %s: %s\n", dir.c_str(),
-                   platform::ErrorText(errno).c_str());
-    }
+SaveDirChoice ChooseSavePlace(const SavePlaceFacts& f) {
+  if (!f.option.empty())
+    return {SavePlace::Option, platform::PlayerPath(f.option, nullptr, f.startDir)};
+  if (!f.playerSetting.empty()) {
+    return {SavePlace::PlayerSetting, platform::PlayerPath(f.playerSetting, f.home, f.startDir)};
+  }
+  if (f.dataDirWritable) return {SavePlace::DataDirectory, ""};
+  if (f.playerDataDir.empty()) return {};
+  // A game installed read-only: the player's own directory, one per title.
+  std::string name(f.title);
+  for (char& c : name) {
+    if (c == '/' || c == 0) c = '_';
+  }
+  if (name.empty() || name == "." || name == "..") name = "_" + name;
+  return {SavePlace::PlayerData, f.playerDataDir + "/" + name};
+}
+
+std::string ChooseSaveDirectory(const std::string& option, std::string_view title,
+                                const std::string& startDir) {
+  SavePlaceFacts facts;
+  facts.option = option;
+  facts.playerSetting = platform::PlayerConfigValue("save-dir");
+  facts.home = std::getenv("HOME");
+  facts.startDir = startDir.empty() ? platform::CurrentDir() : startDir;
+  facts.title = title;
+  // Only what the choice needs is asked of the file system.
+  if (option.empty() && facts.playerSetting.empty()) {
+    facts.dataDirWritable = platform::DirectoryWritable(".");
+    if (!facts.dataDirWritable) facts.playerDataDir = platform::PlayerDataDir();
+  }
+  const SaveDirChoice choice = ChooseSavePlace(facts);
+  if (choice.place == SavePlace::Nowhere) return "";
+  if (choice.place != SavePlace::DataDirectory && !platform::MakePlayerDirs(choice.dir)) {
+    std::fprintf(stderr, "vok: cannot make the save directory %s: %s\n", choice.dir.c_str(),
+                 platform::ErrorText(errno).c_str());
+  }
+  if (choice.place == SavePlace::PlayerData) {
     // The game's own save file, if it has one, is where the player goes on
     // from; it is copied, never changed.
-    const std::string mine = dir + "/" + kSaveFileName;
+    const std::string mine = choice.dir + "/" + kSaveFileName;
     const std::string theirs = platform::ResolveExisting(kSaveFileName);
     if (!theirs.empty() && !platform::FileExists(mine) &&
         !platform::CopyFileReplacing(theirs, mine)) {
@@ -190,7 +206,7 @@ std::string ChooseSaveDirectory(const std::string& wanted, std::string_view titl
                    platform::ErrorText(errno).c_str());
     }
   }
-  SetSaveDirectory(dir);
+  SetSaveDirectory(choice.dir);
   return platform::AbsolutePath(SavePath(kSaveFileName));
 }
 

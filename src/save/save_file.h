@@ -35,12 +35,36 @@ const std::string& SaveDirectory();
 void SetSaveDirectory(const std::string& dir);
 // `name` in the save directory.
 std::string SavePath(std::string_view name);
-// Start-up, in the data directory: `wanted` (the --save-dir option or the
-// player's save-dir key) when given; else the data directory when it is
-// writable; else the player's $XDG_DATA_HOME/vok/TITLE/, into which the data
-// directory's Save.sav is copied on first use (the original is never
-// changed). Returns the absolute path of the save file chosen.
-std::string ChooseSaveDirectory(const std::string& wanted, std::string_view title);
+// Where the saves go: the first of
+//   1. the --save-dir option (a relative one taken from where vok started);
+//   2. the save-dir key of the player's settings file ("~/" is the home
+//      directory, another relative path is taken from where vok started);
+//   3. the data directory, when it is writable;
+//   4. the player's data directory, one per title ($XDG_DATA_HOME/vok/TITLE,
+//      a '/' of the title written '_'), into which the data directory's
+//      Save.sav is copied on first use (the original is never changed).
+enum class SavePlace { Option, PlayerSetting, DataDirectory, PlayerData, Nowhere };
+struct SavePlaceFacts {
+  std::string option;          // "" when not given
+  std::string playerSetting;   // the save-dir key; "" when unset
+  const char* home = nullptr;  // $HOME, null when unset
+  std::string startDir;        // where vok started
+  bool dataDirWritable = true;
+  std::string playerDataDir;  // $XDG_DATA_HOME/vok or its default; "" when neither is known
+  std::string_view title;
+};
+struct SaveDirChoice {
+  SavePlace place = SavePlace::Nowhere;
+  std::string dir;  // "" for the data directory (the current one)
+};
+SaveDirChoice ChooseSavePlace(const SavePlaceFacts& facts);
+// Start-up, in the data directory: gathers the facts, makes the directory
+// chosen (and copies the game's Save.sav into the player's data directory)
+// and makes it the save directory. startDir "" is the current directory.
+// Returns the absolute path of the save file chosen, "" when there is no
+// place for it.
+std::string ChooseSaveDirectory(const std::string& option, std::string_view title,
+                                const std::string& startDir = "");
 // Test hook: the current directory again, and no backup kept yet this run.
 void ResetSaveFileState();
 

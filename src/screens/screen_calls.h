@@ -1,11 +1,18 @@
-// Fills in the script's calls to the built-in screens (script/screen_calls.h).
+// The commands that open the built-in screens, carried out here, where the
+// screens are.
 #pragma once
+#include <span>
+
+#include "script/commands.h"
 
 namespace vok::screens {
 
-// The title screen, item screen, map screen, minigame and scene replay
-// behind ZTIT, EFM, EMOV, ZOTH and ZHSS, and the text log of the click
-// waits.
+// The rows of ZTIT (the title screen), EFM (the item screen), EMOV (the map
+// screen), ZOTH (the minigame) and ZHSS (the scene replay).
+std::span<const script::CommandRow> ScreenCommands();
+
+// Registers those rows with the interpreter and makes the text log the one
+// that a click wait opens.
 void InstallScreenCalls();
 
 }  // namespace vok::screens

@@ -9,8 +9,11 @@
 #include "graphics/glyph_text.h"
 #include "graphics/primitives.h"
 #include "platform/clock.h"
+#include "platform/dialogs.h"
 #include "platform/fonts.h"
+#include "resources/items.h"
 #include "screens/framework.h"
+#include "screens/save_pages.h"
 #include "screens/settings_screen.h"
 #include "screens/sheet_layout.h"
 #include "script/interpreter.h"
@@ -158,34 +161,26 @@ void SelectFont(int size, int weight, std::string_view face) {
 
 void DrawItemList(Canvas& dst) {
   state::SceneState& live = state::Store().live;
-  const bool names = MenuSteps().itemName != nullptr;
   const int32_t keptStep = live.charStep, keptHeight = live.fontHeight,
                 keptDescent = live.fontDescent;
-  if (names) {
-    SelectFont(12, 300, kItemFace);
-    live.charStep = 16;
-  }
+  SelectFont(12, 300, kItemFace);
+  live.charStep = 16;
   int place = 0;
   for (int i = 0; i < 30 && place < 18; ++i) {
     if (live.itemOwned[i] == 0) continue;
     const int x = kItemColumns[place % 3], y = kItemRows[place / 3];
     Piece(dst, x, y, sheet::kMenuItemBox);
-    if (names) {
-      if (const char* name = MenuSteps().itemName(i)) {
-        graphics::DrawTextLine(dst, x + 10, y + 5, graphics::kWhite, name);
-      }
+    if (const char* name = resources::ItemName(i)) {
+      graphics::DrawTextLine(dst, x + 10, y + 5, graphics::kWhite, name);
     }
     ++place;
   }
-  if (names) {
-    char face[sizeof live.faceName + 1] = {};
-    std::memcpy(face, live.faceName, sizeof live.faceName);
-    SelectFont(live.fontSize, static_cast<int>(static_cast<uint32_t>(live.fontWeight) * 100u),
-               face);
-    live.charStep = keptStep;
-    live.fontHeight = keptHeight;
-    live.fontDescent = keptDescent;
-  }
+  char face[sizeof live.faceName + 1] = {};
+  std::memcpy(face, live.faceName, sizeof live.faceName);
+  SelectFont(live.fontSize, static_cast<int>(static_cast<uint32_t>(live.fontWeight) * 100u), face);
+  live.charStep = keptStep;
+  live.fontHeight = keptHeight;
+  live.fontDescent = keptDescent;
 }
 
 void DrawPage(Menu& m, Canvas& dst) {
@@ -302,15 +297,13 @@ int View() {
 int Act(Menu& m, const Button& b) {
   if (&b == &kView) return View() ? -1 : ScreenResult::Closing;
   if (&b == &kSave) {
-    if (!MenuSteps().savePage) return -1;
-    if (MenuSteps().savePage() == ScreenResult::Closing) return ScreenResult::Closing;
+    if (SavePage() == kPageQuit) return ScreenResult::Closing;
     return Compose(m) ? -1 : ScreenResult::Closing;
   }
   if (&b == &kLoad) {
-    if (!MenuSteps().loadPage) return -1;
-    const int r = MenuSteps().loadPage();
-    if (r == ScreenResult::Replaced) m.loaded = true;
-    if (r == ScreenResult::Closing || r == ScreenResult::Replaced) return r;
+    const int r = LoadPage();
+    if (r == kPageLoaded) m.loaded = true;
+    if (r == kPageQuit || r == kPageLoaded) return r;
     return Compose(m) ? -1 : ScreenResult::Closing;
   }
   if (&b == &kSettings)
@@ -320,8 +313,7 @@ int Act(Menu& m, const Button& b) {
     return ScreenResult::GoOn;
   }
   // Return to the title.
-  if (!MenuSteps().confirmReturnToTitle) return -1;
-  MenuSteps().confirmReturnToTitle();
+  RunReturnToTitleConfirmation();
   if (core::Input().confirmAnswer != 1) return -1;
   for (int k = 0; k < sound::kWaveChannelCount; ++k)
     sound::WaveCommand("", k, sound::WAVE_STOP, 0, 0, 0, 0);
@@ -359,9 +351,11 @@ int Pass(Menu& m) {
 
 }  // namespace
 
-SystemMenuSteps& MenuSteps() {
-  static SystemMenuSteps steps;
-  return steps;
+int RunReturnToTitleConfirmation() {
+  core::Input().confirmAnswer = 0;
+  int answer = platform::YesNoDialog({"確認", "タイトルに戻りますか？", "はい", "いいえ", true});
+  core::Input().confirmAnswer = answer;
+  return answer;
 }
 
 int SystemMenu() {

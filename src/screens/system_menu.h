@@ -6,23 +6,10 @@
 
 namespace vok::screens {
 
-// The pages the menu opens that live elsewhere. A null step is skipped
-// (its button does nothing).
-struct SystemMenuSteps {
-  // The save page: ScreenResult::Closing when the program is closing, else
-  // GoOn.
-  int (*savePage)() = nullptr;
-  // The load page: ScreenResult::Closing when the program is closing,
-  // Replaced after a completed load (the live SceneState has been
-  // replaced), else GoOn.
-  int (*loadPage)() = nullptr;
-  // The name of item `index` (0 to 29) in code page 936, or null.
-  const char* (*itemName)(int index) = nullptr;
-  // The "return to the title" confirmation (dialog 136): leaves the answer,
-  // 1 yes or 2 no, in the confirmAnswer latch.
-  int (*confirmReturnToTitle)() = nullptr;
-};
-SystemMenuSteps& MenuSteps();
+// The "return to the title" confirmation (dialog 136, "確認"):
+// confirmAnswer := 0, then the answer, 1 yes or 2 no, which is also kept in
+// the confirmAnswer latch.
+int RunReturnToTitleConfirmation();
 
 // A ScreenResult: Closing when the program is closing (the caller ends the
 // script thread), GoOn when closed by a right press or the skip button,

@@ -6,8 +6,11 @@
 #include "core/input.h"
 #include "graphics/primitives.h"
 #include "platform/window.h"
+#include "screens/cg_gallery.h"
 #include "screens/framework.h"
+#include "screens/music_room.h"
 #include "screens/save_pages.h"
+#include "screens/scene_replay.h"
 #include "screens/settings_screen.h"
 #include "script/interpreter.h"
 #include "script/scene_restore.h"
@@ -40,16 +43,6 @@ constexpr int kGoOn = -1;     // the pass goes on to its end
 constexpr int kChanged = -2;  // the page changed: the pass ends at once
 
 enum class Page { Start, Main, Extras };
-
-int ReturnToExtras() {
-  const TitleSteps& s = TitleHooks();
-  return s.returnToExtras ? s.returnToExtras() : 0;
-}
-
-void ClearReturnToExtras() {
-  const TitleSteps& s = TitleHooks();
-  if (s.returnToExtras) s.returnToExtras() = 0;
-}
 
 void LoadPictures(const PagePictures& p) {
   graphics::Canvases& c = Canv();
@@ -117,8 +110,8 @@ int MainAction(int r, Page& next) {
 int ExtrasAction(int r, Page& next) {
   int (*screen)() = nullptr;
   switch (r) {
-    case kGallery: screen = TitleHooks().cgGallery; break;
-    case kMusic: screen = TitleHooks().musicRoom; break;
+    case kGallery: screen = CgGallery; break;
+    case kMusic: screen = MusicRoom; break;
     case kReplay:
       // A missing label is reported by the jump; the story then goes on
       // where it was.
@@ -127,7 +120,6 @@ int ExtrasAction(int r, Page& next) {
     case kBack: next = Page::Start; return kChanged;
     default: return kGoOn;
   }
-  if (!screen) return kGoOn;
   if (screen() == 0) return kTitleQuit;
   // The called screen used the canvases for its own pages.
   LoadPictures(kExtrasPage);
@@ -149,7 +141,7 @@ int EnterExtras() {
   if (ReturnToExtras() == 1) {
     // Straight from the story: the reveal starts from what the window shows.
     graphics::Present(c.work, c.screen);
-    ClearReturnToExtras();
+    ReturnToExtras() = 0;
   }
   return RevealBackground();
 }
@@ -206,11 +198,6 @@ int RunTitle() {
 }
 
 }  // namespace
-
-TitleSteps& TitleHooks() {
-  static TitleSteps steps;
-  return steps;
-}
 
 int TitleScreen() {
   graphics::Canvases& c = Canv();

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/input.h"
 #include "script/commands.h"
 
 namespace vok::script {
@@ -21,12 +22,38 @@ std::vector<CommandRow> GatherRows() {
   return rows;
 }
 
-}  // namespace
-
-std::span<const CommandRow> CommandRows() {
-  static const std::vector<CommandRow> rows = GatherRows();
+// Made once; registering changes handlers in place, so that a row's
+// address stays what CommandRowOf gives.
+std::vector<CommandRow>& Table() {
+  static std::vector<CommandRow> rows = GatherRows();
   return rows;
 }
+
+}  // namespace
+
+Flow NoScreen() {
+  core::Input().autoSkip = 0;
+  return Flow::Next;
+}
+
+void RegisterCommandRows(std::span<const CommandRow> rows) {
+  for (const CommandRow& given : rows) {
+    for (CommandRow& row : Table()) {
+      if (row.number == given.number && row.args == given.args &&
+          std::strcmp(row.name, given.name) == 0) {
+        row.handler = given.handler;
+      }
+    }
+  }
+}
+
+void ResetCommandRows() {
+  const std::vector<CommandRow> own = GatherRows();
+  std::vector<CommandRow>& rows = Table();
+  for (size_t i = 0; i < rows.size(); ++i) rows[i].handler = own[i].handler;
+}
+
+std::span<const CommandRow> CommandRows() { return Table(); }
 
 const CommandRow* CommandRowOf(int number) {
   static const std::array<const CommandRow*, kCommandTableSize> byNumber = [] {

@@ -39,6 +39,19 @@ std::span<const CommandRow> ItemMapCommands();   // item_map_commands.cpp
 std::span<const CommandRow> MinigameCommands();  // minigame_commands.cpp
 std::span<const CommandRow> ReplayCommands();    // replay_commands.cpp
 
+// The handler of a command that opens a built-in screen (ZTIT, EFM, EMOV,
+// ZOTH) while no screens are registered: fast-forward off, and the story
+// goes on as if the screen had been closed at once.
+Flow NoScreen();
+
+// The screens sit above the script and carry out the commands that open
+// them: at start-up they register their rows, each of which replaces the
+// handler of the row with its number (name and argument count must agree;
+// a row that names no such command is ignored).
+void RegisterCommandRows(std::span<const CommandRow> rows);
+// Back to the script's own handlers.
+void ResetCommandRows();
+
 // Every family's rows together, in number order.
 std::span<const CommandRow> CommandRows();
 // The row of a command number, or null for an empty entry.

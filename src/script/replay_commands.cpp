@@ -1,22 +1,17 @@
-#include "script/interpreter.h"
-#include "script/screen_calls.h"
+// ZHSS(unused): the scene replay. The screens carry it out (their rows are
+// registered from above); here the story just goes on.
+#include "script/commands.h"
 
 namespace vok::script {
 namespace {
 
-// ZHSS(unused): the scene replay. A chosen scene has already moved the
-// position to its label; the statement loop goes on from there.
-Flow Zhss() {
-  if (Screens().sceneReplay == nullptr) return Flow::Next;
-  if (Screens().sceneReplay() == SceneReplayResult::Closing) return Flow::EndThread;
-  return Flow::Next;
-}
+Flow NoReplay() { return Flow::Next; }
 
 }  // namespace
 
 std::span<const CommandRow> ReplayCommands() {
   static constexpr CommandRow kRows[] = {
-      {96, "ZHSS", 1, Zhss},
+      {96, "ZHSS", 1, NoReplay},
   };
   return kRows;
 }

@@ -5,9 +5,9 @@
 #include "core/input.h"
 #include "core/report.h"
 #include "platform/clock.h"
-#include "script/screen_calls.h"
+#include "platform/probe.h"
+#include "resources/items.h"
 #include "script/text_commands.h"
-#include "script/text_log.h"
 #include "state/store.h"
 
 namespace vok::script {
@@ -29,15 +29,6 @@ bool InRange(long long n, long long count, const char* command, const char* what
 }
 
 int32_t* ItemPrice(int n) { return &Live().itemWords[n]; }
-
-Flow Ztit() {
-  core::Input().autoSkip = 0;
-  if (Screens().titleScreen == nullptr) return Flow::Next;
-  // What the player read before the title belongs to the game left there:
-  // a new game starts with an empty text log (a loaded one starts its own).
-  ClearTextLog();
-  return Screens().titleScreen() == ScreenResult::Closing ? Flow::EndThread : Flow::Next;
-}
 
 Flow Zhsr() {
   if (ReplayActive() == 1) {
@@ -61,24 +52,25 @@ Flow Zhsf() {
 
 // ZCPG and ZMEG: the probe runs again (half a second) and one of its
 // results goes into the register.
-Flow ProbeIntoRegister(const char* command, int32_t (*pick)(const MachineFigures&)) {
+Flow ProbeIntoRegister(const char* command, int32_t (*pick)(const platform::SystemInfo&)) {
   int32_t* r = DestinationRegister(
       Arg(1), command,
       std::string(command) +
           "()命令の第三引数が定数になっています\nレジスタナンバーに変換します。");
-  const MachineFigures figures = MachineProbeHook() ? MachineProbeHook()() : MachineFigures{};
+  platform::SystemInfo figures;
+  platform::ProbeSystem(figures);
   if (r) *r = pick(figures);
   return Flow::Next;
 }
 
 Flow Zcpg() {
   return ProbeIntoRegister(
-      "ZCPG", [](const MachineFigures& f) { return static_cast<int32_t>(f.clockMHz); });
+      "ZCPG", [](const platform::SystemInfo& f) { return static_cast<int32_t>(f.clockMHz); });
 }
 
 Flow Zmeg() {
   return ProbeIntoRegister(
-      "ZMEG", [](const MachineFigures& f) { return static_cast<int32_t>(f.totalPhys); });
+      "ZMEG", [](const platform::SystemInfo& f) { return static_cast<int32_t>(f.totalPhys); });
 }
 
 Flow Zgrf() {
@@ -97,8 +89,9 @@ Flow Efmi() {
     if (*r == 0) {
       owned = 0;
     } else {
-      // An item that is already owned keeps the price it was given.
-      if (owned == 0 && ItemDefaultPriceHook()) *ItemPrice(n) = ItemDefaultPriceHook()(n);
+      // An item that is already owned keeps the price it was given; a new
+      // one gets the default price of the game's item table.
+      if (owned == 0) *ItemPrice(n) = resources::Items()[n].defaultPrice;
       owned = 1;
     }
   }
@@ -147,16 +140,12 @@ Flow Emhs() {
 
 }  // namespace
 
-ItemDefaultPriceFn& ItemDefaultPriceHook() {
-  static ItemDefaultPriceFn hook = nullptr;
-  return hook;
-}
-
 std::span<const CommandRow> TitleCommands() {
   static constexpr CommandRow kRows[] = {
-      {71, "EFMI", 2, Efmi}, {73, "EMLV", 1, Emlv}, {74, "EMCS", 4, Emcs}, {75, "EMHS", 1, Emhs},
-      {76, "EFPG", 2, Efpg}, {77, "EFPI", 2, Efpi}, {90, "ZTIT", 1, Ztit}, {92, "ZCGF", 2, Zcgf},
-      {93, "ZHSF", 1, Zhsf}, {94, "ZCPG", 1, Zcpg}, {95, "ZMEG", 1, Zmeg}, {97, "ZHSR", 1, Zhsr},
+      {71, "EFMI", 2, Efmi},     {73, "EMLV", 1, Emlv}, {74, "EMCS", 4, Emcs},
+      {75, "EMHS", 1, Emhs},     {76, "EFPG", 2, Efpg}, {77, "EFPI", 2, Efpi},
+      {90, "ZTIT", 1, NoScreen}, {92, "ZCGF", 2, Zcgf}, {93, "ZHSF", 1, Zhsf},
+      {94, "ZCPG", 1, Zcpg},     {95, "ZMEG", 1, Zmeg}, {97, "ZHSR", 1, Zhsr},
       {98, "ZGRF", 1, Zgrf},
   };
   return kRows;

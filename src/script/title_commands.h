@@ -10,12 +10,6 @@
 
 namespace vok::script {
 
-// The default price of item n (0 to 29) from the game's item table, which
-// EFMI gives an item when it becomes owned. Null: the price is left as it
-// is.
-using ItemDefaultPriceFn = int32_t (*)(int item);
-ItemDefaultPriceFn& ItemDefaultPriceHook();
-
 // The ranges of the tables these commands write.
 inline constexpr int kItemCount = 30;
 inline constexpr int kCgFlagCount = 3000;

@@ -2,23 +2,20 @@
 
 #include <cstring>
 
+#include "archive/image.h"
 #include "core/input.h"
 #include "core/report.h"
 #include "graphics/canvas.h"
+#include "graphics/glyph_text.h"
 #include "graphics/primitives.h"
 #include "platform/clock.h"
+#include "platform/probe.h"
 #include "platform/window.h"
 #include "resources/icon.h"
-#include "shell/probe.h"
 #include "shell/window_proc.h"
 #include "state/store.h"
 
 namespace vok::shell {
-
-WindowSteps& MainWindowSteps() {
-  static WindowSteps steps;
-  return steps;
-}
 
 namespace {
 
@@ -54,7 +51,7 @@ int CreateCanvases() {
   FillImageHeader(640, 480);
   FillImageHeader(1280, 960);
   FillImageHeader(1280, 240);
-  if (MainWindowSteps().loadScreenPicture) MainWindowSteps().loadScreenPicture("nowload");
+  archive::LoadImageToCanvas("nowload", graphics::Canv().screen);
   graphics::Present(graphics::kWindowDC, graphics::Canv().screen);
   platform::SleepMs(100);
   return 1;
@@ -69,15 +66,13 @@ bool CreateMainWindow(std::string_view titleUtf8) {
     core::ReportError("无法初始化屏幕");
     return false;
   }
-  if (MainWindowSteps().createTextFonts) {
-    int failed = 0;
-    if (MainWindowSteps().createTextFonts(failed) == 0) {
-      core::ReportError(failed == 2 ? "无法创建字体２　将异常终止" : "无法创建字体１　将异常终止");
-      return false;
-    }
+  int failed = 0;
+  if (graphics::CreateTextFonts(failed) == 0) {
+    core::ReportError(failed == 2 ? "无法创建字体２　将异常终止" : "无法创建字体１　将异常终止");
+    return false;
   }
-  ProbeSystem(ProbedSystem());
-  state::Store().systemData.MmxEnabled = ProbedSystem().mmx != 0 ? 1 : 0;
+  platform::ProbeSystem(platform::ProbedSystem());
+  state::Store().systemData.MmxEnabled = platform::ProbedSystem().mmx != 0 ? 1 : 0;
   return true;
 }
 
@@ -86,7 +81,7 @@ int DestroyCanvases() {
   // A script thread that has not ended yet (a long pause) may still touch
   // the canvases and fonts; they then stay until the process ends.
   if (core::ScriptThreadAlive() != 0) return 1;
-  if (MainWindowSteps().releaseTextFonts) MainWindowSteps().releaseTextFonts();
+  graphics::ReleaseTextFonts();
   graphics::ReleaseCanvases();
   return 1;
 }

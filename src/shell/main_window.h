@@ -13,16 +13,4 @@ int CreateCanvases();
 // Sleeps 2 s, then releases the fonts and the canvases. Returns 1.
 int DestroyCanvases();
 
-// Steps of window creation that other subsystems provide (fonts, the
-// loading picture). Filled by start-up; a null step is skipped.
-struct WindowSteps {
-  // FontScale and the two text fonts: 1, or 0 with the number (1 or 2) of
-  // the font that failed in failedFont.
-  int (*createTextFonts)(int& failedFont) = nullptr;
-  void (*releaseTextFonts)() = nullptr;
-  // Loads the named picture into the screen canvas (reports on failure).
-  void (*loadScreenPicture)(const char* name) = nullptr;
-};
-WindowSteps& MainWindowSteps();
-
 }  // namespace vok::shell

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "archive/pack.h"
 #include "core/input.h"
 #include "core/report.h"
 #include "platform/backends.h"
@@ -17,20 +18,23 @@
 #include "platform/window.h"
 #include "resources/builtin.h"
 #include "resources/comment_lines.h"
+#include "save/save_file.h"
+#include "script/loader.h"
 #include "shell/main_window.h"
 #include "shell/window_proc.h"
+#include "sound/wave_stream.h"
 #include "state/store.h"
 
 namespace vok::shell {
 
-StartupSteps& Startup() {
-  static StartupSteps steps;
-  return steps;
-}
-
 namespace {
 
 std::string gWaveDirectory;
+std::string gSaveFile;
+// Where vok started (a relative save-dir of the player's is taken from
+// there) and --save-dir.
+std::string gStartDir;
+std::string gSaveDirOption;
 
 std::string DirectoryOf(const std::string& path) {
   size_t slash = path.find_last_of('/');
@@ -54,6 +58,7 @@ bool IsAbsolute(const std::string& p) { return !p.empty() && (p[0] == '/' || p[0
 }  // namespace
 
 const std::string& WaveDirectory() { return gWaveDirectory; }
+const std::string& ChosenSaveFile() { return gSaveFile; }
 
 std::string FindSettingsFile(const std::string& gameDir) {
   std::string dir = gameDir.empty() ? "." : gameDir;
@@ -68,6 +73,7 @@ std::string FindSettingsFile(const std::string& gameDir) {
 }
 
 int ReadGameSettings(const std::string& iniPath) {
+  core::SetReportCaption(resources::Settings().title);
   std::string text;
   if (!platform::ReadRegularFile(iniPath, text)) {
     const std::string why = platform::ErrorText(errno), path = platform::AbsolutePath(iniPath);
@@ -81,6 +87,7 @@ int ReadGameSettings(const std::string& iniPath) {
   if (!v.empty()) s.saveKey = v;
   v = Setting(iniPath, "TITLE");
   if (!v.empty()) s.title = v;
+  core::SetReportCaption(s.title);
   v = Setting(iniPath, "TITLELINE");
   if (!v.empty()) s.titleLine = v;
   s.replayLockedPiece = Bounded(Setting(iniPath, "REPLAYLOCKED"), 16) == "1";
@@ -141,7 +148,14 @@ void SetUpWaveDirectory(const std::string& iniPath, const Installation& inst) {
     std::string r = ec ? std::string() : rel.generic_string();
     gWaveDirectory = (ec || r == ".") ? std::string("wave\\") : r + "/wave/";
   }
-  if (Startup().setWaveDirectory) Startup().setWaveDirectory(gWaveDirectory);
+  sound::WaveSetDirectory(gWaveDirectory);
+}
+
+// Settles where saves go, in the data directory, then reads the save file.
+int LoadSaveFile() {
+  gSaveFile = save::ChooseSaveDirectory(gSaveDirOption, resources::Settings().title, gStartDir);
+  platform::SetGameDataDirectory(platform::GameDataDirectory::Save, save::SaveDirectory());
+  return save::LoadSaveFile();
 }
 
 // The window, the pack, the script file, the save file, the sound output
@@ -153,20 +167,20 @@ bool OpenGame(const std::string& title) {
     core::ReportError("无法创建窗口");
     return false;
   }
-  if (Startup().openPack && Startup().openPack() == 0) {
+  if (archive::OpenPack() == 0) {
     core::ReportError("无法初始化文件包控制");
     return false;
   }
-  if (Startup().readScript && Startup().readScript() == 0) {
+  if (script::ReadScript() == 0) {
     core::ReportError("脚本初始化失败");
     return false;
   }
-  if (Startup().loadSaveFile && Startup().loadSaveFile() == 0) {
+  if (LoadSaveFile() == 0) {
     core::ReportError("无法控制存档数据");
     return false;
   }
   // The one failure the program survives: it then runs silent.
-  if (Startup().initWaveOutput && Startup().initWaveOutput() == 0) {
+  if (sound::WaveInit() == 0) {
     core::ReportError("Ｗａｖｅ初始化失败\n将不使用Ｗａｖｅ");
     state::SystemData& sd = state::Store().systemData;
     sd.MusicOn = 0;
@@ -174,8 +188,8 @@ bool OpenGame(const std::string& title) {
     sd.EffectsOn = 0;
     sd.MasterVolume = 65536;
   }
-  if (Startup().applyMasterVolume) Startup().applyMasterVolume();
-  if (Startup().loadScript && Startup().loadScript() == 0) {
+  sound::WaveSetMasterVolume(state::Store().systemData.MasterVolume);
+  if (script::StartScript() == 0) {
     core::ReportError("脚本初始化失败");
     return false;
   }
@@ -226,7 +240,9 @@ int SettleInstallation(const std::string& iniPath) {
   return 1;
 }
 
-int RunProgram(const std::string& iniPath) {
+int RunProgram(const std::string& iniPath, const std::string& saveDirOption) {
+  gStartDir = platform::CurrentDir();
+  gSaveDirOption = saveDirOption;
   const std::string title = resources::Settings().title;
   // One copy at a time; a second one ends at once, naming the lock it found held.
   if (!platform::AcquireInstanceLock(title)) return 0;

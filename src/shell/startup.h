@@ -4,23 +4,6 @@
 
 namespace vok::shell {
 
-// The steps of start-up that other subsystems provide, in the order they
-// run. Filled by the executable before RunProgram; a null step counts as
-// success.
-// The pack and the script are read before the save file, so that a data
-// directory that holds no game ends start-up before any save file there is
-// read, created, moved aside or backed up.
-struct StartupSteps {
-  int (*openPack)() = nullptr;      // 1 index read and pack open
-  int (*readScript)() = nullptr;    // 1 script.chs read
-  int (*loadSaveFile)() = nullptr;  // 1 loaded or created
-  void (*setWaveDirectory)(const std::string& dir) = nullptr;
-  int (*initWaveOutput)() = nullptr;  // 1 ready
-  void (*applyMasterVolume)() = nullptr;
-  int (*loadScript)() = nullptr;  // 1 the script (read by readScript when set) running
-};
-StartupSteps& Startup();
-
 // RUMO.INI in gameDir, then in the user's configuration directory; "" when
 // neither has one.
 std::string FindSettingsFile(const std::string& gameDir);
@@ -38,8 +21,10 @@ int ReadGameSettings(const std::string& iniPath);
 int SettleInstallation(const std::string& iniPath);
 
 // Runs the program on the settings file: 0 when start-up fails or another
-// copy runs, 1 after a normal end.
-int RunProgram(const std::string& iniPath);
+// copy runs, 1 after a normal end. saveDirOption is --save-dir ("" when not
+// given); it is weighed against the player's settings when the save file is
+// read, in the data directory.
+int RunProgram(const std::string& iniPath, const std::string& saveDirOption = "");
 // One pass of the main loop: the keyboard state, fast-forward, and at most
 // one message taken and dispatched. False once the quit message has come
 // (exitCode is then 1). The pause between passes is the loop's.
@@ -47,5 +32,7 @@ bool RunOnePass(int& exitCode);
 
 // The wave directory handed to the player.
 const std::string& WaveDirectory();
+// The absolute path of the save file start-up chose; "" until then.
+const std::string& ChosenSaveFile();
 
 }  // namespace vok::shell

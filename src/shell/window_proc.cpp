@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "archive/pack.h"
 #include "core/comfort.h"
 #include "core/input.h"
 #include "graphics/canvas.h"
@@ -15,6 +16,7 @@
 #include "resources/builtin.h"
 #include "save/save_file.h"
 #include "shell/main_window.h"
+#include "sound/wave_stream.h"
 #include "state/store.h"
 
 namespace vok::shell {
@@ -22,20 +24,19 @@ namespace vok::shell {
 using platform::Message;
 using platform::MsgId;
 
-ShutdownSteps& Shutdown() {
-  static ShutdownSteps steps;
-  return steps;
+namespace {
+
+ProgramEvents gNoProgramEvents;
+ProgramEvents* gProgramEvents = &gNoProgramEvents;
+
+}  // namespace
+
+void SetProgramEvents(ProgramEvents* events) {
+  gProgramEvents = events != nullptr ? events : &gNoProgramEvents;
 }
 
 int RunExitConfirmation() {
   int answer = platform::YesNoDialog({"終了確認", "終了しますか？", "はい", "いいえ", false, 1});
-  core::Input().confirmAnswer = answer;
-  return answer;
-}
-
-int RunReturnToTitleConfirmation() {
-  core::Input().confirmAnswer = 0;
-  int answer = platform::YesNoDialog({"確認", "タイトルに戻りますか？", "はい", "いいえ", true});
   core::Input().confirmAnswer = answer;
   return answer;
 }
@@ -141,13 +142,14 @@ void OnFit() {
 
 void OnDestroy() {
   core::Input().closing = 1;
-  if (Shutdown().writeSaveFile) Shutdown().writeSaveFile();
+  save::WriteSaveFile();
   platform::RestoreDisplayMode();
   platform::SleepMs(1000);
   platform::SetProcessPriority(-1);
   core::RequestQuit();
-  if (Shutdown().closePack) Shutdown().closePack();
-  if (Shutdown().stopWaveOutput) Shutdown().stopWaveOutput();
+  archive::ClosePack();
+  gProgramEvents->SoundStopping();
+  sound::WaveShutdown();
   DestroyCanvases();
   platform::SleepMs(1000);
   platform::PostMessage(MsgId::Quit, 0);

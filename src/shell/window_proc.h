@@ -12,17 +12,14 @@ int32_t MainWindowProc(platform::Message& msg);
 
 // Dialog 129 ("終了確認"): 1 yes, 2 no; also kept in confirmAnswer.
 int RunExitConfirmation();
-// Dialog 136 ("確認", return to the title): confirmAnswer := 0, then the
-// answer, 1 yes or 2 no.
-int RunReturnToTitleConfirmation();
-
-// What the destroy handling calls besides the shell's own steps, in the
-// order of the shutdown sequence. Filled by start-up.
-struct ShutdownSteps {
-  void (*writeSaveFile)() = nullptr;
-  void (*closePack)() = nullptr;
-  void (*stopWaveOutput)() = nullptr;
+// The one call from the shell up to the program: at shutdown, just before
+// the sound player stops. The base class is the null implementation.
+class ProgramEvents {
+ public:
+  virtual ~ProgramEvents() = default;
+  virtual void SoundStopping() {}
 };
-ShutdownSteps& Shutdown();
+// Null: the null implementation. Set before RunProgram.
+void SetProgramEvents(ProgramEvents* events);
 
 }  // namespace vok::shell

@@ -649,10 +649,13 @@ class SaveDirectory : public SaveTest {
   void SetUp() override {
     SaveTest::SetUp();
     setenv("XDG_DATA_HOME", (dir_ / "data-home").c_str(), 1);
+    // The player's settings file is read too: one of the test's own.
+    setenv("XDG_CONFIG_HOME", (dir_ / "config-home").c_str(), 1);
   }
   void TearDown() override {
     fs::permissions(dir_ / "game", fs::perms::owner_all, fs::perm_options::add);
     unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_CONFIG_HOME");
     SaveTest::TearDown();
   }
 };
@@ -692,6 +695,66 @@ TEST_F(SaveDirectory, ReadOnlyDataDirectoryGivesThePlayersOwnWithACopyOfItsFile)
   save::ResetSaveFileState();
   save::ChooseSaveDirectory("", "A/Title");
   EXPECT_TRUE(ReadFile(mine) == written);
+}
+
+// The order of the places, from the facts alone: the option, the player's
+// save-dir key, the writable data directory, the player's data directory.
+TEST(SaveDirectoryChoice, TheFirstPlaceThatAppliesWins) {
+  using save::SavePlace;
+  struct Case {
+    const char* option;
+    const char* setting;
+    const char* home;
+    bool writable;
+    const char* playerData;
+    const char* title;
+    SavePlace place;
+    const char* dir;
+  } cases[] = {
+      {"/opt", "/set", "/home/p", true, "/d", "T", SavePlace::Option, "/opt"},
+      {"rel/o", "", "/home/p", false, "/d", "T", SavePlace::Option, "/start/rel/o"},
+      {"~/o", "", "/home/p", true, "/d", "T", SavePlace::Option, "/start/~/o"},
+      {"", "/set", "/home/p", false, "/d", "T", SavePlace::PlayerSetting, "/set"},
+      {"", "~/saves", "/home/p", true, "/d", "T", SavePlace::PlayerSetting, "/home/p/saves"},
+      {"", "~/saves", nullptr, true, "/d", "T", SavePlace::PlayerSetting, "/start/~/saves"},
+      {"", "~user/s", "/home/p", true, "/d", "T", SavePlace::PlayerSetting, "/start/~user/s"},
+      {"", "saves", "/home/p", true, "/d", "T", SavePlace::PlayerSetting, "/start/saves"},
+      {"", "", "/home/p", true, "/d", "T", SavePlace::DataDirectory, ""},
+      {"", "", "/home/p", false, "/d", "A/B", SavePlace::PlayerData, "/d/A_B"},
+      {"", "", "/home/p", false, "/d", "..", SavePlace::PlayerData, "/d/_.."},
+      {"", "", "/home/p", false, "/d", "", SavePlace::PlayerData, "/d/_"},
+      {"", "", "/home/p", false, "", "T", SavePlace::Nowhere, ""},
+  };
+  for (const Case& c : cases) {
+    save::SavePlaceFacts f;
+    f.option = c.option;
+    f.playerSetting = c.setting;
+    f.home = c.home;
+    f.startDir = "/start";
+    f.dataDirWritable = c.writable;
+    f.playerDataDir = c.playerData;
+    f.title = c.title;
+    const save::SaveDirChoice got = save::ChooseSavePlace(f);
+    SCOPED_TRACE(std::string(c.option) + " | " + c.setting + " | " + c.title);
+    EXPECT_EQ(got.place, c.place);
+    EXPECT_EQ(got.dir, c.dir);
+  }
+}
+
+TEST_F(SaveDirectory, ThePlayersKeyIsReadWhenNoOptionIsGiven) {
+  fs::create_directory("game");
+  fs::create_directories("config-home/vok");
+  WriteFile("config-home/vok/vok.ini", "[vok]\nsave-dir=from-key\n");
+  const std::string start = dir_.string();
+  fs::current_path("game");
+  // Relative to where vok started, not to the data directory.
+  EXPECT_EQ(save::ChooseSaveDirectory("", "Title", start),
+            (dir_ / "from-key" / "Save.sav").string());
+  EXPECT_TRUE(fs::is_directory(dir_ / "from-key"));
+  // The option wins over the key.
+  save::ResetSaveFileState();
+  EXPECT_EQ(save::ChooseSaveDirectory((dir_ / "opt").string(), "Title", start),
+            (dir_ / "opt" / "Save.sav").string());
 }
 
 TEST_F(SaveDirectory, AGivenDirectoryWinsAndIsMade) {

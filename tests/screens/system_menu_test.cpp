@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "resources/items.h"
+#include "screens/save_pages.h"
 #include "screens/settings_screen.h"
 #include "script/scene_fixture.h"
 #include "script/text_commands.h"
@@ -13,13 +15,6 @@ namespace vok::test {
 namespace {
 
 using screens::SystemMenu;
-
-// What the program fills in for the "return to the title" dialog, with the
-// player answering yes: the answer in the confirmAnswer latch.
-int ConfirmedYes() {
-  core::Input().confirmAnswer = 1;
-  return 1;
-}
 
 class SystemMenuTest : public SceneTest {
  protected:
@@ -39,7 +34,6 @@ class SystemMenuTest : public SceneTest {
     menuPicture_ = Pixels::Pattern(5);
     WritePicture("bg_00a", menuPicture_);
     Sd().TransitionStyle = 2;
-    saves = loads = 0;
   }
   state::SystemData& Sd() { return state::Store().systemData; }
   bool ShowsSheet(const Pixels& shot, int x, int y, int sx, int sy) {
@@ -68,7 +62,6 @@ class SystemMenuTest : public SceneTest {
     EXPECT_EQ(Pixels::Window(), screen_);
   }
   Pixels sheet_, screen_, work_, background_, overlay_, menuPicture_;
-  static inline int saves = 0, loads = 0;
 };
 
 TEST_F(SystemMenuTest, StatusPageShowsTheRegistersOverTheDarkenedPicture) {
@@ -236,7 +229,7 @@ TEST_F(SystemMenuTest, ItemNamesAreWrittenInTheItemFontAndTheMessageFontComesBac
   const state::SceneState before = Live();
   Live().itemOwned[0] = 1;
   // "刀" in code page 936.
-  screens::MenuSteps().itemName = [](int i) { return i == 0 ? "\xB5\xB6" : nullptr; };
+  std::memcpy(resources::Items()[0].name, "\xB5\xB6", 3);
   Pixels shot;
   ClickAt(5, 300, 110);
   ShotAt(10, shot);
@@ -274,35 +267,41 @@ TEST_F(SystemMenuTest, SkipSetsAutoSkipAndCloses) {
 }
 
 TEST_F(SystemMenuTest, SaveAndLoadPagesAreOpenedThroughTheirSteps) {
-  screens::MenuSteps().savePage = [] {
-    ++saves;
-    return 1;
-  };
-  screens::MenuSteps().loadPage = [] {
-    ++loads;
-    Pixels::Pattern(9).Into(C().screen);
-    return 255;
-  };
-  ClickAt(5, 200, 420);
-  ClickAt(10, 300, 420);
+  // Slot 6 holds a scene whose register 20 reads 20.
+  state::SceneState record = Live();
+  record.registers[20] = 20;
+  record.inUse = 1;
+  state::Store().slots[6] = record;
+  const screens::SlotBox six = screens::SlotBoxOf(6);
+  Pixels onSavePage, onLoadPage;
+  ClickAt(5, 200, 420);  // save
+  ShotAt(50, onSavePage);
+  RightAt(100);            // the save page closes, the menu stays
+  ClickAt(200, 300, 420);  // load
+  ShotAt(250, onLoadPage);
+  ClickAt(300, six.x + 150, six.y + 30);
+  ClickAt(400, 288, 253);  // yes
   EXPECT_EQ(SystemMenu(), 255);
-  EXPECT_EQ(saves, 1);
-  EXPECT_EQ(loads, 1);
+  EXPECT_EQ(R(20), 20);
+  EXPECT_FALSE(onSavePage == onLoadPage);  // each page its own title
   // After a load the canvases keep the restored scene.
-  EXPECT_EQ(Pixels(C().screen), Pixels::Pattern(9));
-  EXPECT_EQ(Pixels::Window(), Pixels::Pattern(9));
+  EXPECT_NE(Pixels(C().screen), screen_);
+  EXPECT_EQ(Pixels::Window(), Pixels(C().screen));
 
+  // The load page closed: the menu goes on.
   SetUp();
-  screens::MenuSteps().loadPage = [] { return 1; };
   ClickAt(5, 300, 420);
-  RightAt(10);
+  RightAt(100);
+  RightAt(200);
   EXPECT_EQ(SystemMenu(), 1);
   ExpectCanvasesBack();
 
+  // The program closing on the save page ends the menu.
   SetUp();
-  screens::MenuSteps().savePage = [] { return 0; };
   ClickAt(5, 200, 420);
+  At(100, [] { core::QuitRequested() = 1; });
   EXPECT_EQ(SystemMenu(), 0);
+  core::QuitRequested() = 0;
   ExpectCanvasesBack();
 }
 
@@ -339,7 +338,6 @@ TEST_F(SystemMenuTest, ReplayOrRegister777OpenTheSettingsWithTheirReturnButton) 
 }
 
 TEST_F(SystemMenuTest, ReturnToTitleJumpsToTheStartLabel) {
-  screens::MenuSteps().confirmReturnToTitle = ConfirmedYes;
   Fresh("X\n&\x8F\x89\x8A\xFA\x90\xDD\x92\xE8&\nY");
   ClickAt(5, 300, 455);
   EXPECT_EQ(SystemMenu(), 255);
@@ -349,7 +347,6 @@ TEST_F(SystemMenuTest, ReturnToTitleJumpsToTheStartLabel) {
 
   // No such label: reported, the story stays where it was, 255 all the same.
   SetUp();
-  screens::MenuSteps().confirmReturnToTitle = ConfirmedYes;
   Fresh("X\nY");
   Live().position = 1;
   ClickAt(5, 300, 455);

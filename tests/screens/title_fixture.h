@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 
+#include "screens/scene_replay.h"
 #include "screens/title_screen.h"
 #include "script/restore_fixture.h"
 #include "script/text_commands.h"
@@ -30,8 +31,7 @@ class TitleTest : public RestoreTest {
   void SetUp() override {
     RestoreTest::SetUp();
     script::ResetTextCommands();
-    screens::TitleHooks() = {};
-    returnToExtras = 0;
+    screens::ReturnToExtras() = 0;
     main_ = Pixels::Pattern(21);
     mainLit_ = Pixels::Pattern(22);
     extras_ = Pixels::Pattern(23);
@@ -49,7 +49,7 @@ class TitleTest : public RestoreTest {
     state::Store().systemData.TransitionStyle = 2;
   }
   void TearDown() override {
-    screens::TitleHooks() = {};
+    screens::ReturnToExtras() = 0;
     RestoreTest::TearDown();
   }
   template <size_t N>
@@ -70,14 +70,13 @@ class TitleTest : public RestoreTest {
   static void RightAt(uint32_t ms) {
     At(ms, [] { core::Input().rightDown = 1; });
   }
-  static int32_t& ReturnToExtras() { return returnToExtras; }
+  static int32_t& ReturnToExtras() { return screens::ReturnToExtras(); }
   // The labels of a script text (marks "&name&"), position 0.
   void Script(const std::string& text) {
     std::memset(script::ScriptData().labels, 0, sizeof script::ScriptData().labels);
     Load(text);
   }
 
-  static inline int32_t returnToExtras = 0;
   Pixels main_, mainLit_, extras_, extrasLit_, before_;
 };
 

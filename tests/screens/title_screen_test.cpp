@@ -160,41 +160,43 @@ TEST_F(TitleTest, LoadPageOverTheTitle) {
 }
 
 TEST_F(TitleTest, ExtrasPageCallsTheScreensAndComesBack) {
-  static int galleryCalls, musicCalls;
-  galleryCalls = musicCalls = 0;
-  screens::TitleHooks().cgGallery = [] {
-    ++galleryCalls;
-    // The gallery leaves its own pictures behind.
-    Pixels(640, 480, {1, 2, 3}).Into(C().overlay);
-    Pixels(640, 480, {4, 5, 6}).Into(C().transition);
-    return 1;
-  };
-  screens::TitleHooks().musicRoom = [] {
-    ++musicCalls;
-    return 0;
-  };
-  Pixels page, lit;
+  // The gallery's top page, whose region 60 leads back to the title, and
+  // the music room, which is left as the program closes.
+  const Pixels galleryTop = Pixels::Pattern(31), room = Pixels::Pattern(34);
+  WritePicture("cgmode01", galleryTop);
+  WritePicture("cgmode02", Pixels::Pattern(32));
+  Pixels galleryMap(640, 480, {255, 255, 255});
+  galleryMap.Rect(500, 400, 100, 30, {60, 0, 0});
+  WritePicture("cgmode03", galleryMap);
+  WritePicture("music01", room);
+  WritePicture("music02", Pixels::Pattern(35));
+  WritePicture("music03", Pixels(640, 480, {255, 255, 255}));
+  Pixels page, inGallery, lit, inRoom;
   ClickAt(10, kExtras);
   ShotAt(20, page);
   ClickAt(30, kGallery);
-  MoveAt(40, kReplay);
-  ShotAt(50, lit);
-  ClickAt(60, kMusic);
+  ShotAt(500, inGallery);
+  ClickAt(600, 550, 415);
+  MoveAt(1500, kReplay);
+  ShotAt(1600, lit);
+  ClickAt(1700, kMusic);
+  ShotAt(2500, inRoom);
+  At(2600, [] { core::QuitRequested() = 1; });
   EXPECT_EQ(TitleScreen(), screens::kTitleQuit);
-  EXPECT_EQ(galleryCalls, 1);
-  EXPECT_EQ(musicCalls, 1);
+  core::QuitRequested() = 0;
   EXPECT_EQ(page.Get(kEmptyX, kEmptyY), extras_.Get(kEmptyX, kEmptyY));
   EXPECT_EQ(page.Get(kExtras.cx(), kExtras.cy()), extras_.Get(kExtras.cx(), kExtras.cy()));
-  // After the gallery the page's map and lit picture are loaded again.
+  EXPECT_EQ(inGallery.Get(kEmptyX, kEmptyY), galleryTop.Get(kEmptyX, kEmptyY));
+  EXPECT_EQ(inRoom.Get(kEmptyX, kEmptyY), room.Get(kEmptyX, kEmptyY));
+  // After the gallery, which left its own map behind, the page's map and
+  // lit picture are loaded again.
   EXPECT_EQ(lit.Get(kReplay.cx(), kReplay.cy()), extrasLit_.Get(kReplay.cx(), kReplay.cy()));
   EXPECT_EQ(lit.Get(kGallery.cx(), kGallery.cy()), extras_.Get(kGallery.cx(), kGallery.cy()));
 }
 
-TEST_F(TitleTest, ExtrasChoicesWithoutTheirScreensDoNothing) {
+TEST_F(TitleTest, ExtrasBackGoesToTheMainPage) {
   Pixels page;
   ClickAt(10, kExtras);
-  ClickAt(20, kGallery);
-  ClickAt(30, kMusic);
   ShotAt(40, page);
   ClickAt(50, kBack);
   ClickAt(60, kNewGame);
@@ -227,7 +229,6 @@ TEST_F(TitleTest, SceneReplayChoiceMovesTheStoryToItsLabel) {
 }
 
 TEST_F(TitleTest, BackFromTheReplayOpensOnTheExtrasPage) {
-  screens::TitleHooks().returnToExtras = &ReturnToExtras;
   ReturnToExtras() = 1;
   state::Store().systemData.TransitionStyle = 0;  // 16 cross-fade steps
   std::vector<Pixels> shots(6);

@@ -1,10 +1,11 @@
-// The commands that hand the story upward, to a built-in screen or the
-// system probe, without the layer above installed: each reads its
-// arguments and the story goes on with the next statement.
-#include "script/screen_calls.h"
-
+// The commands that hand the story upward, to a built-in screen, without
+// the layer above registered: the story goes on with the next statement;
+// and the probe, which is the platform's own.
 #include <gtest/gtest.h>
 
+#include "platform/cpu.h"
+#include "platform/probe.h"
+#include "script/commands.h"
 #include "script_fixture.h"
 
 namespace vok::test {
@@ -14,11 +15,10 @@ class ScreenCallsTest : public ScriptTest {
  protected:
   void SetUp() override {
     ScriptTest::SetUp();
-    script::Screens() = {};
-    script::MachineProbeHook() = nullptr;
+    script::ResetCommandRows();
   }
   void TearDown() override {
-    script::Screens() = {};
+    script::ResetCommandRows();
     ScriptTest::TearDown();
   }
 };
@@ -46,23 +46,27 @@ TEST_F(ScreenCallsTest, WithoutTheScreensTheStoryGoesOn) {
 }
 
 TEST_F(ScreenCallsTest, TheProbeFiguresGoIntoTheRegister) {
+  // The probe is the platform's own: no layer above has to be there. On
+  // the simulated clock the time-stamp counter runs at 1,000 MHz.
   Load("ZCPG(R3)\nZMEG(R4)\n%");
   R(3) = R(4) = -1;
   Run();
-  EXPECT_EQ(R(3), 0);  // no probe: both figures 0
-  EXPECT_EQ(R(4), 0);
-
-  SetUp();
-  script::MachineProbeHook() = [] { return script::MachineFigures{2400.9f, 123456789u}; };
-  Load("ZCPG(R3)\nZMEG(R4)\n%");
-  Run();
-  EXPECT_EQ(R(3), 2400);
-  EXPECT_EQ(R(4), 123456789);
-  script::MachineProbeHook() = nullptr;
+  platform::SystemInfo probe;
+  platform::ProbeSystem(probe);
+  EXPECT_EQ(R(3), static_cast<int32_t>(probe.clockMHz));
+  if (platform::CpuidAvailable()) {
+    EXPECT_EQ(R(3), 1000);
+  }
+  EXPECT_EQ(R(4), static_cast<int32_t>(platform::TotalPhysicalMemory()));
+  EXPECT_NE(R(4), 0);
 }
 
 TEST_F(ScreenCallsTest, AnInstalledScreenDecidesWhetherTheThreadEnds) {
-  script::Screens().itemScreen = [](int allowFewer) { return allowFewer == 1 ? 1 : 0; };
+  static constexpr script::CommandRow kItemScreen[] = {
+      {70, "EFM", 10,
+       [] { return script::ArgInt(1) == 1 ? script::Flow::Next : script::Flow::EndThread; }},
+  };
+  script::RegisterCommandRows(kItemScreen);
   Load("EFM(1,0,0,0,0,0,0,0,0,0)\nRIC(R9,=,7)\nEFM(0,0,0,0,0,0,0,0,0,0)\nRIC(R9,=,8)\n%");
   EXPECT_EQ(Run(), -1);
   EXPECT_EQ(R(9), 7);

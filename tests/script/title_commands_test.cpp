@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/probe.h"
+#include "resources/items.h"
 #include "script/text_log.h"
 #include "title_commands_fixture.h"
 
@@ -54,7 +56,8 @@ TEST_F(TitleCommands, IndexesOutsideTheirTablesWriteNothing) {
 }
 
 TEST_F(TitleCommands, AnItemGetsItsDefaultPriceOnlyWhenItBecomesOwned) {
-  script::ItemDefaultPriceHook() = [](int item) { return item * 100 + 7; };
+  // The price comes from the game's item table in force.
+  resources::Items()[3].defaultPrice = 307;
   R(1) = 1;
   RunText("EFMI(3,R1)");
   EXPECT_EQ(Live().itemOwned[3], 1);
@@ -87,8 +90,9 @@ TEST_F(TitleCommands, OwnershipFollowsTheRegistersValue) {
   EXPECT_EQ(Live().itemOwned[9], 1);
   ASSERT_EQ(Reports().size(), 1u);
   EXPECT_EQ(Reports()[0], Constant("EFMI", "第一"));
-  // Without an item table the price is left alone.
-  EXPECT_EQ(Live().itemWords[2], 0);
+  // A newly owned item gets the price of the table in force.
+  EXPECT_EQ(Live().itemWords[2], resources::Items()[2].defaultPrice);
+  EXPECT_NE(Live().itemWords[2], 0);
 }
 
 TEST_F(TitleCommands, ChosenItemsAreTestedByNumber) {
@@ -115,6 +119,25 @@ TEST_F(TitleCommands, MapWords) {
   EXPECT_EQ(Live().mapTables[1][6], 4);
   EXPECT_EQ(Live().mapTables[2][6], 2);
   EXPECT_EQ(Sd().MapMode, 1);
+}
+
+TEST_F(TitleCommands, RegisterCopiesOfTheOptionAndTheMachine) {
+  Sd().OptionFlag = 1;
+  platform::SystemInfo probe;
+  platform::ProbeSystem(probe);
+  const uint32_t start = platform::TickCount();
+  RunText("ZGRF(R1)\nZGRF(2)\nZCPG(R3)\nZMEG(R4)\nZCPG(5)\nZMEG(6)");
+  // Each probe measures the clock over half a second.
+  EXPECT_GE(platform::TickCount() - start, 4 * 500u);
+  EXPECT_EQ(R(1), 1);
+  EXPECT_EQ(R(2), 1);
+  EXPECT_EQ(R(3), static_cast<int32_t>(probe.clockMHz));
+  EXPECT_EQ(R(4), static_cast<int32_t>(probe.totalPhys));
+  EXPECT_EQ(R(5), R(3));
+  EXPECT_EQ(R(6), R(4));
+  const std::vector<std::string> expected = {Constant("ZGRF", "第一"), Constant("ZCPG", "第三"),
+                                             Constant("ZMEG", "第三")};
+  EXPECT_EQ(Reports(), expected);
 }
 
 TEST_F(TitleCommands, ZhsrGoesBackOnlyFromAReplayedScene) {

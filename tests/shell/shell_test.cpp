@@ -8,10 +8,10 @@
 #include "core/input.h"
 #include "graphics/canvas.h"
 #include "platform/clock.h"
+#include "platform/probe.h"
 #include "platform/window.h"
 #include "reset_state.h"
 #include "shell/main_window.h"
-#include "shell/probe.h"
 #include "shell/window_proc.h"
 #include "state/store.h"
 
@@ -341,8 +341,8 @@ TEST_F(Shell, DisplayChangesAreIgnoredWhileClosing) {
 }
 
 TEST(Probe, ReportsMemoryAndAVirtualClockOnTheSimulatedClock) {
-  shell::SystemInfo info;
-  EXPECT_EQ(shell::ProbeSystem(info), 1);
+  platform::SystemInfo info;
+  EXPECT_EQ(platform::ProbeSystem(info), 1);
   EXPECT_GT(info.totalPhys, 0u);
 #if defined(__x86_64__)
   EXPECT_EQ(info.mmx, 1);  // every x86-64 processor has it

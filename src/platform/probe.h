@@ -2,9 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "script/screen_calls.h"
-
-namespace vok::shell {
+namespace vok::platform {
 
 struct SystemInfo {
   int32_t mmx = 0;
@@ -13,12 +11,10 @@ struct SystemInfo {
 };
 
 // Fills the record; takes about 500 ms when the clock is measured. Returns 1.
+// ZCPG and ZMEG run it again each time.
 int ProbeSystem(SystemInfo& info);
 
 // The record filled at window creation.
 SystemInfo& ProbedSystem();
 
-// A new probe as ZCPG and ZMEG read it (script::MachineProbeHook).
-script::MachineFigures ProbeMachineFigures();
-
-}  // namespace vok::shell
+}  // namespace vok::platform
