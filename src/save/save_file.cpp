@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/player_config.h"
+#include "platform/printable.h"
 #include "platform/user_files.h"
 #include "resources/builtin.h"
 #include "save/scrambler.h"
@@ -29,6 +30,13 @@ const char kSaveHeaderText[27] =
     "\xB0\xA3\xB0";
 
 namespace {
+
+// A path as written to standard error: absolute, with any control
+// character in it (the game's title names the player's save folder)
+// escaped.
+std::string Shown(const std::string& path) {
+  return platform::Printable(platform::AbsolutePath(path), platform::BadUtf8::Keep);
+}
 
 constexpr size_t kScratchSize = 1000000;  // one block, as large as the program has always taken
 constexpr size_t kSystemOffset = kSaveHeaderSize;
@@ -81,8 +89,8 @@ SaveFileState& Files() {
 
 // The second line of a failure: the file and the system's reason.
 void SayWhy(const char* what, std::string_view name, int error) {
-  std::fprintf(stderr, "vok: cannot %s %s: %s\n", what,
-               platform::AbsolutePath(SavePath(name)).c_str(), platform::ErrorText(error).c_str());
+  std::fprintf(stderr, "vok: cannot %s %s: %s\n", what, Shown(SavePath(name)).c_str(),
+               platform::ErrorText(error).c_str());
   std::fflush(stderr);
 }
 
@@ -191,7 +199,7 @@ std::string ChooseSaveDirectory(const std::string& option, std::string_view titl
   const SaveDirChoice choice = ChooseSavePlace(facts);
   if (choice.place == SavePlace::Nowhere) return "";
   if (choice.place != SavePlace::DataDirectory && !platform::MakePlayerDirs(choice.dir)) {
-    std::fprintf(stderr, "vok: cannot make the save directory %s: %s\n", choice.dir.c_str(),
+    std::fprintf(stderr, "vok: cannot make the save directory %s: %s\n", Shown(choice.dir).c_str(),
                  platform::ErrorText(errno).c_str());
   }
   if (choice.place == SavePlace::PlayerData) {
@@ -201,9 +209,8 @@ std::string ChooseSaveDirectory(const std::string& option, std::string_view titl
     const std::string theirs = platform::ResolveExisting(kSaveFileName);
     if (!theirs.empty() && !platform::FileExists(mine) &&
         !platform::CopyFileReplacing(theirs, mine)) {
-      std::fprintf(stderr, "vok: cannot copy %s to %s: %s\n",
-                   platform::AbsolutePath(theirs).c_str(), mine.c_str(),
-                   platform::ErrorText(errno).c_str());
+      std::fprintf(stderr, "vok: cannot copy %s to %s: %s\n", Shown(theirs).c_str(),
+                   Shown(mine).c_str(), platform::ErrorText(errno).c_str());
     }
   }
   SetSaveDirectory(choice.dir);
@@ -284,14 +291,12 @@ Backup SetBackupAside(const std::string& backup, const std::string& problem) {
   if (moved.empty()) {
     const int error = errno;
     std::fprintf(stderr, "vok: the backup %s is damaged too (%s) and cannot be moved aside: %s\n",
-                 platform::AbsolutePath(backup).c_str(), problem.c_str(),
-                 platform::ErrorText(error).c_str());
+                 Shown(backup).c_str(), problem.c_str(), platform::ErrorText(error).c_str());
     // It stays where it is, and this run keeps no other in its place.
     Files().backedUp = true;
   } else {
     std::fprintf(stderr, "vok: the backup %s is damaged too (%s); kept as %s\n",
-                 platform::AbsolutePath(backup).c_str(), problem.c_str(),
-                 platform::AbsolutePath(moved).c_str());
+                 Shown(backup).c_str(), problem.c_str(), Shown(moved).c_str());
   }
   return Backup::SetAside;
 }
@@ -319,8 +324,7 @@ Backup StartFromBackup() {
   }
   state::SaveStore& s = state::Store();
   TakeImage(reinterpret_cast<uint8_t*>(image.data()), key, s.systemData, s.slots);
-  std::fprintf(stderr, "vok: going on from the backup %s\n",
-               platform::AbsolutePath(backup).c_str());
+  std::fprintf(stderr, "vok: going on from the backup %s\n", Shown(backup).c_str());
   return Backup::Used;
 }
 
@@ -336,10 +340,10 @@ bool IsOddSaveFile(const std::string& path) {
     std::fprintf(stderr,
                  "vok: %s is %s; a save file is never read or written through a link: put the "
                  "file itself there, or keep saves elsewhere with --save-dir\n",
-                 platform::AbsolutePath(path).c_str(), odd.c_str());
+                 Shown(path).c_str(), odd.c_str());
   } else {
-    std::fprintf(stderr, "vok: cannot read %s: it is %s, not a regular file\n",
-                 platform::AbsolutePath(path).c_str(), odd.c_str());
+    std::fprintf(stderr, "vok: cannot read %s: it is %s, not a regular file\n", Shown(path).c_str(),
+                 odd.c_str());
   }
   std::fflush(stderr);
   return true;
@@ -403,13 +407,11 @@ int LoadSaveFile() {
     const int error = errno;
     core::ReportError("存档文件已损坏");
     std::fprintf(stderr, "vok: %s is damaged (%s) and cannot be moved aside: %s\n",
-                 platform::AbsolutePath(path).c_str(), problem.c_str(),
-                 platform::ErrorText(error).c_str());
+                 Shown(path).c_str(), problem.c_str(), platform::ErrorText(error).c_str());
     return 0;
   }
-  std::fprintf(stderr, "vok: %s is damaged (%s); kept as %s\n",
-               platform::AbsolutePath(path).c_str(), problem.c_str(),
-               platform::AbsolutePath(moved).c_str());
+  std::fprintf(stderr, "vok: %s is damaged (%s); kept as %s\n", Shown(path).c_str(),
+               problem.c_str(), Shown(moved).c_str());
   switch (StartFromBackup()) {
     case Backup::Used: core::ReportError("存档文件已损坏\n将从备份继续"); return 1;
     case Backup::SetAside: core::ReportError("存档文件及其备份均已损坏\n将作为新游戏开始"); break;
