@@ -57,6 +57,29 @@ TEST(Escapes, ReportLinesOfAPlayedGameEscapeTheNamesOfItsData) {
       << r.err;
 }
 
+// A read-only game saves in the player's folder named after its title: the
+// save file's lines on standard error name that path escaped.
+TEST(Escapes, SaveFileLinesEscapeTheTitleInTheirPaths) {
+  GameDir game;
+  const std::string title = game.Title() + kEsc;
+  WriteFileText(game / "RUMO.INI", "[INST_DAT]\nTITLE=" + title + "\nINSTMODE=0\n");
+  Picture(640, 480, 1, 2, 3).Save(game / "nowload.bmp");
+  ASSERT_EQ(game.BuildPack().exitCode, 0);
+  ASSERT_EQ(game.CompileScript("&初期設定&\nSTW(100)\n&Ｈシーントップ&\n%\n").exitCode, 0);
+  const fs::path mine = game / "data-home" / "vok" / title;
+  fs::create_directories(mine);
+  WriteFileText(mine / "Save.sav", "not a save file");
+  fs::permissions(game.Path(),
+                  fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  RunResult r = game.RunVok("--stop-at 1000");
+  fs::permissions(game.Path(), fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_TRUE(fs::exists(mine / "Save.sav.damaged")) << r.err;
+  EXPECT_EQ(RawControl(r.err), "") << r.err;
+  EXPECT_NE(r.err.find(game.Title() + kEscShown + "/Save.sav"), std::string::npos) << r.err;
+}
+
 TEST(Escapes, VoktoolMessagesEscapeWhatTheGameMakerWrote) {
   GameDir game;
   game.WriteIni("INSTMODE=0" + kCsi + "\nEXEFILE=.\n");
