@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "platform/atomic_ref.h"
 #include "state/records.h"
 
 namespace vok::state {
@@ -20,7 +21,7 @@ SaveStore& Store();
 void ResetStore();
 
 // The Windowed word of SystemData: 1 captioned window, 0 full screen.
-std::atomic_ref<int32_t> Windowed();
+platform::AtomicRef<int32_t> Windowed();
 
 // Register access that stays inside the register file: a number outside
 // 0..1000 is reported once per command by the caller and maps to nothing.

@@ -1,0 +1,217 @@
+// The page around the program: loads the game's package with a progress
+// bar, keeps the saves in the browser's IndexedDB, scales the picture, and
+// maps what a browser adds (touch, the autoplay rule) onto the desktop's
+// input.
+'use strict';
+(function () {
+  const SAVES = '/saves';
+  const GAME = '/game';
+  const canvas = document.getElementById('canvas');
+  const status = document.getElementById('status');
+  const loading = document.getElementById('loading');
+  const notice = document.getElementById('notice');
+  const pageStart = performance.now();
+
+  function say(text) { status.textContent = text; }
+  function stop(text) {
+    notice.textContent = text;
+    notice.style.display = 'flex';
+    document.getElementById('stage').style.display = 'none';
+    say('Stopped');
+  }
+
+  // The program's threads need shared memory, which a browser gives only to
+  // a cross-origin isolated page.
+  if (!self.crossOriginIsolated || typeof SharedArrayBuffer === 'undefined') {
+    stop('This page was served without the headers "Cross-Origin-Opener-Policy: same-origin" and ' +
+         '"Cross-Origin-Embedder-Policy: require-corp", so the browser does not allow the shared ' +
+         'memory the game needs. Serve it with both headers (scripts/play-web does).');
+    return;
+  }
+
+  // Whole multiples of 640×480 while one fits, else smooth, aspect kept.
+  function fit() {
+    const stage = document.getElementById('stage');
+    const w = stage.clientWidth, h = stage.clientHeight;
+    const whole = Math.floor(Math.min(w / 640, h / 480));
+    const scale = whole >= 1 ? whole : Math.min(w / 640, h / 480);
+    canvas.style.width = Math.round(640 * scale) + 'px';
+    canvas.style.height = Math.round(480 * scale) + 'px';
+    canvas.classList.toggle('whole', whole >= 1);
+  }
+  window.addEventListener('resize', fit);
+  fit();
+
+  // Saves: IndexedDB behind /saves, written back after every change the
+  // program makes there (it saves through a temporary file and a rename)
+  // and when the page is hidden.
+  let syncTimer = 0, syncing = false, again = false;
+  function syncSaves() {
+    if (typeof FS === 'undefined') return;
+    if (syncing) { again = true; return; }
+    syncing = true;
+    FS.syncfs(false, (err) => {
+      syncing = false;
+      if (err) console.error('vok: saves not kept:', err);
+      window.vokSavesSynced = (window.vokSavesSynced || 0) + 1;
+      if (again) { again = false; syncSaves(); }
+    });
+  }
+  function soon() { clearTimeout(syncTimer); syncTimer = setTimeout(syncSaves, 100); }
+  function underSaves(path) { return typeof path === 'string' && path.startsWith(SAVES + '/'); }
+  function watchSaves() {
+    const rename = FS.rename, close = FS.close, unlink = FS.unlink;
+    FS.rename = function (from, to) { const r = rename.apply(this, arguments); if (underSaves(to)) soon(); return r; };
+    FS.close = function (stream) {
+      const r = close.apply(this, arguments);
+      if (stream && underSaves(stream.path) && (stream.flags & 3) !== 0) soon();
+      return r;
+    };
+    FS.unlink = function (path) { const r = unlink.apply(this, arguments); if (underSaves(path)) soon(); return r; };
+  }
+  document.addEventListener('visibilitychange', () => { if (document.hidden) syncSaves(); });
+  window.addEventListener('pagehide', syncSaves);
+
+  // Export: every file of /saves in one JSON file; import puts them back.
+  function savedFiles(dir, prefix, out) {
+    for (const name of FS.readdir(dir)) {
+      if (name === '.' || name === '..') continue;
+      const path = dir + '/' + name;
+      if (FS.isDir(FS.stat(path).mode)) savedFiles(path, prefix + name + '/', out);
+      else out[prefix + name] = btoa(Array.from(FS.readFile(path), (b) => String.fromCharCode(b)).join(''));
+    }
+    return out;
+  }
+  document.getElementById('export').addEventListener('click', () => {
+    if (typeof FS === 'undefined') return;
+    const blob = new Blob([JSON.stringify({ vokSaves: 1, files: savedFiles(SAVES, '', {}) })],
+                          { type: 'application/json' });
+    const a = document.createElement('a');
+    a.href = URL.createObjectURL(blob);
+    a.download = (document.title || 'vok') + '-saves.json';
+    a.click();
+    setTimeout(() => URL.revokeObjectURL(a.href), 1000);
+  });
+  const importFile = document.getElementById('import-file');
+  document.getElementById('import').addEventListener('click', () => importFile.click());
+  importFile.addEventListener('change', async () => {
+    const file = importFile.files[0];
+    if (!file || typeof FS === 'undefined') return;
+    let data;
+    try { data = JSON.parse(await file.text()); } catch (e) { data = null; }
+    if (!data || data.vokSaves !== 1 || typeof data.files !== 'object') { say('Not a saves file'); return; }
+    for (const [name, b64] of Object.entries(data.files)) {
+      // Names stay inside /saves.
+      const parts = name.split('/').filter((p) => p && p !== '.' && p !== '..');
+      if (!parts.length) continue;
+      let dir = SAVES;
+      for (const p of parts.slice(0, -1)) { dir += '/' + p; try { FS.mkdir(dir); } catch (e) {} }
+      const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+      FS.writeFile(dir + '/' + parts[parts.length - 1], bytes);
+    }
+    syncSaves();
+    say('Saves imported; reload the page to play from them');
+  });
+
+  // Sound may start only after the player's first gesture.
+  function resumeSound() {
+    const ctx = typeof Module !== 'undefined' && Module.SDL2 && Module.SDL2.audioContext;
+    if (ctx && ctx.state === 'suspended') ctx.resume();
+  }
+  for (const kind of ['pointerdown', 'keydown', 'touchend']) {
+    document.addEventListener(kind, resumeSound, { capture: true });
+  }
+
+  // Touch: one finger is the mouse (SDL's own mapping); a tap of two
+  // fingers is the right button at the point between them.
+  let twoFingers = null;
+  canvas.addEventListener('touchstart', (e) => {
+    if (e.touches.length === 2) {
+      const a = e.touches[0], b = e.touches[1];
+      twoFingers = { x: (a.clientX + b.clientX) / 2, y: (a.clientY + b.clientY) / 2, t: performance.now() };
+    }
+  }, { passive: true });
+  canvas.addEventListener('touchend', (e) => {
+    if (!twoFingers || e.touches.length !== 0) return;
+    const tap = twoFingers;
+    twoFingers = null;
+    if (performance.now() - tap.t > 400) return;
+    for (const type of ['mousedown', 'mouseup']) {
+      canvas.dispatchEvent(new MouseEvent(type, { bubbles: true, button: 2, buttons: type === 'mousedown' ? 2 : 0,
+                                                  clientX: tap.x, clientY: tap.y }));
+    }
+  });
+  canvas.addEventListener('contextmenu', (e) => e.preventDefault());
+
+  // The game's files: one package, with its list.
+  async function fetchPackage() {
+    const list = await (await fetch('game.json')).json();
+    const response = await fetch('game.data');
+    if (!response.ok) throw new Error('game.data: ' + response.status);
+    const total = list.size;
+    const data = new Uint8Array(total);
+    const reader = response.body.getReader();
+    let got = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      if (got + value.length > total) throw new Error('game.data is larger than its list says');
+      data.set(value, got);
+      got += value.length;
+      loading.value = got / total;
+      say('Loading ' + Math.round((100 * got) / total) + '%');
+    }
+    if (got !== total) throw new Error('game.data is shorter than its list says');
+    return { list, data };
+  }
+
+  function mkdirs(path) {
+    let dir = '';
+    for (const p of path.split('/').filter(Boolean)) {
+      dir += '/' + p;
+      try { FS.mkdir(dir); } catch (e) {}
+    }
+  }
+
+  function start({ list, data }) {
+    const query = new URLSearchParams(location.search);
+    const extra = query.getAll('arg');
+    window.Module = {
+      canvas,
+      arguments: ['--save-dir', SAVES, ...(list.font ? ['--font', list.font] : []), ...extra, GAME],
+      print: (t) => console.log(t),
+      printErr: (t) => console.warn(t),
+      preRun: [() => {
+        ENV.VOK_SYSTEM_DIALOGS = '0';  // the program's own dialogs, in the canvas
+        // WebGL is not there for the program's own thread; it draws in software.
+        ENV.SDL_RENDER_DRIVER = 'software';
+        for (const f of list.files) {
+          const slash = f.path.lastIndexOf('/');
+          if (slash > 0) mkdirs(f.path.slice(0, slash));
+          FS.writeFile(f.path, data.subarray(f.offset, f.offset + f.size));
+        }
+        mkdirs(SAVES);
+        FS.mount(IDBFS, {}, SAVES);
+        addRunDependency('saves');
+        FS.syncfs(true, (err) => {
+          if (err) console.error('vok: saves not read:', err);
+          watchSaves();
+          removeRunDependency('saves');
+        });
+      }],
+      onRuntimeInitialized: () => {
+        loading.style.display = 'none';
+        say('Playing (' + Math.round(performance.now() - pageStart) + ' ms to start)');
+        window.vokStartedMs = performance.now() - pageStart;
+        canvas.focus();
+      },
+      onExit: (code) => { syncSaves(); say('The game ended (' + code + ')'); },
+      onAbort: (what) => stop('The game stopped: ' + what),
+    };
+    const script = document.createElement('script');
+    script.src = 'vok.js';
+    document.body.appendChild(script);
+  }
+
+  fetchPackage().then(start, (err) => stop('The game could not be loaded: ' + err.message));
+})();
