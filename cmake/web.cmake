@@ -6,7 +6,6 @@ list(APPEND CMAKE_FIND_ROOT_PATH ${VOK_WEB_PREFIX})
 list(APPEND CMAKE_PREFIX_PATH ${VOK_WEB_PREFIX})
 set(ENV{PKG_CONFIG_LIBDIR} "${VOK_WEB_PREFIX}/lib/pkgconfig")
 set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
-set(VOK_BENCH OFF CACHE BOOL "" FORCE)
 set(VOK_SPEECHD OFF CACHE BOOL "" FORCE)
 # The vector kernels through wasm's 128-bit vectors.
 add_compile_options(-pthread -msimd128 -msse2)
@@ -26,3 +25,6 @@ set(FONTCONFIG_FOUND TRUE)
 # Node runs the tests; Debian's emscripten names a flag today's Node refuses,
 # and Node's own fetch cannot read the .wasm beside the script.
 set(CMAKE_CROSSCOMPILING_EMULATOR "node;--no-experimental-fetch" CACHE STRING "" FORCE)
+# The test folders built for Node (tests/CMakeLists.txt); those of the save
+# file need death tests, which a page cannot run (no fork).
+set(VOK_WEB_TEST_DIRS core state resources graphics archive sound script CACHE STRING "")
