@@ -82,10 +82,29 @@
     }
     return out;
   }
+  function exportSaves() { return JSON.stringify({ vokSaves: 1, files: savedFiles(SAVES, '', {}) }); }
+  // Puts the files of an exported text back into /saves and IndexedDB;
+  // false when it is not such a text.
+  function importSaves(text) {
+    let data;
+    try { data = JSON.parse(text); } catch (e) { data = null; }
+    if (!data || data.vokSaves !== 1 || typeof data.files !== 'object') return false;
+    for (const [name, b64] of Object.entries(data.files)) {
+      // Names stay inside /saves.
+      const parts = name.split('/').filter((p) => p && p !== '.' && p !== '..');
+      if (!parts.length || typeof b64 !== 'string') continue;
+      let dir = SAVES;
+      for (const p of parts.slice(0, -1)) { dir += '/' + p; try { FS.mkdir(dir); } catch (e) {} }
+      const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+      FS.writeFile(dir + '/' + parts[parts.length - 1], bytes);
+    }
+    syncSaves();
+    return true;
+  }
+  window.vokSaves = { exportSaves, importSaves };
   document.getElementById('export').addEventListener('click', () => {
     if (typeof FS === 'undefined') return;
-    const blob = new Blob([JSON.stringify({ vokSaves: 1, files: savedFiles(SAVES, '', {}) })],
-                          { type: 'application/json' });
+    const blob = new Blob([exportSaves()], { type: 'application/json' });
     const a = document.createElement('a');
     a.href = URL.createObjectURL(blob);
     a.download = (document.title || 'vok') + '-saves.json';
@@ -97,19 +116,7 @@
   importFile.addEventListener('change', async () => {
     const file = importFile.files[0];
     if (!file || typeof FS === 'undefined') return;
-    let data;
-    try { data = JSON.parse(await file.text()); } catch (e) { data = null; }
-    if (!data || data.vokSaves !== 1 || typeof data.files !== 'object') { say('Not a saves file'); return; }
-    for (const [name, b64] of Object.entries(data.files)) {
-      // Names stay inside /saves.
-      const parts = name.split('/').filter((p) => p && p !== '.' && p !== '..');
-      if (!parts.length) continue;
-      let dir = SAVES;
-      for (const p of parts.slice(0, -1)) { dir += '/' + p; try { FS.mkdir(dir); } catch (e) {} }
-      const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
-      FS.writeFile(dir + '/' + parts[parts.length - 1], bytes);
-    }
-    syncSaves();
+    if (!importSaves(await file.text())) { say('Not a saves file'); return; }
     say('Saves imported; reload the page to play from them');
   });
 
@@ -122,25 +129,62 @@
     document.addEventListener(kind, resumeSound, { capture: true });
   }
 
-  // Touch: one finger is the mouse (SDL's own mapping); a tap of two
-  // fingers is the right button at the point between them.
-  let twoFingers = null;
-  canvas.addEventListener('touchstart', (e) => {
-    if (e.touches.length === 2) {
-      const a = e.touches[0], b = e.touches[1];
-      twoFingers = { x: (a.clientX + b.clientX) / 2, y: (a.clientY + b.clientY) / 2, t: performance.now() };
+  // Touch, taken before the program's own touch handling sees it: one
+  // finger is the left button (a tap a click; held or moved, a press that
+  // follows the finger), a tap of two fingers the right button at the point
+  // between them.
+  function mouse(type, button, x, y) {
+    canvas.dispatchEvent(new MouseEvent(type, {
+      bubbles: true, cancelable: true, view: window, button,
+      buttons: type === 'mouseup' ? 0 : 1 << (button === 2 ? 1 : 0), clientX: x, clientY: y }));
+  }
+  let touch = null;  // {fingers, x, y, t, pressed, timer}
+  function press() {
+    if (!touch || touch.pressed || touch.fingers > 1) return;
+    clearTimeout(touch.timer);
+    touch.pressed = true;
+    mouse('mousemove', 0, touch.x, touch.y);
+    mouse('mousedown', 0, touch.x, touch.y);
+  }
+  function onTouch(e) {
+    if (e.target !== canvas) return;
+    e.preventDefault();
+    e.stopPropagation();
+    resumeSound();
+    const pts = Array.from(e.touches);
+    if (e.type === 'touchstart') {
+      if (!touch) touch = { fingers: 0, t: performance.now(), pressed: false };
+      touch.fingers = Math.max(touch.fingers, pts.length);
+      touch.x = pts.reduce((a, p) => a + p.clientX, 0) / pts.length;
+      touch.y = pts.reduce((a, p) => a + p.clientY, 0) / pts.length;
+      clearTimeout(touch.timer);
+      // A second finger may follow at once; a lone finger presses soon.
+      if (touch.fingers === 1) touch.timer = setTimeout(press, 150);
+    } else if (e.type === 'touchmove' && touch && touch.fingers === 1) {
+      touch.x = pts[0].clientX;
+      touch.y = pts[0].clientY;
+      press();
+      mouse('mousemove', 0, touch.x, touch.y);
+    } else if ((e.type === 'touchend' || e.type === 'touchcancel') && touch && pts.length === 0) {
+      const t = touch;
+      touch = null;
+      clearTimeout(t.timer);
+      if (t.fingers === 1) {
+        if (!t.pressed && e.type === 'touchend') {
+          mouse('mousemove', 0, t.x, t.y);
+          mouse('mousedown', 0, t.x, t.y);
+        }
+        if (t.pressed || e.type === 'touchend') mouse('mouseup', 0, t.x, t.y);
+      } else if (e.type === 'touchend' && performance.now() - t.t < 500) {
+        mouse('mousemove', 2, t.x, t.y);
+        mouse('mousedown', 2, t.x, t.y);
+        mouse('mouseup', 2, t.x, t.y);
+      }
     }
-  }, { passive: true });
-  canvas.addEventListener('touchend', (e) => {
-    if (!twoFingers || e.touches.length !== 0) return;
-    const tap = twoFingers;
-    twoFingers = null;
-    if (performance.now() - tap.t > 400) return;
-    for (const type of ['mousedown', 'mouseup']) {
-      canvas.dispatchEvent(new MouseEvent(type, { bubbles: true, button: 2, buttons: type === 'mousedown' ? 2 : 0,
-                                                  clientX: tap.x, clientY: tap.y }));
-    }
-  });
+  }
+  for (const kind of ['touchstart', 'touchmove', 'touchend', 'touchcancel']) {
+    window.addEventListener(kind, onTouch, { capture: true, passive: false });
+  }
   canvas.addEventListener('contextmenu', (e) => e.preventDefault());
 
   // The game's files: one package, with its list.

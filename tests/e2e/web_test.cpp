@@ -1,7 +1,8 @@
 // The demo in a web browser: the site of scripts/build web played in
-// headless Chromium through the page's real input (web/test/walk.js), its
-// pictures compared with the native program's pictures of the same inputs,
-// a save kept in IndexedDB over a reload of the page. Runs where
+// headless Chromium through the page's real mouse and touch input
+// (web/test/walk.js), its pictures compared with the native program's
+// pictures of the same inputs, a save kept in IndexedDB over a reload of
+// the page and carried over an export and import. Runs where
 // VOK_WEB_SITE names the built site (scripts/test sets it after building
 // the web build); skipped otherwise.
 #include <cstdlib>
@@ -104,8 +105,6 @@ TEST(WebDemo, PlaysAsNativeAndKeepsItsSaveOverAReload) {
     ASSERT_FALSE(rgb.empty()) << s.name;
     WriteFileText(refs / (std::string(s.name) + ".rgb"), rgb);
   }
-  // After the reload the title is the same picture as before.
-  fs::copy_file(refs / "title.rgb", refs / "title-again.rgb");
 
   const std::string walk = std::string(VOK_SOURCE_DIR) + "/web/test/walk.js";
   RunResult w = RunCommand("node " + Quote(walk) + " " + Quote(site) + " " + Quote(out.string()) +
@@ -113,7 +112,10 @@ TEST(WebDemo, PlaysAsNativeAndKeepsItsSaveOverAReload) {
                            game / "walk.err");
   ASSERT_EQ(w.exitCode, 0) << w.err;
   const Json results = Json::Parse(ReadFileText(out / "results.json"));
-  for (const char* name : {"title", "page", "menu", "savepage", "confirm", "title-again"}) {
+  // A tap gave the new game's page, two fingers the menu; after the reload
+  // and after the import the title came without the save-file box.
+  for (const char* name :
+       {"title", "page", "menu", "savepage", "confirm", "title-again", "title-imported"}) {
     SCOPED_TRACE(name);
     const Json& step = results["steps"][name];
     EXPECT_TRUE(step["compared"].boolean);
@@ -135,6 +137,24 @@ TEST(WebDemo, PlaysAsNativeAndKeepsItsSaveOverAReload) {
   EXPECT_GT(PaleInk(before, 134, 149, 70, 5), 20);
   EXPECT_EQ(PaleInk(load, 134, 149, 70, 5), 0);
   EXPECT_GT(PaleInk(load, 125, 121, 194, 30), 25);  // slot 1's date and time
+  // The export held the save file; the new visit without the browser's
+  // saves had to make one again, and the import put it back.
+  bool exportedSave = false;
+  for (const Json& f : results["exportedFiles"].items) exportedSave |= f.text == "Save.sav";
+  EXPECT_TRUE(exportedSave);
+  EXPECT_TRUE(results["imported"].boolean);
+  EXPECT_TRUE(results["importSynced"].boolean);
+  // Sound starts with the first click, as the browser allows.
+  EXPECT_EQ(results["soundAfterClick"].text, "running");
+  // 1400×1100: twice 640×480 in whole pixels; 500×420: smaller, smooth.
+  const Json& large = results["scaleLarge"];
+  EXPECT_EQ(large[0].Int(), 1280);
+  EXPECT_EQ(large[1].Int(), 960);
+  EXPECT_TRUE(large[2].boolean);
+  const Json& small = results["scaleSmall"];
+  EXPECT_LT(small[0].Int(), 640);
+  EXPECT_NEAR(static_cast<double>(small[0].Int()) / small[1].Int(), 640.0 / 480, 0.01);
+  EXPECT_FALSE(small[2].boolean);
   // Served without the isolation headers, the page says why it cannot run.
   EXPECT_TRUE(results["withoutIsolation"].boolean);
 }

@@ -156,6 +156,18 @@ class Page {
     await this.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x: r[0] + (x + 0.5) * r[2], y: r[1] + (y + 0.5) * r[3] });
   }
 
+  // A tap of one finger, or of two side by side around (x, y), through the
+  // page's real touch input.
+  async tap(x, y, fingers = 1) {
+    const r = await this.evaluate(`(() => { const b = document.getElementById('canvas').getBoundingClientRect();
+      return [b.left, b.top, b.width / 640, b.height / 480]; })()`);
+    const px = r[0] + (x + 0.5) * r[2], py = r[1] + (y + 0.5) * r[3];
+    const points = fingers === 1 ? [{ x: px, y: py }] : [{ x: px - 20, y: py, id: 1 }, { x: px + 20, y: py, id: 2 }];
+    await this.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: points });
+    await new Promise((res) => setTimeout(res, 60));
+    await this.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  }
+
   async setViewport(width, height) {
     await this.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 1, mobile: false });
   }
