@@ -29,15 +29,20 @@
     return;
   }
 
-  // Whole multiples of 640×480 while one fits, else smooth, aspect kept.
+  // As the desktop window: the largest whole multiple of 640×480 that fits,
+  // in whole pixels; smooth when the page is smaller, or at any size that
+  // fits with ?filter=linear.
+  const linear = new URLSearchParams(location.search).get('filter') === 'linear';
   function fit() {
     const stage = document.getElementById('stage');
     const w = stage.clientWidth, h = stage.clientHeight;
-    const whole = Math.floor(Math.min(w / 640, h / 480));
-    const scale = whole >= 1 ? whole : Math.min(w / 640, h / 480);
+    const fits = Math.min(w / 640, h / 480);
+    const whole = Math.floor(fits);
+    const sharp = whole >= 1 && !linear;
+    const scale = sharp ? whole : fits;
     canvas.style.width = Math.round(640 * scale) + 'px';
     canvas.style.height = Math.round(480 * scale) + 'px';
-    canvas.classList.toggle('whole', whole >= 1);
+    canvas.classList.toggle('whole', sharp);
   }
   window.addEventListener('resize', fit);
   fit();
@@ -218,11 +223,11 @@
   }
 
   function start({ list, data }) {
-    const query = new URLSearchParams(location.search);
-    const extra = query.getAll('arg');
+    // The program's options are the page's own: a link cannot change where
+    // the saves go or what the program writes.
     window.Module = {
       canvas,
-      arguments: ['--save-dir', SAVES, ...(list.font ? ['--font', list.font] : []), ...extra, GAME],
+      arguments: ['--save-dir', SAVES, ...(list.font ? ['--font', list.font] : []), GAME],
       print: (t) => console.log(t),
       printErr: (t) => console.warn(t),
       preRun: [() => {
