@@ -1,7 +1,12 @@
 # The WebAssembly build (scripts/build web): emscripten's compilers, the
 # libraries of the cache that scripts/web-deps fills, the program's
 # threads as web workers (the page must be cross-origin isolated).
-set(VOK_WEB_PREFIX "$ENV{HOME}/.cache/vok/web/prefix" CACHE PATH "where scripts/web-deps installed")
+if(DEFINED ENV{VOK_WEB_CACHE})
+  set(vok_web_cache "$ENV{VOK_WEB_CACHE}")
+else()
+  set(vok_web_cache "$ENV{HOME}/.cache/vok/web")
+endif()
+set(VOK_WEB_PREFIX "${vok_web_cache}/prefix" CACHE PATH "where scripts/web-deps installed")
 list(APPEND CMAKE_FIND_ROOT_PATH ${VOK_WEB_PREFIX})
 list(APPEND CMAKE_PREFIX_PATH ${VOK_WEB_PREFIX})
 set(ENV{PKG_CONFIG_LIBDIR} "${VOK_WEB_PREFIX}/lib/pkgconfig")
