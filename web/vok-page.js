@@ -232,6 +232,7 @@
       printErr: (t) => console.warn(t),
       preRun: [() => {
         ENV.VOK_SYSTEM_DIALOGS = '0';  // the program's own dialogs, in the canvas
+        if (list.font) ENV.VOK_FONT_FILE = list.font;  // the one font a face can come from
         // WebGL is not there for the program's own thread; it draws in software.
         ENV.SDL_RENDER_DRIVER = 'software';
         for (const f of list.files) {
