@@ -144,6 +144,9 @@ TEST(WebDemo, PlaysAsNativeAndKeepsItsSaveOverAReload) {
   EXPECT_TRUE(exportedSave);
   EXPECT_TRUE(results["imported"].boolean);
   EXPECT_TRUE(results["importSynced"].boolean);
+  // What the saves hold when the page is hidden is there at the next visit.
+  EXPECT_TRUE(results["hideSynced"].boolean);
+  EXPECT_TRUE(results["keptOverHide"].boolean);
   // Sound starts with the first click, as the browser allows.
   EXPECT_EQ(results["soundAfterClick"].text, "running");
   // 1400×1100: twice 640×480 in whole pixels; 500×420: smaller, smooth.

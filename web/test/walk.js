@@ -8,7 +8,8 @@
 // into slot 1; a reload of the page, the title again (no box: Save.sav came
 // back from IndexedDB) and the title's load page. Then the saves exported,
 // the site's IndexedDB deleted, a new visit (the box again), the saves
-// imported and a reload: the title without the box. Last, the picture's
+// imported and a reload: the title without the box. Then a change to the
+// saves kept over the page's hiding and a reload. Last, the picture's
 // scale at two page sizes and the page served without the isolation
 // headers.
 // A step with REFDIR/NAME.rgb (640×480 RGB, rows top down) waits until the
@@ -125,6 +126,15 @@ async function settle(page, want, ms, nudge) {
     results.importSynced = await waitSynced(n);
     await start(() => page.reload());
     await step('title-imported', hover, 'title', hover);
+
+    // A change to the saves that nothing else writes back is kept when the
+    // page is hidden.
+    n = await synced();
+    await page.evaluate("FS.mkdir('/saves/kept-on-hide'), window.dispatchEvent(new Event('pagehide')), true");
+    results.hideSynced = await waitSynced(n);
+    await start(() => page.reload());
+    results.keptOverHide = await page.evaluate(
+      "(() => { try { return FS.isDir(FS.stat('/saves/kept-on-hide').mode); } catch (e) { return false; } })()");
     fs.writeFileSync(path.join(out, 'console.txt'), page.console.join('\n') + '\n');
 
     // Whole multiples while they fit, else smooth.
