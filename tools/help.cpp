@@ -122,6 +122,21 @@ constexpr HelpText kHelp[] = {
      "kept in DIR/source\n"
      "('voktool build DIR' builds them again).\n"
      "Exit codes: 0 written, 1 a file error or a DIR that is not empty, 2 bad arguments.\n"},
+    {"web-package", "",
+     "Writes SITE: a web page that plays the game of GAME_DIR in a browser. It holds the\n"
+     "page (index.html, vok-page.js), the WebAssembly build of vok (vok.js, vok.wasm,\n"
+     "vok.worker.js, from scripts/build web) and one package of the game's files and a\n"
+     "Chinese font (game.data and its list game.json); the player's Save.sav files are\n"
+     "left out. Serve SITE with the headers Cross-Origin-Opener-Policy: same-origin and\n"
+     "Cross-Origin-Embedder-Policy: require-corp (node web/serve.js SITE does).\n"
+     "\n"
+     "  -o SITE         the folder to write (required)\n"
+     "  --runtime DIR   where vok.js, vok.wasm and vok.worker.js are (default: build/web/src\n"
+     "                  of the source tree)\n"
+     "  --font FILE     the font (default: the installed face that stands for 黑体)\n"
+     "\n"
+     "Exit codes: 0 written, 1 a missing game, font or runtime file, or a write error,\n"
+     "2 bad arguments.\n"},
     {"text", "extract",
      "Writes every piece of text the player sees (CP, CPC and CPL texts, ST captions, and\n"
      "the comment lines and item names of the settings) as a PO template in UTF-8. Each\n"

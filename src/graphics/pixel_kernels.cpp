@@ -235,6 +235,9 @@ bool KernelPathSupported(KernelPath path) {
 #if defined(__x86_64__) || defined(__i386__)
   if (path == KernelPath::Sse2) return __builtin_cpu_supports("sse2");
   if (path == KernelPath::Avx2) return __builtin_cpu_supports("avx2");
+#elif defined(VOK_SSE2_PATH)
+  // A WebAssembly build with vectors loads only where the engine has them.
+  if (path == KernelPath::Sse2) return true;
 #endif
   return path == KernelPath::Scalar;
 }

@@ -10,6 +10,13 @@
 #include <cstddef>
 #include <cstdint>
 
+// The SSE2 path is built on x86, and in a WebAssembly build made with its
+// 128-bit vectors (-msimd128 -msse2), where the compiler maps the SSE2
+// intrinsics onto them.
+#if defined(__x86_64__) || defined(__i386__) || (defined(__wasm_simd128__) && defined(__SSE2__))
+#define VOK_SSE2_PATH 1
+#endif
+
 namespace vok::graphics {
 
 enum class KernelPath { Scalar, Sse2, Avx2 };

@@ -1,7 +1,8 @@
-// The SSE2 kernels: 16-byte registers, on every x86-64 processor.
+// The SSE2 kernels: 16-byte registers, on every x86-64 processor (and on
+// WebAssembly's vectors).
 #include "graphics/pixel_kernels.h"
 
-#if defined(__x86_64__) || defined(__i386__)
+#ifdef VOK_SSE2_PATH
 #include <emmintrin.h>
 
 #include "graphics/transitions.h"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/report.h"
+#include "platform/atomic_ref.h"
 #include "platform/clock.h"
 #include "platform/memory.h"
 #include "state/store.h"
@@ -378,7 +379,7 @@ int AdvanceChannel(WaveChannel& c, std::unique_ptr<platform::File>& closed) {
     if (c.loop.load()) {
       f->Seek(loopAt);
       failures += !Convert(c, ReadBytes(f, buffer, kWaveBlockBytes));
-      std::atomic_ref<int32_t>(state::Store().live.registers[kLoopWrapRegister]).store(100);
+      platform::AtomicRef<int32_t>(state::Store().live.registers[kLoopWrapRegister]).store(100);
     } else {
       closed = EndChannelLocked(c);
     }

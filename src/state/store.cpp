@@ -12,8 +12,8 @@ SaveStore& Store() {
 
 void ResetStore() { std::memset(&Store(), 0, sizeof(SaveStore)); }
 
-std::atomic_ref<int32_t> Windowed() {
-  return std::atomic_ref<int32_t>(Store().systemData.Windowed);
+platform::AtomicRef<int32_t> Windowed() {
+  return platform::AtomicRef<int32_t>(Store().systemData.Windowed);
 }
 
 SystemData SystemDataCopy() {

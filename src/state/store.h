@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "platform/atomic_ref.h"
 #include "state/records.h"
 
 namespace vok::state {
@@ -23,7 +24,7 @@ void ResetStore();
 // The Windowed word of SystemData: 1 captioned window, 0 full screen.
 // The main thread's window procedure stores it while the script thread
 // runs: read it through this, never plainly.
-std::atomic_ref<int32_t> Windowed();
+platform::AtomicRef<int32_t> Windowed();
 // A copy of the settings block, its Windowed word read as above.
 SystemData SystemDataCopy();
 
