@@ -3,7 +3,9 @@
 #include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
+#if defined(__linux__)
 #include <sys/prctl.h>
+#endif
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,9 +30,13 @@ void InForkedChild() {
   sigaddset(&quit, SIGHUP);
   pthread_sigmask(SIG_UNBLOCK, &quit, nullptr);
   if (!gChildrenEnd.load()) return;
+#if defined(__linux__)
+  // (A browser runs no processes of its own; elsewhere the child outlives
+  // its parent as it always did.)
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   // The program may have ended before the line above took effect.
   if (getppid() != gForkingProcess) _exit(1);
+#endif
 }
 
 const bool gAtForkSet = pthread_atfork(BeforeFork, nullptr, InForkedChild) == 0;
