@@ -45,7 +45,7 @@ class Builder {
  public:
   Builder(const std::set<std::string>& targets, const std::vector<ScreenJump>& screenJumps)
       : targets_(targets), screenJumps_(screenJumps) {
-    graph_.nodes.push_back({StoryNode::Kind::Start, "start", 0, false});
+    graph_.nodes.push_back({StoryNode::Kind::Start, "start", 0, "", false});
   }
 
   void Add(const SourceStatement& st) {
@@ -153,7 +153,7 @@ class Builder {
   int EndNode(int line) {
     if (end_ < 0) {
       end_ = static_cast<int>(graph_.nodes.size());
-      graph_.nodes.push_back({StoryNode::Kind::End, "end of script", line, false});
+      graph_.nodes.push_back({StoryNode::Kind::End, "end of script", line, "", false});
     }
     return end_;
   }
@@ -161,13 +161,13 @@ class Builder {
   int Keyed(std::map<std::string, int>& index, const std::string& key, StoryNode::Kind kind,
             int line) {
     auto [at, added] = index.emplace(key, static_cast<int>(graph_.nodes.size()));
-    if (added) graph_.nodes.push_back({kind, key, line, false});
+    if (added) graph_.nodes.push_back({kind, key, line, "", false});
     return at->second;
   }
 
   void Edge(StoryEdge::Kind kind, int from, int to, const std::string& caption, int line) {
     if (!drawn_.emplace(from, to, kind, caption).second) return;
-    graph_.edges.push_back({kind, from, to, caption, line});
+    graph_.edges.push_back({kind, from, to, caption, line, ""});
   }
 
   const std::set<std::string>& targets_;

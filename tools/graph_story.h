@@ -18,8 +18,9 @@ struct StoryNode {
     End,      // the end mark '%'
   };
   Kind kind = Kind::Label;
-  std::string name;  // UTF-8: the label's name, or what the node stands for
-  int line = 0;      // of the mark or the first call, in the script's source; 0 for none
+  std::string name;   // UTF-8: the label's name, or what the node stands for
+  int line = 0;       // of the mark or the first call, in the script's source; 0 for none
+  std::string place;  // where the maker finds that line ("FILE:LINE"); "" for none
   bool unreached = false;
 };
 
@@ -37,7 +38,8 @@ struct StoryEdge {
   int from = 0;  // node indices
   int to = 0;
   std::string caption;  // UTF-8; "" for none
-  int line = 0;
+  int line = 0;         // of the statement; 0 for a screen's own jump
+  std::string place;    // as StoryNode::place
 };
 
 struct StoryGraph {

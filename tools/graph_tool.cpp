@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "game_build.h"
 #include "graph_story.h"
 #include "output_file.h"
 #include "platform/files.h"
@@ -73,9 +74,17 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o) {
   return true;
 }
 
+struct GameScript {
+  std::vector<script::LabelRecord> records;
+  std::string text;  // descrambled
+  // The chapter files of a script that voktool build made; empty for
+  // another, whose lines are its own.
+  std::vector<script::SourcePart> parts;
+};
+
 // The game's script as the program finds it: RUMO.INI in GAME_DIR, the data
 // where its EXEFILE says, scrambled with its SCRIPTKEY. Returns an exit code.
-int ReadGameScript(Options& o, std::vector<script::LabelRecord>& records, std::string& text) {
+int ReadGameScript(Options& o, GameScript& script) {
   const fs::path game(o.game);
   const std::string ini = platform::ResolveExisting((game / "RUMO.INI").string());
   if (ini.empty()) {
@@ -97,11 +106,12 @@ int ReadGameScript(Options& o, std::vector<script::LabelRecord>& records, std::s
     std::fprintf(stderr, "voktool graph: cannot read %s\n", Printable(scriptPath).c_str());
     return 1;
   }
-  if (!script::ParseScriptFile(file, o.key, records, text)) {
+  if (!script::ParseScriptFile(file, o.key, script.records, script.text)) {
     std::fprintf(stderr, "voktool graph: %s is shorter than a label table\n",
                  Printable(scriptPath).c_str());
     return 1;
   }
+  if (auto parts = ReadSourceMap(dataDir, file)) script.parts = std::move(*parts);
   return 0;
 }
 
@@ -218,10 +228,14 @@ std::unique_ptr<Agraph_t, GraphCloser> ToGraphviz(const StoryGraph& graph) {
     Set(node, "shape", look.shape);
     Set(node, "color", look.color);
     Set(node, "style", n.unreached ? std::string(look.style) + ",filled" : look.style);
-    if (n.unreached) {
-      Set(node, "fillcolor", "#f4cccc");
-      Set(node, "tooltip", "unreached");
-    }
+    // The SVG shows the tooltip over the node: where it is, and whether it is reached.
+    if (n.unreached) Set(node, "fillcolor", "#f4cccc");
+    const std::string where = n.kind == StoryNode::Kind::Missing && !n.place.empty()
+                                  ? "first named at " + n.place
+                                  : n.place;
+    const std::string tip =
+        n.unreached ? where.empty() ? "unreached" : where + " (unreached)" : where;
+    if (!tip.empty()) Set(node, "tooltip", LabelText(tip));
     nodes.push_back(node);
   }
   for (const StoryEdge& e : graph.edges) {
@@ -230,6 +244,7 @@ std::unique_ptr<Agraph_t, GraphCloser> ToGraphviz(const StoryGraph& graph) {
     Set(edge, "style", look.style);
     Set(edge, "color", look.color);
     if (!e.caption.empty()) Set(edge, "label", LabelText(e.caption));
+    if (!e.place.empty()) Set(edge, "tooltip", LabelText(e.place));
   }
   return g;
 }
@@ -282,23 +297,30 @@ int Graph(const std::vector<std::string>& args) {
     std::fprintf(stderr, "%s", kUsage);
     return 2;
   }
-  std::vector<script::LabelRecord> records;
-  std::string text;
-  if (int rc = ReadGameScript(o, records, text); rc != 0) return rc;
-  const script::DecompileResult source = script::DecompileScript(text, records);
+  GameScript game;
+  if (int rc = ReadGameScript(o, game); rc != 0) return rc;
+  const script::DecompileResult source = script::DecompileScript(game.text, game.records);
   if (!source.Ok()) {
     std::fprintf(stderr, "voktool graph: the script does not decode: %s (is the key right?)\n",
                  Printable(source.errors[0].text).c_str());
     return 1;
   }
   std::set<std::string> targets;
-  for (const auto& r : records) {
+  for (const auto& r : game.records) {
     // A damaged record may fill its name field without a NUL: it matches no jump.
     const size_t length = strnlen(r.name, sizeof r.name);
     if (length < sizeof r.name) targets.insert(platform::ToUtf8(CodePage::Cp932, {r.name, length}));
   }
   StoryGraph graph =
       BuildStoryGraph(script::ListStatements(source.source), targets, BuiltInScreenJumps());
+  // The decompiled text has the lines of the source it was compiled from.
+  auto place = [&](int line) -> std::string {
+    if (line <= 0) return "";
+    const script::SourcePlace p = script::LocateInParts(game.parts, line, 1);
+    return p.file.empty() ? "line " + std::to_string(line) : p.file + ":" + std::to_string(p.line);
+  };
+  for (StoryNode& n : graph.nodes) n.place = place(n.line);
+  for (StoryEdge& e : graph.edges) e.place = place(e.line);
   if (!o.unreached.empty()) {
     if (int rc = MarkUnreached(o, graph); rc != 0) return rc;
   }

@@ -188,6 +188,48 @@ TEST(Graph, DotHoldsEveryJumpCallAndChoiceWithItsCaption) {
   EXPECT_EQ(EdgesOf(dot), expected);
 }
 
+std::string NodeTooltip(const Dot& dot, const std::string& label) {
+  for (const auto& [id, attrs] : dot.nodes) {
+    if (dot.Label(id) != label) continue;
+    auto t = attrs.find("tooltip");
+    return t == attrs.end() ? "" : t->second;
+  }
+  return "?";
+}
+
+TEST(Graph, NodesAndEdgesSayWhereTheyAreInTheSource) {
+  GameDir game;
+  MakeStory(game);
+  ToolRun r;
+  const Dot dot = ParseDot(Draw(game, "story.dot", r));
+  EXPECT_EQ(NodeTooltip(dot, "海"), "line 8");
+  EXPECT_EQ(NodeTooltip(dot, "どこにもない\n(not marked)"), "first named at line 12");
+  for (const auto& e : dot.edges) {
+    if (dot.Label(e.from) == "海" && dot.Label(e.to) == "山" && e.attrs.count("label")) {
+      EXPECT_EQ(e.attrs.at("tooltip"), "line 9");
+    }
+  }
+
+  // A game that voktool build joined from chapters: the chapter file and its line.
+  const fs::path built = game / "built";
+  ASSERT_EQ(RunTool("new " + Quote(built.string())).exitCode, 0);
+  const fs::path chapter = built / "source" / "script" / "50-more.txt";
+  WriteFileText(chapter, "; more\n&追加&\nSJ(初期設定)\n");
+  ASSERT_EQ(RunTool("build " + Quote(built.string())).exitCode, 0);
+  const std::string out = (built / "story.dot").string();
+  ASSERT_EQ(RunTool("graph " + Quote(built.string()) + " -o " + Quote(out)).exitCode, 0);
+  const Dot chapters = ParseDot(ReadFileText(out));
+  EXPECT_EQ(NodeTooltip(chapters, "追加"), chapter.string() + ":2");
+  int fromMore = 0;
+  for (const auto& e : chapters.edges) {
+    if (chapters.Label(e.from) != "追加") continue;
+    ++fromMore;
+    EXPECT_EQ(chapters.Label(e.to), "初期設定");
+    EXPECT_EQ(e.attrs.at("tooltip"), chapter.string() + ":3");
+  }
+  EXPECT_EQ(fromMore, 1);
+}
+
 // The text of every <text> element, entities decoded.
 std::set<std::string> SvgTexts(const std::string& svg) {
   // Graphviz writes these characters of a text as entities (&amp; last).
