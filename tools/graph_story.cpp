@@ -1,5 +1,6 @@
 #include "graph_story.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <map>
@@ -105,7 +106,8 @@ class Builder {
       if (!IsRegister(arg(5))) return;  // the choice is stored nowhere
       choice_.set = true;
       choice_.reg = RegisterOf(arg(5));
-      choice_.count = Number(arg(0));
+      // The interpreter shows at most four buttons.
+      choice_.count = std::min(Number(arg(0)), 4LL);
       for (size_t k = 0; k < 4; ++k) choice_.texts[k] = arg(1 + k);
     } else if (c == "RIC" && choice_.set && RegisterOf(arg(0)) == choice_.reg) {
       choice_ = {};

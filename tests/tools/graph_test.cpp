@@ -140,6 +140,9 @@ const char* const kStory =
     "SJ(Ｈシーントップ)\n"
     "SJ(海)\n"  // after a jump: never runs
     "&Ｈシーントップ&\n"
+    "SEP(9,一,二,三,四,R8)\n"  // four buttons at most: button 6 is none
+    "RICJ(R8,=,3,山)\n"
+    "RICJ(R8,=,6,海)\n"
     "ZHSS()\n"
     "%\n"
     "&a\\b<\"名&\n";
@@ -181,6 +184,8 @@ TEST(Graph, DotHoldsEveryJumpCallAndChoiceWithItsCaption) {
       {"海", "山", "", "dashed"},
       {"山", "海", "R7 = 1", "solid"},
       {"山", "Ｈシーントップ", "", "solid"},
+      {"Ｈシーントップ", "山", "四", "bold"},
+      {"Ｈシーントップ", "海", "R8 = 6", "solid"},
       {"Ｈシーントップ", "scene replay", "", "dotted"},
       {"scene replay", "初期設定", "back", "dotted"},
       {"Ｈシーントップ", "end of script", "", "dashed"},
