@@ -251,7 +251,9 @@ std::unique_ptr<Agraph_t, GraphCloser> ToGraphviz(const StoryGraph& graph) {
 
 // Writes the graph as DOT, or laid out as SVG. Returns an exit code.
 int WriteGraph(const Options& o, const StoryGraph& graph) {
-  std::unique_ptr<GVC_t, ContextCloser> gvc(gvContext());
+  // Only the layout needs a context (whose plugin list the library keeps);
+  // it outlives the graph, as the library wants.
+  std::unique_ptr<GVC_t, ContextCloser> gvc(o.svg ? gvContext() : nullptr);
   auto g = ToGraphviz(graph);
   std::string bytes;
   if (!o.svg) {
@@ -260,7 +262,7 @@ int WriteGraph(const Options& o, const StoryGraph& graph) {
       return 1;
     }
   } else {
-    if (gvLayout(gvc.get(), g.get(), "dot") != 0) {
+    if (!gvc || gvLayout(gvc.get(), g.get(), "dot") != 0) {
       std::fprintf(stderr, "voktool graph: Graphviz cannot lay the graph out\n");
       return 1;
     }
