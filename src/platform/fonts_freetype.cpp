@@ -38,10 +38,12 @@
 #ifdef VOK_LEAK_CHECKED
 // The one definition of the program's suppressions: it also covers the
 // message bus library that SDL's video start-up loads, which keeps a block
-// for the whole process in the same way, and the PO library, which keeps
-// blocks of the files it wrote.
+// for the whole process in the same way, the PO library, which keeps
+// blocks of the files it wrote, and Graphviz's context and layout, which
+// keep the text of their plugin list and a few of the layout's own edges.
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\nleak:libdbus-1.so\nleak:libgettextpo.so\n";
+  return "leak:libfontconfig.so\nleak:libdbus-1.so\nleak:libgettextpo.so\nleak:libgvc.so\n"
+         "leak:libgvplugin_dot_layout.so\n";
 }
 #endif
 
