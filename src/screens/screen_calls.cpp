@@ -1,5 +1,6 @@
 #include "screens/screen_calls.h"
 
+#include "core/comfort.h"
 #include "screens/item_screens.h"
 #include "screens/map_screen.h"
 #include "screens/minigame.h"
@@ -8,6 +9,7 @@
 #include "screens/title_screen.h"
 #include "script/screen_calls.h"
 #include "script/text_commands.h"
+#include "script/text_log.h"
 
 namespace vok::screens {
 
@@ -19,6 +21,7 @@ void InstallScreenCalls() {
   calls.reversiGame = ReversiGame;
   calls.sceneReplay = SceneReplay;
   script::TextLogHook() = TextLogScreen;
+  core::PageTextHook() = script::CurrentPageText;
 }
 
 }  // namespace vok::screens
