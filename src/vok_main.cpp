@@ -74,6 +74,8 @@ const char kUsage[] =
     "                         text (the default; standard error always has both)\n"
     "  --speak                read each page and the choices aloud (speech-dispatcher)\n"
     "  --speak-log FILE       write what would be spoken to FILE, one line an utterance\n"
+    "  --clipboard-log FILE   write what is copied to the clipboard to FILE, one line a\n"
+    "                         copy (line breaks as \\n)\n"
     "  --help                 this text\n"
     "  --version              the version\n"
     "\n"
@@ -82,10 +84,12 @@ const char kUsage[] =
     "Reading comforts: wheel up, Page Up or L in a click wait opens the text log\n"
     "(wheel, arrows, Page Up/Down, Home/End and dragging scroll it; wheel down at\n"
     "its end, a right click, Escape or L close it); wheel down acts as a click;\n"
-    "A switches auto-advance on and off. A gamepad: A click, B right click,\n"
-    "Start Escape, stick and D-pad the pointer, right shoulder held Ctrl, left\n"
-    "shoulder the text log. Keys of [vok] in $XDG_CONFIG_HOME/vok/vok.ini:\n"
-    "text-log, wheel-advance, auto-advance, auto-advance-key, gamepad, speak.\n";
+    "A switches auto-advance on and off; Ctrl+C copies the page (over the log,\n"
+    "the lines shown). A gamepad: A click, B right click, Start Escape, stick and\n"
+    "D-pad the pointer, right shoulder held Ctrl, left shoulder the text log.\n"
+    "Keys of [vok] in $XDG_CONFIG_HOME/vok/vok.ini: text-log, wheel-advance,\n"
+    "auto-advance, auto-advance-key, gamepad, speak, clipboard (on, off,\n"
+    "each-page), unfocused (mute, pause, play).\n";
 
 struct Options {
   std::string backend = "sdl";  // an entry of the backend table
@@ -96,6 +100,7 @@ struct Options {
   std::string dumpState;
   bool speak = false;
   std::string speakLog;
+  std::string clipboardLog;
   std::string messages;  // "" when not given: the player's config decides
   std::string saveDir;   // likewise
   std::string font;      // likewise
@@ -212,6 +217,9 @@ int ParseOptions(int argc, char** argv, Options& o) {
     } else if (a == "--speak-log") {
       if (!value(v)) return Fail("--speak-log needs a file");
       o.speakLog = v;
+    } else if (a == "--clipboard-log") {
+      if (!value(v)) return Fail("--clipboard-log needs a file");
+      o.clipboardLog = v;
     } else if (a == "--scale") {
       if (!value(v) || !ParseNumber(v, n) || n < 1 || n > 8) {
         return Fail("--scale needs a number from 1 to 8");
@@ -366,6 +374,7 @@ void AbsolutePaths(Options& o) {
   fix(o.recordAudio);
   fix(o.dumpState);
   fix(o.speakLog);
+  fix(o.clipboardLog);
   fix(o.automation.eventsFile);
   for (auto& shot : o.automation.snapshots) fix(shot.path);
   for (auto& path : o.exitSnapshots) fix(path);
@@ -483,6 +492,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "vok: %s\n", why.c_str());
       if (toLog) return 2;
     }
+  }
+  if (!o.clipboardLog.empty() && !vok::platform::OpenClipboardLog(o.clipboardLog)) {
+    std::fprintf(stderr, "vok: cannot write the clipboard log %s\n", o.clipboardLog.c_str());
+    return 2;
   }
   if (vok::core::ComfortConfig().autoAtStart) vok::core::SetAutoAdvance(true);
   // Before the lock named by its title and before any save file.

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "platform/focus.h"
 #include "platform/player_config.h"
 #include "platform/window.h"
 
@@ -18,9 +19,18 @@ ComfortSettings& ComfortConfig() {
   return settings;
 }
 
-int ParseSwitch(const std::string& value) {
+namespace {
+
+std::string Lower(const std::string& value) {
   std::string v;
   for (char c : value) v += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return v;
+}
+
+}  // namespace
+
+int ParseSwitch(const std::string& value) {
+  const std::string v = Lower(value);
   if (v == "on" || v == "yes" || v == "true" || v == "1") return 1;
   if (v == "off" || v == "no" || v == "false" || v == "0") return 0;
   return -1;
@@ -38,6 +48,37 @@ void ReadSwitch(const char* key, bool& out) {
     return;
   }
   out = s == 1;
+}
+
+void ReadClipboard(ClipboardUse& out) {
+  const std::string v = Lower(platform::PlayerConfigValue("clipboard"));
+  if (v.empty()) return;
+  if (v == "each-page") {
+    out = ClipboardUse::EachPage;
+  } else if (ParseSwitch(v) >= 0) {
+    out = ParseSwitch(v) == 1 ? ClipboardUse::OnKey : ClipboardUse::Off;
+  } else {
+    std::fprintf(stderr, "vok: %s: clipboard = %s is not on, off or each-page; kept the default\n",
+                 platform::PlayerConfigPath().c_str(), v.c_str());
+  }
+}
+
+// unfocused=mute|pause|play covers a minimised window as well; unset, a
+// minimised window is muted and one merely in the background plays on.
+void ReadUnfocused() {
+  const std::string v = Lower(platform::PlayerConfigValue("unfocused"));
+  platform::FocusPolicy policy;
+  if (v == "mute" || v == "pause" || v == "play" || ParseSwitch(v) == 0) {
+    const platform::FocusAction a = v == "mute"    ? platform::FocusAction::Mute
+                                    : v == "pause" ? platform::FocusAction::Pause
+                                                   : platform::FocusAction::Play;
+    policy.unfocused = a;
+    policy.minimised = a;
+  } else if (!v.empty()) {
+    std::fprintf(stderr, "vok: %s: unfocused = %s is not mute, pause or play; kept the default\n",
+                 platform::PlayerConfigPath().c_str(), v.c_str());
+  }
+  platform::SetFocusPolicy(policy);
 }
 
 }  // namespace
@@ -63,6 +104,13 @@ void LoadComfortSettings() {
   }
   // L opens the log; it cannot also be the auto-advance key.
   if (s.autoKey == 'L') s.autoKey = 'A';
+  ReadClipboard(s.clipboard);
+  ReadUnfocused();
+}
+
+PageTextFn& PageTextHook() {
+  static PageTextFn hook = nullptr;
+  return hook;
 }
 
 void SetAutoAdvance(bool on) {
@@ -98,7 +146,24 @@ void LatchWheel(int32_t notches) {
   if (notches < 0 && Comfort().wheelDown < 1000) Comfort().wheelDown += -notches;
 }
 
+namespace {
+
+void CopyPage() {
+  if (ComfortConfig().clipboard == ClipboardUse::Off) return;
+  if (Comfort().logOpen != 0) {
+    Comfort().keys.fetch_or(kComfortCopy);
+    return;
+  }
+  if (const PageTextFn page = PageTextHook()) platform::CopyToClipboard(page());
+}
+
+}  // namespace
+
 bool LatchComfortKey(int32_t key) {
+  if (key == platform::kKeyCopy) {
+    CopyPage();
+    return true;
+  }
   uint32_t bit = 0;
   switch (key) {
     case platform::kKeyPageUp: bit = kComfortPageUp; break;
@@ -146,6 +211,8 @@ void ResetComfort() {
   c.logWaits = 0;
   SetAutoAdvance(false);
   ComfortConfig() = ComfortSettings{};
+  PageTextHook() = nullptr;
+  platform::ResetFocus();
 }
 
 }  // namespace vok::core

@@ -20,6 +20,14 @@ enum ComfortKey : uint32_t {
   kComfortHome = 1u << 5,
   kComfortEnd = 1u << 6,
   kComfortEscape = 1u << 7,  // only while the log is open; otherwise Escape asks to quit
+  kComfortCopy = 1u << 8,    // Ctrl+C while the log is open: copy what it shows
+};
+
+// What Ctrl+C and the pages do with the clipboard.
+enum class ClipboardUse {
+  Off,       // clipboard=off: nothing is copied
+  OnKey,     // the default: Ctrl+C copies the page
+  EachPage,  // clipboard=each-page: every page too, as it waits for its last click
 };
 
 struct ComfortInput {
@@ -39,11 +47,19 @@ struct ComfortSettings {
   int32_t autoKey = 'A';     // auto-advance-key: a letter, or 0 for none
   bool gamepad = true;       // gamepad
   bool speak = false;        // speak
+  ClipboardUse clipboard = ClipboardUse::OnKey;  // clipboard
 };
 ComfortSettings& ComfortConfig();
-// Reads the keys above from the player's config file; a value that is not
+// Reads the keys above from the player's config file, and `unfocused`
+// (mute, pause or play; unset: mute while minimised, play while merely
+// unfocused) into the platform's focus policy; a value that is not
 // understood is reported on standard error and the default kept.
 void LoadComfortSettings();
+
+// The text that Ctrl+C copies outside the text log (the page being read,
+// UTF-8), given by the script layer at start-up.
+using PageTextFn = std::string (*)();
+PageTextFn& PageTextHook();
 // "on", "yes", "true", "1" -> 1; "off", "no", "false", "0" -> 0; else -1.
 int ParseSwitch(const std::string& value);
 
@@ -54,7 +70,9 @@ void ToggleAutoAdvance();
 void SetAutoAdvance(bool on);
 
 // The window procedure's share: a wheel message and a key that is not
-// Enter or Escape. True when the key was one of the comforts'.
+// Enter or Escape. True when the key was one of the comforts'. Ctrl+C
+// (platform::kKeyCopy) copies the page at once, or, over the text log,
+// is latched for the log to copy what it shows.
 void LatchWheel(int32_t notches);
 bool LatchComfortKey(int32_t key);
 

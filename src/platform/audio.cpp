@@ -5,14 +5,17 @@
 #include <pthread.h>
 #include <sched.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/audio_device.h"
 #include "platform/backend.h"
 #include "platform/files.h"
+#include "platform/focus.h"
 
 namespace vok::platform {
 namespace {
@@ -105,6 +108,14 @@ void StopBackend() {
 
 namespace detail {
 void RecordAudioBlock(const uint8_t* data, uint32_t length) { TheRecorder().Write(data, length); }
+void RecordAudioSilence(uint32_t length) {
+  static const std::vector<uint8_t> zeros(kAudioBlockBytes, 0);
+  while (length > 0) {
+    const uint32_t n = std::min<uint32_t>(length, kAudioBlockBytes);
+    TheRecorder().Write(zeros.data(), n);
+    length -= n;
+  }
+}
 uint32_t CurrentAudioVolume() { return gVolume.load(std::memory_order_relaxed); }
 }  // namespace detail
 
@@ -206,7 +217,12 @@ bool AudioClose(AudioDevice* device) {
 }
 
 void AudioDevice::HandBack(AudioBlock* b) {
-  detail::RecordAudioBlock(b->data, b->length);
+  // The recording is what the device played: silence while the mix is muted.
+  if (MixMuted()) {
+    detail::RecordAudioSilence(b->length);
+  } else {
+    detail::RecordAudioBlock(b->data, b->length);
+  }
   done(this, b, user);
   inCallback.store(false);
 }

@@ -11,7 +11,8 @@
 // - headless: no sound card. The device thread "plays" each queued block in
 //   200 ms of SleepMs, so on the simulated clock it runs exactly like a card.
 // Either can write every block it is sent into a WAV file (--record-audio),
-// in the order played, as the blocks were sent (before the device volume).
+// in the order played, as the blocks were sent (before the device volume),
+// and silence for a block played while the mix is muted (platform/focus.h).
 //
 // The device volume is one 32-bit word, left in the low and right in the
 // high 16 bits, 0xFFFF full; neither backend has a mixer of its own, so the

@@ -48,6 +48,8 @@ struct AudioDevice {
 namespace detail {
 // Writes a played block to the recording, when there is one.
 void RecordAudioBlock(const uint8_t* data, uint32_t length);
+// Writes `length` bytes of silence in its place (a muted mix).
+void RecordAudioSilence(uint32_t length);
 // The volume word as it stands (the software gain of the sdl backend).
 uint32_t CurrentAudioVolume();
 

@@ -31,7 +31,7 @@ class HeadlessDevice final : public AudioDevice {
         wake.Wait();
         continue;
       }
-      uint32_t now = TickCount();
+      uint32_t now = DeviceTickCount();
       if (!timing || gen != timedGeneration) {
         deadline = now;
         timing = true;

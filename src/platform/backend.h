@@ -33,6 +33,8 @@ class Backend {
   // The caption bar's text (any thread; the SDL backend applies it on the
   // main thread).
   virtual void SetCaption(const std::string& /*captionUtf8*/) {}
+  // The desktop's clipboard (any thread).
+  virtual void SetClipboard(const std::string& /*utf8*/) {}
   // Above the other windows; whether the window is minimised, and out of it.
   virtual void Raise() {}
   virtual bool Minimised() { return false; }

@@ -255,10 +255,64 @@ uint64_t ElapsedMs() {
                                    .count());
 }
 
-uint32_t TickCount() {
+namespace {
+
+// The game's clock held while the window is away (platform/focus.h): the
+// reading stays where it was, and the time held is left out from then on.
+struct ClockHold {
+  std::atomic<bool> ever{false};  // no hold yet: TickCount reads the clock alone
+  std::mutex m;
+  bool held = false;
+  uint32_t heldAt = 0;     // the device clock when the hold began
+  uint32_t heldTotal = 0;  // the milliseconds of the holds that ended
+};
+ClockHold& Hold() {
+  static ClockHold* hold = new ClockHold;
+  return *hold;
+}
+
+}  // namespace
+
+namespace detail {
+
+uint32_t DeviceTickCount() {
   ClockState& c = C();
   if (c.simulated) return static_cast<uint32_t>(c.clockStart + ElapsedMs());
   return static_cast<uint32_t>(MonotonicMs());
+}
+
+void HoldGameClock(bool hold) {
+  ClockHold& h = Hold();
+  if (!hold && !h.ever.load()) return;
+  const uint32_t now = DeviceTickCount();
+  std::lock_guard<std::mutex> lock(h.m);
+  if (hold && !h.held) {
+    h.held = true;
+    h.heldAt = now;
+    h.ever = true;
+  } else if (!hold && h.held) {
+    h.held = false;
+    h.heldTotal += now - h.heldAt;
+  }
+}
+
+void ResetGameClockHold() {
+  ClockHold& h = Hold();
+  std::lock_guard<std::mutex> lock(h.m);
+  h.held = false;
+  h.heldAt = 0;
+  h.heldTotal = 0;
+  h.ever = false;
+}
+
+}  // namespace detail
+
+uint32_t TickCount() {
+  ClockHold& h = Hold();
+  if (!h.ever.load(std::memory_order_relaxed)) return detail::DeviceTickCount();
+  const uint32_t now = detail::DeviceTickCount();
+  std::lock_guard<std::mutex> lock(h.m);
+  return (h.held ? h.heldAt : now) - h.heldTotal;
 }
 
 void SleepMs(uint32_t ms) {

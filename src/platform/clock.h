@@ -25,7 +25,8 @@ struct LocalTime {
 void InitClock(bool simulated, uint32_t clockStart = 0);
 bool ClockIsSimulated();
 
-// Milliseconds since "system start", 32 bits, wrapping.
+// Milliseconds since "system start", 32 bits, wrapping: the game's clock,
+// which stands still while it is held (platform/focus.h).
 uint32_t TickCount();
 // Milliseconds since the program started (virtual ones on the simulated
 // clock); what --snapshot and --stop-at count in.
@@ -84,3 +85,12 @@ bool RunDueClockHooks();
 // false when none is waiting.
 bool NextClockHook(uint64_t& elapsedMs);
 }  // namespace vok::platform
+
+namespace vok::platform::detail {
+// The clock as the devices keep it, never held (the headless output's pace).
+uint32_t DeviceTickCount();
+// Holds the game's clock (TickCount) or lets it go on from where it stood.
+void HoldGameClock(bool hold);
+// Tests: no hold, none ever.
+void ResetGameClockHold();
+}  // namespace vok::platform::detail

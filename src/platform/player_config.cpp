@@ -95,7 +95,7 @@ std::vector<std::string> UnknownPlayerConfigKeys() {
   static constexpr std::string_view kKnown[] = {
       "messages",      "scale",        "filter",           "font",    "save-dir", "text-log",
       "wheel-advance", "auto-advance", "auto-advance-key", "gamepad", "speak",    "window-width",
-      "window-height",
+      "window-height", "clipboard",    "unfocused",
   };
   std::vector<std::string> out;
   const std::string path = PlayerConfigPath();

@@ -20,6 +20,7 @@
 #include "platform/clock.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
+#include "platform/focus.h"
 #include "platform/image_io.h"
 #include "platform/player_config.h"
 #include "platform/printable.h"
@@ -210,6 +211,14 @@ bool ParseEvents(const std::string& path, std::deque<ScriptedEvent>& out, std::s
         return false;
       }
       ev.verb = "wheel " + arg;
+    } else if (ev.verb == "focus") {
+      std::string arg;
+      ss >> arg;
+      if (arg != "in" && arg != "out") {
+        error = path + ":" + std::to_string(lineNo) + ": focus needs in or out";
+        return false;
+      }
+      ev.verb = "focus " + arg;
     } else if (ev.verb == "key" || ev.verb == "ctrl" || ev.verb == "answer") {
       std::string arg;
       ss >> arg;
@@ -222,7 +231,7 @@ bool ParseEvents(const std::string& path, std::deque<ScriptedEvent>& out, std::s
         return false;
       }
       ev.verb = both;
-    } else if (ev.verb != "close") {
+    } else if (ev.verb != "close" && ev.verb != "minimise" && ev.verb != "restore") {
       error = path + ":" + std::to_string(lineNo) + ": unknown event '" + ev.verb + "'";
       return false;
     }
@@ -277,8 +286,14 @@ void DeliverEvent(const ScriptedEvent& ev) {
   if (v == "key f11") Push({Msg(MsgId::KeyDown, kKeyDisplayMode)});
   if (v == "key f12") Push({Msg(MsgId::KeyDown, kKeyScreenshot)});
   if (v.rfind("key ", 0) == 0) {
-    if (int32_t key = ComfortKeyCode(v.substr(4))) Push({Msg(MsgId::KeyDown, key)});
+    if (int32_t key = ComfortKeyCode(v.substr(4))) {
+      // With Ctrl held a letter is no comfort's toggle; C copies.
+      if (l.ctrl) key = key == 'C' ? kKeyCopy : 0;
+      if (key != 0) Push({Msg(MsgId::KeyDown, key)});
+    }
   }
+  if (v == "focus out" || v == "focus in") NoteWindowFocus(v == "focus in");
+  if (v == "minimise" || v == "restore") NoteWindowMinimised(v == "minimise");
   if (v == "wheel up" || v == "wheel down") {
     Push({Msg(MsgId::MouseWheel, v == "wheel up" ? 1 : -1)});
   }
@@ -540,6 +555,52 @@ void SetWindowCaptionSuffix(std::string_view suffixUtf8) {
     caption = l.title + l.captionSuffix;
   }
   if (l.backend) l.backend->SetCaption(caption);
+  WakeMainLoop();
+}
+
+namespace {
+
+struct ClipboardLog {
+  std::mutex m;
+  std::FILE* file = nullptr;
+};
+ClipboardLog& Clip() {
+  static ClipboardLog* log = new ClipboardLog;  // the script thread may copy to the end
+  return *log;
+}
+
+}  // namespace
+
+bool OpenClipboardLog(const std::string& path) {
+  ClipboardLog& c = Clip();
+  std::lock_guard<std::mutex> lock(c.m);
+  if (c.file) std::fclose(c.file);
+  c.file = std::fopen(path.c_str(), "wb");
+  return c.file != nullptr;
+}
+
+void CopyToClipboard(std::string_view utf8) {
+  if (utf8.empty()) return;
+  {
+    ClipboardLog& c = Clip();
+    std::lock_guard<std::mutex> lock(c.m);
+    if (c.file) {
+      std::string line;
+      for (char ch : utf8) {
+        if (ch == '\\') {
+          line += "\\\\";
+        } else if (ch == '\n') {
+          line += "\\n";
+        } else {
+          line += ch;
+        }
+      }
+      line += '\n';
+      std::fwrite(line.data(), 1, line.size(), c.file);
+      std::fflush(c.file);
+    }
+  }
+  if (L().backend) L().backend->SetClipboard(std::string(utf8));
   WakeMainLoop();
 }
 

@@ -52,6 +52,8 @@ constexpr bool IsLetterKey(int32_t key) { return key >= 'A' && key <= 'Z'; }
 constexpr int32_t kKeyDisplayMode = 122;
 // The screenshot key: F12 and Print.
 constexpr int32_t kKeyScreenshot = 123;
+// Ctrl+C: copy the page's text (no key of its own on that keyboard).
+constexpr int32_t kKeyCopy = 0x143;
 
 struct Message {
   MsgId id = MsgId::None;
@@ -230,6 +232,17 @@ class WindowOverlay {
  private:
   bool active_ = false;
 };
+
+// --- the clipboard ----------------------------------------------------------
+
+// Puts the text (UTF-8) on the desktop's clipboard (any thread; the sdl
+// backend hands it to its main thread), and writes it to the clipboard log
+// when one is open. Empty text is not copied.
+void CopyToClipboard(std::string_view utf8);
+// Writes every copy to `path` as well, one line a copy, its line breaks as
+// \n and backslashes as \\ (what a headless run would have copied).
+// False when the file cannot be created.
+bool OpenClipboardLog(const std::string& path);
 
 // --- quitting from outside --------------------------------------------------
 

@@ -1,5 +1,6 @@
 #include "screens/screen_calls.h"
 
+#include "core/comfort.h"
 #include "core/input.h"
 #include "core/report.h"
 #include "screens/item_screens.h"
@@ -106,6 +107,7 @@ std::span<const script::CommandRow> ScreenCommands() {
 void InstallScreenCalls() {
   script::RegisterCommandRows(ScreenCommands());
   script::TextLogHook() = TextLogScreen;
+  core::PageTextHook() = script::CurrentPageText;
 }
 
 }  // namespace vok::screens

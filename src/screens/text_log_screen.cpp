@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/comfort.h"
@@ -80,6 +81,17 @@ class LogView {
     top_ = top;
   }
   int Visible() const { return visible_; }
+  // The lines shown, as UTF-8: what Ctrl+C copies over the log. The gap
+  // between two pages is an empty line.
+  std::string ShownText() const {
+    std::string out;
+    for (int i = 0; i < visible_ && top_ + i < static_cast<int>(rows_.size()); ++i) {
+      const Row& row = rows_[static_cast<size_t>(top_ + i)];
+      if (i > 0) out += '\n';
+      if (row.line) out += script::LineText(*row.line);
+    }
+    return out;
+  }
   int LineStep() const { return lineStep_; }
 
   void Show() {
@@ -151,6 +163,7 @@ int RunLog(LogView& view) {
     if (core::RightPressed()) return ScreenResult::GoOn;
     const uint32_t keys = core::TakeComfortKeys();
     if (keys & (core::kComfortEscape | core::kComfortLog)) return ScreenResult::GoOn;
+    if (keys & core::kComfortCopy) platform::CopyToClipboard(view.ShownText());
     int top = view.Top();
     if (keys & core::kComfortPageUp) top -= view.Visible();
     if (keys & core::kComfortPageDown) top += view.Visible();

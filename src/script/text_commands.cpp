@@ -288,6 +288,10 @@ Flow Cw() {
   save::TakeCheckpoint();  // a save made during this wait comes back to it
   graphics::Present(graphics::kWindowDC, Canv().screen);
   SpeakNewText();
+  // The page is whole now, while the player reads it.
+  if (mode == 2 && core::ComfortConfig().clipboard == core::ClipboardUse::EachPage) {
+    platform::CopyToClipboard(CurrentPageText());
+  }
   uint32_t t = platform::TickCount();
   int64_t f = 0;
   bool closedByMenu = false;

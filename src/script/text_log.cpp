@@ -1,7 +1,9 @@
 #include "script/text_log.h"
 
 #include <cstdlib>
+#include <mutex>
 
+#include "platform/text.h"
 #include "state/store.h"
 
 namespace vok::script {
@@ -16,6 +18,13 @@ struct TextLogState {
 TextLogState& State() {
   static TextLogState state;
   return state;
+}
+// Held by the script thread while it changes the pages, and by another
+// thread reading them (CurrentPageText); the script thread's own reads
+// need no lock.
+std::mutex& PagesMutex() {
+  static std::mutex m;
+  return m;
 }
 
 LogPage& Current() { return State().pages.back(); }
@@ -52,12 +61,14 @@ int CharactersIn(std::string_view text) {
 const std::deque<LogPage>& TextLogPages() { return State().pages; }
 
 void LogCharacter(uint32_t colour, std::string_view ch) {
+  const std::lock_guard<std::mutex> lock(PagesMutex());
   Append(CurrentLine(), colour, ch);
   Current().characters += 1;
   Unspoken(ch, false);
 }
 
 void LogLineBreak() {
+  const std::lock_guard<std::mutex> lock(PagesMutex());
   if (State().lineEnded) {
     State().lineEnded = false;  // the line ended already
   } else {
@@ -69,6 +80,7 @@ void LogLineBreak() {
 }
 
 void LogWholeLine(uint32_t colour, std::string_view text) {
+  const std::lock_guard<std::mutex> lock(PagesMutex());
   LogPage& page = Current();
   TextLogState& s = State();
   // A line of its own: after what the page holds, never inside a line.
@@ -81,6 +93,7 @@ void LogWholeLine(uint32_t colour, std::string_view text) {
 }
 
 void LogPageBreak() {
+  const std::lock_guard<std::mutex> lock(PagesMutex());
   TextLogState& s = State();
   LogPage& page = s.pages.back();
   // Trailing empty lines carry nothing to show.
@@ -102,7 +115,35 @@ std::string TakeUnspokenText() {
   return out;
 }
 
-void ClearTextLog() { State() = TextLogState{}; }
+void ClearTextLog() {
+  const std::lock_guard<std::mutex> lock(PagesMutex());
+  State() = TextLogState{};
+}
+
+std::string LineText(const LogLine& line) {
+  std::string bytes;
+  for (const LogRun& run : line.runs) bytes += run.text;
+  return platform::ToUtf8(platform::CodePage::Cp936, bytes);
+}
+
+std::string PageText(const LogPage& page) {
+  size_t end = page.lines.size();
+  while (end > 0 && page.lines[end - 1].runs.empty()) --end;  // trailing empty lines
+  std::string out;
+  for (size_t i = 0; i < end; ++i) {
+    if (i > 0) out += '\n';
+    out += LineText(page.lines[i]);
+  }
+  return out;
+}
+
+std::string CurrentPageText() {
+  const std::lock_guard<std::mutex> lock(PagesMutex());
+  const std::deque<LogPage>& pages = State().pages;
+  std::string text = PageText(pages.back());
+  if (text.empty() && pages.size() > 1) text = PageText(pages[pages.size() - 2]);
+  return text;
+}
 
 std::string ExpandRegisters(std::string_view text) {
   std::string out;

@@ -49,6 +49,15 @@ std::string TakeUnspokenText();
 // A loaded game: the log starts again, empty.
 void ClearTextLog();
 
+// A line's text as UTF-8; a page's, its lines joined by line breaks.
+std::string LineText(const LogLine& line);
+std::string PageText(const LogPage& page);
+// What Ctrl+C copies outside the log: the page being written, or, while
+// it is still empty, the page before it (the one just read). Any thread:
+// the log's writers (the script thread) and this call keep out of each
+// other's way.
+std::string CurrentPageText();
+
 // A whole line (CPL) as DrawTextLine shows it: "R" and up to four bytes of
 // number become the live register's full-width digits (nothing for a
 // register outside R0-R1000: the drawing reports it), and a line break

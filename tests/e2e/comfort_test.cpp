@@ -280,7 +280,8 @@ TEST(Wheel, WheelDownIsAClickInClickWaitsUnlessSwitchedOff) {
 TEST(Events, ComfortEventsAreCheckedLikeTheOthers) {
   GameDir game;
   MakeGame(game, "CW(1)\n");
-  for (const char* bad : {"100 wheel sideways\n", "100 key pagedn\n", "100 key ab\n"}) {
+  for (const char* bad :
+       {"100 wheel sideways\n", "100 key pagedn\n", "100 key ab\n", "100 focus sideways\n"}) {
     SCOPED_TRACE(bad);
     WriteFileText(game / "events.txt", bad);
     RunResult r =
@@ -329,6 +330,226 @@ TEST(Speech, ChoicesAreReadWhenShownAndASpeakLogThatCannotBeWrittenIsAnError) {
   RunResult r = game.RunVok("--stop-at 100 --speak-log " + Quote((game / "no" / "dir").string()));
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_NE(r.err.find("speech log"), std::string::npos) << r.err;
+}
+
+// --- the window away: focus and minimising ----------------------------------
+
+// "LEAVE|BACK": the window leaves at `from` and comes back a second later.
+std::string AwayEvents(const std::string& away, int from) {
+  const size_t bar = away.find('|');
+  return std::to_string(from) + " " + away.substr(0, bar) + "\n" + std::to_string(from + 1000) +
+         " " + away.substr(bar + 1) + "\n";
+}
+
+// The milliseconds that the game's clock counted in a click wait that the
+// click at 5000 ends, while the window was away from 3000 to 4000.
+TEST(Focus, PauseHoldsTheGamesClockWhileTheWindowIsAwayAndTheOthersDoNot) {
+  struct Case {
+    const char* name;
+    std::string config;
+    std::string away;  // the two events, at 3000 and 4000
+    int held;          // the milliseconds left out
+  } const cases[] = {
+      {"default, unfocused", "", "focus out|focus in", 0},
+      {"default, minimised", "", "minimise|restore", 0},
+      {"pause, unfocused", "unfocused = pause\n", "focus out|focus in", 1000},
+      {"pause, minimised", "unfocused = Pause\n", "minimise|restore", 1000},
+      {"mute", "unfocused = mute\n", "focus out|focus in", 0},
+      {"play", "unfocused = play\n", "minimise|restore", 0},
+  };
+  auto waited = [](const std::string& config, const std::string& events) {
+    GameDir game;
+    MakeGame(game, "CP(雨)\nTS(1)\nCW(1)\nTG(1,R10)\nCW(1)\n");
+    if (!config.empty()) WriteFileText(game.ConfigHome() / "vok" / "vok.ini", "[vok]\n" + config);
+    Outcome o = Play(game, events + "5000 click 10 10\n", {}, 5500);
+    EXPECT_EQ(o.run.exitCode, 1) << o.run.err;
+    EXPECT_EQ(o.run.err.find("unfocused"), std::string::npos) << o.run.err;
+    return Reg(o, 10);
+  };
+  const int64_t plain = waited("", "");
+  ASSERT_GT(plain, 2500);  // the wait began before 2500
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    EXPECT_EQ(waited(k.config, AwayEvents(k.away, 3000)), plain - k.held);
+  }
+}
+
+TEST(Focus, AValueNotUnderstoodIsSaidAndTheDefaultKept) {
+  GameDir game;
+  MakeGame(game, "CP(雨)\nTS(1)\nCW(1)\nTG(1,R10)\nCW(1)\n");
+  WriteFileText(game.ConfigHome() / "vok" / "vok.ini", "[vok]\nunfocused = sleep\n");
+  Outcome o = Play(game, "3000 minimise\n4000 restore\n5000 click 10 10\n", {}, 5500);
+  ASSERT_EQ(o.run.exitCode, 1) << o.run.err;
+  EXPECT_NE(o.run.err.find("unfocused = sleep is not mute, pause or play"), std::string::npos)
+      << o.run.err;
+  EXPECT_EQ(o.run.err.find("unknown key"), std::string::npos) << o.run.err;
+  EXPECT_GT(Reg(o, 10), 2500);  // minimised: muted, never paused
+}
+
+// Looping music heard through the recording: the blocks played while the
+// window was away are silence when the mix is muted, and the game's state
+// at the end is that of a run that never lost the window.
+TEST(Focus, AMutedMixIsRecordedAsSilenceAndLeavesTheGameAsItWas) {
+  struct Case {
+    const char* name;
+    std::string config;
+    std::string away;
+    bool silent;
+  } const cases[] = {
+      {"default, unfocused", "", "focus out|focus in", false},
+      {"default, minimised", "", "minimise|restore", true},
+      {"mute, unfocused", "unfocused = mute\n", "focus out|focus in", true},
+      {"play, minimised", "unfocused = play\n", "minimise|restore", false},
+      {"off, minimised", "unfocused = off\n", "minimise|restore", false},
+      {"pause, unfocused", "unfocused = pause\n", "focus out|focus in", true},
+  };
+  struct Heard {
+    std::vector<bool> silentBlocks;  // each 200 ms block after the music began
+    std::string state;
+  };
+  auto play = [](const std::string& config, const std::string& events) {
+    GameDir game;
+    MakeGame(game, "PWB(2,B02.wav,1,0,100,2,0)\nCW(1)\n");
+    WriteFileText(game / "B02.wav", Wav(22050, 1, std::vector<int16_t>(22050, 5000)));
+    if (!config.empty()) WriteFileText(game.ConfigHome() / "vok" / "vok.ini", "[vok]\n" + config);
+    const fs::path wav = game / "out.wav";
+    Outcome o = Play(game, events, {}, 7000, "--record-audio " + Quote(wav.string()));
+    EXPECT_EQ(o.run.exitCode, 1) << o.run.err;
+    const std::vector<int16_t> out = Samples(ReadFileText(wav));
+    Heard h;
+    for (size_t b = FirstNonZero(out) / kBlockSamples; (b + 1) * kBlockSamples <= out.size(); ++b) {
+      const auto from = out.begin() + static_cast<std::ptrdiff_t>(b * kBlockSamples);
+      h.silentBlocks.push_back(
+          std::all_of(from, from + kBlockSamples, [](int16_t v) { return v == 0; }));
+    }
+    h.state = ReadFileText(game / "state.json");
+    return h;
+  };
+  const Heard plain = play("", "");
+  ASSERT_GT(plain.silentBlocks.size(), 15u);
+  ASSERT_EQ(std::count(plain.silentBlocks.begin() + 1, plain.silentBlocks.end(), true), 0);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const Heard h = play(k.config, AwayEvents(k.away, 4000));
+    ASSERT_EQ(h.silentBlocks.size(), plain.silentBlocks.size());
+    // One second away: five blocks of silence in a row, the music on both sides.
+    const auto first = std::find(h.silentBlocks.begin() + 1, h.silentBlocks.end(), true);
+    const auto silent = std::count(h.silentBlocks.begin() + 1, h.silentBlocks.end(), true);
+    if (!k.silent) {
+      EXPECT_EQ(silent, 0);
+      EXPECT_EQ(h.state, plain.state);
+      continue;
+    }
+    EXPECT_EQ(silent, 5);
+    ASSERT_LE(first + 5, h.silentBlocks.end());
+    EXPECT_TRUE(std::all_of(first, first + 5, [](bool b) { return b; }));
+    EXPECT_NE(first + 5, h.silentBlocks.end());
+    // The music went on under the silence: the channels end as they would have.
+    if (k.config.find("pause") == std::string::npos) {
+      EXPECT_EQ(h.state, plain.state);
+    }
+  }
+}
+
+// --- copying text ----------------------------------------------------------
+
+// Two pages: two lines, then one; R5 is set once the second page's wait ends.
+const std::string kCopyPages =
+    "CP(雨停了。)\nCPL(255,255,255,20,60,站台上只剩下我。)\nCW(2)\nCP(远处A\\传来汽笛声)\nCW(2)"
+    "\nRIC(R5,=,1)\n"
+    "CW(1)\n";
+
+// What a run copied: the clipboard log's lines.
+std::vector<std::string> Copies(const fs::path& log) {
+  std::vector<std::string> lines;
+  const std::string text = ReadFileText(log);
+  for (size_t p = 0, e; (e = text.find('\n', p)) != std::string::npos; p = e + 1) {
+    lines.push_back(text.substr(p, e - p));
+  }
+  return lines;
+}
+
+TEST(Clipboard, CtrlCCopiesThePageAndEachPageCopiesEveryPageAsItWaits) {
+  const std::string ctrlC = "ctrl down\n{} key c\n{} ctrl up\n";
+  auto at = [&](int ms) {
+    std::string e = ctrlC, t = std::to_string(ms);
+    for (size_t p; (p = e.find("{}")) != std::string::npos;) e.replace(p, 2, t);
+    return t + " " + e;
+  };
+  const std::string page1 = "雨停了。\\n站台上只剩下我。";
+  const std::string page2 = "远处A\\\\传来汽笛声";
+  struct Case {
+    const char* name;
+    std::string config;
+    std::string events;
+    std::vector<std::string> copied;
+  } const cases[] = {
+      {"Ctrl+C on each page", "", at(2500) + "3000 click 10 10\n" + at(4500), {page1, page2}},
+      {"C alone", "", "2500 key c\n3000 click 10 10\n", {}},
+      {"off", "clipboard = off\n", at(2500) + "3000 click 10 10\n", {}},
+      {"each page", "clipboard = each-page\n", "3000 click 10 10\n", {page1, page2}},
+      {"each page and Ctrl+C", "clipboard = each-page\n", at(2500), {page1, page1, page2}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    GameDir game;
+    MakeGame(game, kCopyPages);
+    if (!k.config.empty())
+      WriteFileText(game.ConfigHome() / "vok" / "vok.ini", "[vok]\n" + k.config);
+    const fs::path log = game / "copied.txt";
+    Outcome o = Play(game, k.events + "5000 click 10 10\n", {}, 5500,
+                     "--clipboard-log " + Quote(log.string()));
+    ASSERT_EQ(o.run.exitCode, 1) << o.run.err;
+    EXPECT_EQ(Copies(log), k.copied);
+    EXPECT_EQ(o.run.err.find("clipboard"), std::string::npos) << o.run.err;
+    // Ctrl+C is no click: the second page waited for its own.
+    EXPECT_EQ(Reg(o, 5), k.events.find("3000 click") == std::string::npos ? 0 : 1);
+  }
+}
+
+TEST(Clipboard, CopyingLeavesThePictureAndTheStateAsTheyWere) {
+  auto run = [](const std::string& events, const std::string& extra) {
+    GameDir game;
+    MakeGame(game, kCopyPages);
+    WriteFileText(game.ConfigHome() / "vok" / "vok.ini", "[vok]\nclipboard = each-page\n");
+    Outcome o = Play(game, events, {2600, 3600}, 4000, extra);
+    EXPECT_EQ(o.run.exitCode, 1) << o.run.err;
+    return std::make_pair(o, ReadFileText(game / "state.json"));
+  };
+  const auto plain = run("3000 click 10 10\n", "");
+  const auto copied = run("2500 ctrl down\n2500 key c\n2500 ctrl up\n3000 click 10 10\n",
+                          "--clipboard-log copied.txt");
+  ASSERT_TRUE(plain.first.shots[0].ok && plain.first.shots[1].ok);
+  EXPECT_EQ(copied.first.shots[0].px, plain.first.shots[0].px);
+  EXPECT_EQ(copied.first.shots[1].px, plain.first.shots[1].px);
+  EXPECT_EQ(copied.second, plain.second);
+}
+
+TEST(Clipboard, CtrlCOverTheTextLogCopiesTheLinesItShows) {
+  GameDir game;
+  MakeGame(game, kCopyPages);
+  const fs::path log = game / "copied.txt";
+  // The log opens in the second page's wait, with both pages in view; then
+  // Ctrl+C outside it again copies the page.
+  Outcome o = Play(game,
+                   "3000 click 10 10\n4000 wheel up\n4200 ctrl down\n4200 key c\n4200 ctrl up\n"
+                   "4400 key escape\n4600 ctrl down\n4600 key c\n4600 ctrl up\n",
+                   {4300}, 5000, "--clipboard-log " + Quote(log.string()));
+  ASSERT_EQ(o.run.exitCode, 1) << o.run.err;
+  EXPECT_EQ(Copies(log), (std::vector<std::string>{
+                             "雨停了。\\n站台上只剩下我。\\n\\n远处A\\\\传来汽笛声",
+                             "远处A\\\\传来汽笛声",
+                         }));
+  EXPECT_EQ(Reg(o, 5), 0);  // the log and the copies ended no wait
+}
+
+TEST(Clipboard, AClipboardLogThatCannotBeWrittenIsAnError) {
+  GameDir game;
+  MakeGame(game, "CW(1)\n");
+  RunResult r =
+      game.RunVok("--stop-at 100 --clipboard-log " + Quote((game / "no" / "dir").string()));
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("clipboard log"), std::string::npos) << r.err;
 }
 
 }  // namespace

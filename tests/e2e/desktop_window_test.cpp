@@ -318,6 +318,27 @@ TEST_F(DesktopWindow, DisplayModeKeysSwitchToFullScreenAndBackWithoutAClick) {
   }
 }
 
+// Ctrl+C in a real window: the page reaches the desktop's clipboard as
+// UTF-8 (read back with xclip while the game still owns it; that check is
+// skipped without xclip), and the same text goes to the clipboard log.
+TEST_F(DesktopWindow, CtrlCPutsThePageOnTheDesktopsClipboard) {
+  // Ctrl skips: the wait ends as it is pressed, and the next page stays empty.
+  Compile("&初期設定&\nCP(雨停了。)\nCW(2)\n&a&\nSTW(100)\nSJ(a)\n%\n&Ｈシーントップ&\n");
+  const fs::path log = game_ / "copied.txt";
+  auto vok = Start({"--clipboard-log", log.string()});
+  std::string id = WaitForSettledWindow();
+  ASSERT_FALSE(id.empty()) << Err() << ReadFileText(game_ / "xvfb.err");
+  Key("ctrl+c");
+  std::this_thread::sleep_for(1500ms);
+  EXPECT_EQ(ReadFileText(log), "雨停了。\n");
+  if (Have("xclip")) {
+    EXPECT_EQ(X("timeout 10 xclip -selection clipboard -o"), "雨停了。");
+  }
+  vok->Signal(SIGTERM);
+  ASSERT_EQ(vok->Wait(15000), 1) << Err();
+  EXPECT_EQ(Err().find("clipboard"), std::string::npos) << Err();
+}
+
 class OwnDialog : public DesktopWindow {
  protected:
   // The buttons of the program's own dialog: the runs of the button face's

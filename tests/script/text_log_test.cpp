@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/text.h"
 #include "text_fixture.h"
 
 namespace vok::test {
@@ -114,6 +115,27 @@ TEST_F(TextLog, EachClickWaitTakesTheTextTypedSinceTheLastOne) {
   LoadText("CP(" + a + ")\nCW(1)\n%");
   Run();
   EXPECT_EQ(script::TakeUnspokenText(), "");
+}
+
+// What Ctrl+C copies: the page being written, as UTF-8 with its lines
+// joined by line breaks (trailing empty lines left out), and while that is
+// still empty the page before it.
+TEST_F(TextLog, TheCopiedPageIsTheOneBeingWrittenElseTheOneJustEnded) {
+  const std::string a = Hanzi(0), b = Hanzi(1);
+  auto utf8 = [](const std::string& cp936) {
+    return platform::ToUtf8(platform::CodePage::Cp936, cp936);
+  };
+  EXPECT_EQ(script::CurrentPageText(), "");
+  LoadText("CP(" + a + "\r" + b + "\r\r)\n%");
+  Run();
+  EXPECT_EQ(script::CurrentPageText(), utf8(a) + "\n" + utf8(b));
+  script::LogPageBreak();
+  EXPECT_EQ(script::CurrentPageText(), utf8(a) + "\n" + utf8(b));
+  script::LogCharacter(kRed, b);
+  script::LogCharacter(kWhite, a);
+  EXPECT_EQ(script::CurrentPageText(), utf8(b + a));
+  script::ClearTextLog();
+  EXPECT_EQ(script::CurrentPageText(), "");
 }
 
 }  // namespace

@@ -15,9 +15,11 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/text.h"
 #include "reset_state.h"
 #include "resources/builtin.h"
 #include "save/save_file.h"
+#include "script/text_log.h"
 #include "state/store.h"
 
 namespace vok::test {
@@ -133,6 +135,41 @@ TEST_F(ThreadsShared, TheSettingsAreCopiedWhileTheWindowProcedureStoresWindowed)
   // The rest of the block is the block's own, byte for byte.
   state::SystemData copy = state::SystemDataCopy();
   EXPECT_EQ(std::memcmp(&copy, &sd, sizeof sd), 0);
+}
+
+TEST_F(ThreadsShared, ACopyOfThePageNeverSeesItHalfWritten) {
+  // Ctrl+C copies on the main thread while the script thread writes the
+  // log: each page here is one character over and over, so a copy that
+  // mixes two characters, or runs past 20 of them, saw pages half changed.
+  const std::string rain = "\xD3\xEA", stop = "\xCD\xA3";  // two characters of code page 936
+  const std::string rainUtf8 = platform::ToUtf8(platform::CodePage::Cp936, rain);
+  const std::string stopUtf8 = platform::ToUtf8(platform::CodePage::Cp936, stop);
+  std::atomic<bool> done{false};
+  std::thread scriptThread([&] {
+    for (int k = 0; k < 3000; ++k) {
+      for (int i = 0; i < 20; ++i) script::LogCharacter(0xFFFFFF, k % 2 ? rain : stop);
+      script::LogPageBreak();
+    }
+    done = true;
+  });
+  // One page as it may be copied: up to 20 of one of the two characters.
+  auto whole = [&](const std::string& text) {
+    const std::string first = text.substr(0, rainUtf8.size());
+    if (text.size() > 20 * first.size() || (first != rainUtf8 && first != stopUtf8)) return false;
+    for (size_t i = 0; i < text.size(); i += first.size()) {
+      if (text.compare(i, first.size(), first) != 0) return false;
+    }
+    return true;
+  };
+  int copies = 0;
+  std::string torn;
+  while ((!done || copies == 0) && torn.empty()) {
+    const std::string text = script::CurrentPageText();
+    ++copies;
+    if (!text.empty() && !whole(text)) torn = text;
+  }
+  scriptThread.join();
+  EXPECT_EQ(torn, "");
 }
 
 TEST_F(ThreadsShared, TheSaveAtShutdownNeverHoldsACheckpointHalfTaken) {

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/audio_device.h"
+#include "platform/focus.h"
 
 namespace vok::platform::detail {
 namespace {
@@ -89,7 +90,8 @@ class SdlDevice final : public AudioDevice {
   static void SDLCALL Pull(void* userdata, Uint8* stream, int len) {
     auto* self = static_cast<SdlDevice*>(userdata);
     bool finishedOne = false;
-    uint32_t volume = CurrentAudioVolume();
+    // A muted window (platform/focus.h) plays silence; the blocks go on.
+    uint32_t volume = MixMuted() ? 0 : CurrentAudioVolume();
     {
       std::lock_guard<std::mutex> lock(self->m);
       size_t want = static_cast<size_t>(len);

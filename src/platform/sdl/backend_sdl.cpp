@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/focus.h"
 #include "platform/gamepad.h"
 #include "platform/picture_view.h"
 #include "platform/player_config.h"
@@ -317,6 +318,7 @@ class SdlBackend final : public Backend {
     if (window_ && pads_) PollGamepads(out);
     if (window_ && warpPending_) ApplyWarp();
     if (captionDirty_) ApplyCaption();
+    if (clipboardDirty_) ApplyClipboard();
     if (window_) {
       ReadCursor();
       ctrl_ = (SDL_GetModState() & KMOD_CTRL) != 0;
@@ -528,6 +530,24 @@ class SdlBackend final : public Backend {
     }
   }
 
+  void SetClipboard(const std::string& utf8) override {
+    {
+      std::lock_guard<std::mutex> lock(clipboardMutex_);
+      clipboard_ = utf8;
+    }
+    clipboardDirty_ = true;
+    if (OnMain()) ApplyClipboard();
+  }
+
+  // SDL's clipboard belongs to the video thread, which is ours.
+  void ApplyClipboard() {
+    if (!window_ || !clipboardDirty_.exchange(false)) return;
+    std::lock_guard<std::mutex> lock(clipboardMutex_);
+    if (SDL_SetClipboardText(clipboard_.c_str()) != 0) {
+      std::fprintf(stderr, "vok: cannot copy to the clipboard: %s\n", SDL_GetError());
+    }
+  }
+
   void ApplyCaption() {
     if (!window_ || !captionDirty_.exchange(false)) return;
     std::lock_guard<std::mutex> lock(captionMutex_);
@@ -614,12 +634,15 @@ class SdlBackend final : public Backend {
             out.push_back(Make(MsgId::Paint));
             pending_ = true;
             break;
+          case SDL_WINDOWEVENT_RESTORED: NoteWindowMinimised(false); [[fallthrough]];
           case SDL_WINDOWEVENT_SIZE_CHANGED:
-          case SDL_WINDOWEVENT_RESTORED:
           case SDL_WINDOWEVENT_SHOWN:
             pending_ = true;
             PointerFromDesktop();
             break;
+          case SDL_WINDOWEVENT_MINIMIZED: NoteWindowMinimised(true); break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED: NoteWindowFocus(true); break;
+          case SDL_WINDOWEVENT_FOCUS_LOST: NoteWindowFocus(false); break;
           case SDL_WINDOWEVENT_MOVED: PointerFromDesktop(); break;
           default: break;
         }
@@ -666,6 +689,12 @@ class SdlBackend final : public Backend {
         // The two desktop keys act once per press, not on repeats.
         if (key == kKeyDisplayMode || key == kKeyScreenshot) {
           if (!down || ev.key.repeat) break;
+        }
+        // Ctrl+C copies the page's text, once a press.
+        if (key == 'C' && down && ev.key.repeat == 0 && (ev.key.keysym.mod & KMOD_CTRL) != 0 &&
+            (ev.key.keysym.mod & KMOD_ALT) == 0) {
+          out.push_back(Make(MsgId::KeyDown, kKeyCopy));
+          break;
         }
         // A letter is a toggle: held, it does not repeat, and with Ctrl or
         // Alt it belongs to someone else.
@@ -753,6 +782,9 @@ class SdlBackend final : public Backend {
   std::mutex captionMutex_;
   std::string caption_;
   std::atomic<bool> captionDirty_{false};
+  std::mutex clipboardMutex_;
+  std::string clipboard_;
+  std::atomic<bool> clipboardDirty_{false};
 };
 
 }  // namespace
