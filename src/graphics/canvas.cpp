@@ -1,6 +1,7 @@
 #include "graphics/canvas.h"
 
-#include <cstring>
+#include <cstdlib>
+#include <new>
 
 namespace vok::graphics {
 
@@ -27,8 +28,10 @@ void AllocateCanvases() {
   if (c.created) return;
   constexpr size_t kScreen = 640 * 480 * 3;
   const size_t total = kScreen * 6 + 1280 * 960 * 3 + 1280 * 240 * 3;
-  c.storage = std::make_unique<uint8_t[]>(total);
-  std::memset(c.storage.get(), 0, total);
+  // calloc's fresh pages are zero without being written, unlike a block
+  // cleared by hand, which would make all 10 MB resident at once.
+  c.storage.reset(static_cast<uint8_t*>(std::calloc(total, 1)));
+  if (!c.storage) throw std::bad_alloc();
   uint8_t* p = c.storage.get();
   auto place = [&p](Canvas& canvas, int w, int h) {
     canvas.pixels = p;
@@ -47,6 +50,8 @@ void AllocateCanvases() {
   place(c.strip, 1280, 240);
   c.created = true;
 }
+
+void Canvases::FreeStorage::operator()(uint8_t* p) const { std::free(p); }
 
 void ReleaseCanvases() {
   Canvases& c = Canv();

@@ -55,14 +55,19 @@ struct Canvases {
   Canvas strip;       // 1280x240
   ImageHeader imageHeader{};
   bool created = false;
-  std::unique_ptr<uint8_t[]> storage;
+  struct FreeStorage {
+    void operator()(uint8_t* p) const;
+  };
+  std::unique_ptr<uint8_t[], FreeStorage> storage;
 };
 Canvases& Canv();
 
 // GDC 1..6 to its canvas; null for any other number.
 Canvas* CanvasByGdc(int n);
 
-// Allocates the eight canvases (zeroed) in one block. Idempotent.
+// Allocates the eight canvases (zeroed) in one block. Idempotent. The block
+// comes zeroed from the system, so that a page of a canvas nothing draws on
+// costs no memory.
 void AllocateCanvases();
 void ReleaseCanvases();
 
