@@ -203,7 +203,11 @@ int Check(const std::vector<std::string>& args) {
     if (m.mistake) c.ReportAt(scriptPath, m.line, m.column, m.text);
   }
   std::set<std::string> labels;  // UTF-8
-  for (const auto& r : records) labels.insert(platform::ToUtf8(CodePage::Cp932, r.name));
+  for (const auto& r : records) {
+    // A damaged record may hold no NUL: no jump ever matches it.
+    const size_t n = strnlen(r.name, sizeof r.name);
+    if (n < sizeof r.name) labels.insert(platform::ToUtf8(CodePage::Cp932, {r.name, n}));
+  }
   for (const char* name : script::kBuiltInLabels) {
     if (!labels.count(name)) {
       c.Report(scriptPath, 0,

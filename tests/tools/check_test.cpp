@@ -2,11 +2,14 @@
 // small game with one of each fault has each found once, at its line.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "e2e/picture_support.h"
 #include "e2e/wav_support.h"
 #include "kit_support.h"
+#include "resources/builtin.h"
+#include "script/script_file.h"
 
 namespace vok::test {
 namespace {
@@ -128,6 +131,24 @@ TEST(Check, BuiltInLabelsTheLoadingPictureAndNoGame) {
   EXPECT_EQ(none.exitCode, 1);
   EXPECT_NE(none.out.find("RUMO.INI: missing"), std::string::npos) << none.out;
   EXPECT_EQ(RunTool("check").exitCode, 2);
+}
+
+// A damaged label record whose 132 name bytes hold no NUL is no label (a
+// jump never finds it): the check reads no further than the record.
+TEST(Check, ALabelRecordWithoutItsNulIsReadNoFurther) {
+  GameDir game;
+  game.WriteIni("INSTMODE=0\n");
+  script::LabelRecord record{};
+  std::memset(record.name, 'A', sizeof record.name);
+  record.position = 0x01010101;  // no NUL in its bytes either
+  std::string file;
+  ASSERT_TRUE(
+      script::BuildScriptFile({record}, "STW(100)\r\n%", resources::kDefaultScriptKey, file));
+  WriteFileText(game / "script.chs", file);
+  ToolRun r = RunTool("check " + Quote(game.Path().string()));
+  EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+  EXPECT_EQ(Count(r.out, "the label 初期設定 is missing"), 1u) << r.out;
+  EXPECT_EQ(r.out.find(std::string(132, 'A')), std::string::npos) << r.out;
 }
 
 }  // namespace
