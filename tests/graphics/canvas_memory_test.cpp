@@ -39,6 +39,10 @@ class ResidentMemory : public ::testing::Test {
 #if defined(VOK_SANITIZED_ALLOCATOR)
     GTEST_SKIP() << "the sanitizer's allocator keeps freed blocks";
 #endif
+#if defined(__EMSCRIPTEN__)
+    GTEST_SKIP()
+        << "a WebAssembly memory is one block: the host's resident pages say nothing of it";
+#endif
     if (ResidentBytes() < 0) GTEST_SKIP() << "no /proc/self/statm";
   }
 };
