@@ -124,8 +124,8 @@ constexpr HelpText kHelp[] = {
      "Exit codes: 0 written, 1 a file error or a DIR that is not empty, 2 bad arguments.\n"},
     {"text", "extract",
      "Writes every piece of text the player sees (CP, CPC and CPL texts, ST captions, the\n"
-     "captions of SEP's choice buttons, and the comment lines and item texts of the\n"
-     "settings) as a PO template in UTF-8, and beside it vok-screens.pot, the texts that\n"
+     "captions of SEP's choice buttons, and the comment lines, title line and item texts\n"
+     "of the settings) as a PO template in UTF-8, and beside it vok-screens.pot, the texts that\n"
      "the built-in screens draw themselves (message boxes and dialogs, the slot boxes of\n"
      "the save pages). Each entry has the label and statement number as its context (and\n"
      "the button's number after a ':' for a choice caption) and the source line as its\n"

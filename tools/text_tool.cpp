@@ -149,6 +149,13 @@ std::vector<SettingText> CommentLines(const std::string& ini) {
   return out;
 }
 
+// The title line that transition 7 draws: RUMO.INI's TITLELINE or the
+// built-in one.
+std::string TitleLine(const std::string& ini) {
+  std::string value = ini.empty() ? "" : platform::GetProfileString(ini, "INST_DAT", "TITLELINE");
+  return value.empty() ? std::string(resources::kDefaultTitleLine) : value;
+}
+
 // An item field as the player reads it: up to its terminator, without the
 // full-width spaces that pad it.
 std::string ItemField(const char* field, size_t size) {
@@ -321,6 +328,11 @@ int Extract(const std::vector<std::string>& args) {
     entries.push_back(std::move(e));
   }
   const size_t commentEntries = entries.size() - scriptEntries;
+  PoEntry title = Entry("TITLELINE", TitleLine(IniBeside(in.script)),
+                        "The title line that transition 7 draws at the top of the screen: one line "
+                        "of double-byte characters in code page 936");
+  title.references.emplace_back("RUMO.INI", static_cast<size_t>(-1));
+  entries.push_back(std::move(title));
   for (const ItemText& t : ItemTexts()) entries.push_back(Entry(t.context, t.text, t.comment));
   const std::vector<PoEntry> screenEntries = ScreenEntries();
 
@@ -333,9 +345,9 @@ int Extract(const std::vector<std::string>& args) {
   }
   std::printf(
       "%s: %zu texts of the script (%zu of them choice captions), %zu of the settings (%zu "
-      "comment lines, %zu item texts)\n",
+      "comment lines, the title line, %zu item texts)\n",
       in.output.c_str(), scriptEntries, captions, entries.size() - scriptEntries, commentEntries,
-      entries.size() - scriptEntries - commentEntries);
+      entries.size() - scriptEntries - commentEntries - 1);
   std::printf("%s: %zu texts of the built-in screens\n", screensPot.string().c_str(),
               screenEntries.size());
   return 0;
@@ -391,6 +403,17 @@ std::string MissingCharacter(const std::string& utf8) {
     ++len;
   }
   return utf8.substr(bad, len);
+}
+
+// Text read two bytes at a time: a single-byte character there is read
+// together with the byte after it.
+void WarnOfSingleBytes(const std::string& where, const std::string& text) {
+  if (size_t at = script::ScanMessageText(text); at != std::string::npos) {
+    std::fprintf(stderr,
+                 "%swarning: the single-byte character '%s' is read together with the byte "
+                 "after it as one character; use full-width characters or --fullwidth\n",
+                 where.c_str(), Printable(text.substr(at, 1)).c_str());
+  }
 }
 
 // Sets KEY=value in the [INST_DAT] section of an INI text.
@@ -510,14 +533,7 @@ int Apply(const std::vector<std::string>& args) {
       ++errors;
       continue;
     }
-    if (pairs && !in.fullwidth) {
-      if (size_t at = script::ScanMessageText(translated); at != std::string::npos) {
-        std::fprintf(stderr,
-                     "%swarning: the single-byte character '%s' is read together with the byte "
-                     "after it as one character; use full-width characters or --fullwidth\n",
-                     where.c_str(), Printable(translated.substr(at, 1)).c_str());
-      }
-    }
+    if (pairs && !in.fullwidth) WarnOfSingleBytes(where, translated);
     if (OneLine(c) && translated.find('\n') != std::string::npos) {
       std::fprintf(stderr, "%swarning: a line break ends the line of %s there\n", where.c_str(),
                    c.name);
@@ -565,6 +581,25 @@ int Apply(const std::vector<std::string>& args) {
     iniChanged = true;
     ++translatedSettings;
   }
+  bool titleTranslated = false;
+  if (const PoEntry* found = translation("TITLELINE")) {
+    const std::string where = Where(in, poText, "TITLELINE");
+    std::string value = found->str;
+    if (in.fullwidth) script::ScanMessageText(found->str, &value);
+    if (std::string m = MissingCharacter(value); !m.empty()) {
+      std::fprintf(stderr, "%serror: the character '%s' has no encoding in code page 936\n",
+                   where.c_str(), Printable(m).c_str());
+      ++errors;
+    } else if (value.find_first_of("\r\n") != std::string::npos) {
+      std::fprintf(stderr, "%serror: the title line is one line\n", where.c_str());
+      ++errors;
+    } else {
+      if (!in.fullwidth) WarnOfSingleBytes(where, value);
+      iniText = SetIniKey(iniText.empty() ? "[INST_DAT]\n" : iniText, "TITLELINE", value);
+      iniChanged = true;
+      titleTranslated = true;
+    }
+  }
   // No file of a game holds the item table: its translations wait for a
   // player that reads them.
   size_t translatedItems = 0;
@@ -596,7 +631,7 @@ int Apply(const std::vector<std::string>& args) {
   const std::string iniOut = (parent / "RUMO.INI").string();
   if (iniChanged && !ini.empty() && fs::equivalent(iniOut, ini, ec)) {
     std::fprintf(stderr,
-                 "voktool text apply: the comment lines would overwrite the original %s; "
+                 "voktool text apply: the translated settings would overwrite the original %s; "
                  "write the new script into another directory\n",
                  ini.c_str());
     return 1;
@@ -620,6 +655,7 @@ int Apply(const std::vector<std::string>& args) {
   std::printf("%s: %zu of %zu texts translated, %zu of %zu comment lines in RUMO.INI",
               in.output.c_str(), translatedScript, texts.size(), translatedSettings,
               comments.size());
+  if (titleTranslated) std::printf(", the title line in RUMO.INI");
   if (stale > 0) std::printf(", %zu entries no longer match", stale);
   if (sameAsId > 0) {
     std::printf("; %zu entr%s whose msgstr is the msgid count%s as untranslated", sameAsId,

@@ -396,6 +396,39 @@ TEST(TextTool, TheSettingsAndTheScreensTextsAreExtractedToo) {
   ASSERT_EQ(a.exitCode, 0) << a.err;
   EXPECT_NE(a.err.find("warning: 1 translated item text is left out"), std::string::npos) << a.err;
   EXPECT_TRUE(ReadFileText(chs) == ReadFileText(game / "out" / "script.chs"));
+  EXPECT_FALSE(fs::exists(game / "out" / "RUMO.INI"));
+
+  // The title line of transition 7 is a setting too: extracted as it is in
+  // force, written into the new RUMO.INI, one line in full-width forms.
+  EXPECT_NE(po.find("msgctxt \"TITLELINE\"\nmsgid \"～～　ＶＯＫ　物语　～～\""),
+            std::string::npos);
+  const struct {
+    const char* line;
+    int exitCode;
+    const char* written;  // the TITLELINE line of the new RUMO.INI, or the error
+  } titles[] = {
+      {"~ A VOK tale ~", 0, "TITLELINE=～　Ａ　ＶＯＫ　ｔａｌｅ　～\n"},
+      {"上\\n下", 1, "error: the title line is one line"},
+      {"😀", 1, "error: the character '😀' has no encoding"},
+  };
+  for (const auto& t : titles) {
+    translated = po;
+    ASSERT_TRUE(Translate(translated, "TITLELINE", t.line));
+    WriteFileText(game / "game.po", translated);
+    fs::remove_all(game / "out");
+    ToolRun r = RunTool("text apply " + Quote(chs) + " " + Quote((game / "game.po").string()) +
+                        " -o " + Quote((game / "out" / "script.chs").string()) + " --fullwidth");
+    EXPECT_EQ(r.exitCode, t.exitCode) << t.line << "\n" << r.err;
+    if (t.exitCode != 0) {
+      EXPECT_NE(r.err.find(t.written), std::string::npos) << r.err;
+      EXPECT_FALSE(fs::exists(game / "out" / "RUMO.INI"));
+      continue;
+    }
+    EXPECT_NE(r.out.find(", the title line in RUMO.INI"), std::string::npos) << r.out;
+    const std::string ini = ReadFileText(game / "out" / "RUMO.INI");
+    EXPECT_NE(ini.find(t.written), std::string::npos) << ini;
+    EXPECT_NE(ini.find("TITLE=" + game.Title() + "\n"), std::string::npos) << ini;
+  }
 }
 
 }  // namespace
