@@ -26,6 +26,7 @@
 #include "resources/comment_lines.h"
 #include "resources/items.h"
 #include "resources/message_texts.h"
+#include "screens/item_screens.h"
 #include "screens/save_pages.h"
 #include "script/interpreter.h"
 #include "script/script_compiler.h"
@@ -269,7 +270,8 @@ PoEntry Entry(std::string context, std::string id, std::string comment) {
 }
 
 // The texts that the built-in screens draw themselves: the program's
-// message boxes and dialogs, and the slot boxes of the save pages. They
+// message boxes and dialogs, the slot boxes of the save pages and the
+// price line of the item screen. They
 // are the same for every game, so they go into a template of their own.
 std::vector<PoEntry> ScreenEntries() {
   std::vector<PoEntry> out;
@@ -292,6 +294,10 @@ std::vector<PoEntry> ScreenEntries() {
     }
     out.push_back(Entry("save pages", platform::ToUtf8(CodePage::Cp936, row.text), comment));
   }
+  out.push_back(Entry("item screen", platform::ToUtf8(CodePage::Cp936, screens::PriceText()),
+                      "The price line under an item's description: R999 shows the price "
+                      "register's digits (the price in hundreds); keep R999, and write full-width "
+                      "characters after it"));
   return out;
 }
 

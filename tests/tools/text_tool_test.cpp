@@ -386,6 +386,7 @@ TEST(TextTool, TheSettingsAndTheScreensTextsAreExtractedToo) {
         << row.what;
   }
   EXPECT_NE(screens.find("msgid \"%s月%s日\""), std::string::npos) << screens;
+  EXPECT_NE(screens.find("msgctxt \"item screen\"\nmsgid \"R999００円\""), std::string::npos);
 
   // An item translated cannot go into the game's files yet: said, not dropped quietly.
   std::string translated = po;
