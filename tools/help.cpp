@@ -122,6 +122,22 @@ constexpr HelpText kHelp[] = {
      "kept in DIR/source\n"
      "('voktool build DIR' builds them again).\n"
      "Exit codes: 0 written, 1 a file error or a DIR that is not empty, 2 bad arguments.\n"},
+    {"lsp", "",
+     "Speaks the Language Server Protocol on standard input and output, for an editor\n"
+     "to start (editors/vscode/ holds an extension that does). While the maker types it\n"
+     "sends the compiler's errors and warnings and the checker's problems (jumps to\n"
+     "labels that are not marked and, in a game directory, pictures and sounds the game\n"
+     "lacks) for the open document; it completes the command names with their\n"
+     "arguments, shows the manual's text of a command under the pointer, goes to a\n"
+     "label's mark and finds its jumps, and lists the document's labels. A chapter in a\n"
+     "script/ folder is read together with the other chapters, joined as 'voktool\n"
+     "build' joins them; the game is the one whose RUMO.INI lies beside the file or up\n"
+     "to two folders above it.\n"
+     "\n"
+     "  --stdio       accepted and ignored (editors' client libraries add it)\n"
+     "\n"
+     "Exit codes: 0 after the editor's shutdown and exit, 1 when the input ends before\n"
+     "or is not framed by Content-Length headers, 2 bad arguments.\n"},
     {"text", "extract",
      "Writes every piece of text the player sees (CP, CPC and CPL texts, ST captions, and\n"
      "the comment lines and item names of the settings) as a PO template in UTF-8. Each\n"
