@@ -125,9 +125,9 @@ constexpr HelpText kHelp[] = {
     {"lsp", "",
      "Speaks the Language Server Protocol on standard input and output, for an editor\n"
      "to start (editors/vscode/ holds an extension that does). While the maker types it\n"
-     "sends the compiler's errors and warnings and the checker's problems (jumps to\n"
-     "labels that are not marked and, in a game directory, pictures and sounds the game\n"
-     "lacks) for the open document; it completes the command names with their\n"
+     "sends the compiler's errors and warnings (a jump to a label that is not marked\n"
+     "among them) and the checker's problems (pictures and sounds the game lacks or\n"
+     "cannot play) for the open document; it completes the command names with their\n"
      "arguments, shows the manual's text of a command under the pointer, goes to a\n"
      "label's mark and finds its jumps, and lists the document's labels. A chapter in a\n"
      "script/ folder is read together with the other chapters, joined as 'voktool\n"
