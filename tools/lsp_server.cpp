@@ -31,6 +31,7 @@ constexpr int kError = 1;
 constexpr int kWarning = 2;
 constexpr int kSymbolNamespace = 3;
 constexpr int kCompletionFunction = 3;
+constexpr int kCompletionReference = 18;
 constexpr int kSnippetFormat = 2;
 
 // The length of the UTF-8 sequence that starts with `lead` (1 for a byte
@@ -363,8 +364,46 @@ void Server::PublishDiagnostics(const std::string& uri, std::vector<Json>& out) 
   }
 }
 
-Json Server::Completion() const {
+namespace {
+
+// The command whose label argument the text before the cursor is in
+// ("SJ(", "RICJ(R10,=,1,"), or "".
+std::string JumpBeforeCursor(std::string_view before) {
+  const size_t open = before.rfind('(');
+  if (open == std::string_view::npos || before.find(')', open) != std::string_view::npos) {
+    return "";
+  }
+  size_t start = open;
+  while (start > 0 && before[start - 1] >= 'A' && before[start - 1] <= 'Z') --start;
+  const std::string name(before.substr(start, open - start));
+  const auto commas = std::count(before.begin() + static_cast<long>(open), before.end(), ',');
+  return LabelArgumentOf(name) == commas + 1 ? name : "";
+}
+
+}  // namespace
+
+Json Server::Completion(const Json& params) const {
   Json items = Json::array();
+  // In a jump's label argument: the labels the script marks.
+  const std::string uri = params.at("textDocument").at("uri").get<std::string>();
+  if (auto it = documents_.find(uri); it != documents_.end()) {
+    const TextIndex index(it->second);
+    const int line = static_cast<int>(
+        std::clamp<int64_t>(params.at("position").at("line").get<int64_t>(), 0, index.Lines() - 1));
+    const size_t at =
+        index.OffsetOfPosition(line, params.at("position").at("character").get<int64_t>());
+    const size_t from = index.LineStart(line);
+    if (!JumpBeforeCursor(std::string_view(it->second).substr(from, at - from)).empty()) {
+      const Script s = ScriptOf(uri, documents_);
+      std::set<std::string> seen;
+      for (const LabelSpan& sp : LabelSpans(s.joined.text)) {
+        if (sp.mark && seen.insert(sp.name).second) {
+          items.push_back({{"label", sp.name}, {"kind", kCompletionReference}});
+        }
+      }
+      return {{"isIncomplete", false}, {"items", items}};
+    }
+  }
   for (const script::CommandRow& row : script::CommandRows()) {
     Json item = {{"label", row.name}, {"kind", kCompletionFunction}};
     const auto doc = manual_.find(row.name);
@@ -574,7 +613,7 @@ Json Server::Dispatch(const std::string& method, const Json& params, std::vector
     }
     return nullptr;
   }
-  if (method == "textDocument/completion") return Completion();
+  if (method == "textDocument/completion") return Completion(params);
   if (method == "textDocument/hover") return Hover(params);
   if (method == "textDocument/definition") return Definition(params);
   if (method == "textDocument/references") return References(params);

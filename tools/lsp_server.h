@@ -34,7 +34,7 @@ class Server {
  private:
   Json Dispatch(const std::string& method, const Json& params, std::vector<Json>& out);
   void PublishDiagnostics(const std::string& uri, std::vector<Json>& out);
-  Json Completion() const;
+  Json Completion(const Json& params) const;
   Json Hover(const Json& params) const;
   Json Definition(const Json& params) const;
   Json References(const Json& params) const;

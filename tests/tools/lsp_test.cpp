@@ -242,6 +242,42 @@ TEST(LanguageServer, DiagnosesCompletesAndFindsLabelsInAGameAsAnEditorDrivesIt) 
   EXPECT_EQ(offered.size(), static_cast<size_t>(script::kNamedCommandCount));
   EXPECT_EQ(geInsert, "GE(${1:type},${2:pattern},${3:delay})");
 
+  // In a jump's label argument, the labels of every chapter instead.
+  struct LabelCompletion {
+    const char* line;
+    bool labels;
+  };
+  const std::vector<LabelCompletion> jumps = {
+      {"SJ(", true},         {"  RICJ(R10,=,1,", true}, {"RICJ(R10,", false},
+      {"MC(1,2,3,4,", true}, {"SJ(右の道)", false},     {"CP(", false},
+  };
+  int id = 100;
+  for (const LabelCompletion& j : jumps) {
+    std::string edited = typed;
+    edited.insert(0, std::string(j.line) + "\n");
+    lsp.Notify("textDocument/didChange", {{"textDocument", {{"uri", uri}, {"version", id}}},
+                                          {"contentChanges", {{{"text", edited}}}}});
+    lsp.DiagnosticsOf(uri);
+    lsp.Request(id, "textDocument/completion",
+                At(uri, 0, static_cast<int>(std::string(j.line).size())));
+    std::set<std::string> got;
+    const Json offered = lsp.ResponseTo(id++)["result"]["items"];
+    for (const Json& item : offered) {
+      got.insert(item["label"].get<std::string>());
+    }
+    if (j.labels) {
+      for (const char* label : {"初期設定", "左の道", "右の道", "Ｈシーントップ", "寄り道"}) {
+        EXPECT_TRUE(got.count(label)) << j.line << ": " << label;
+      }
+      EXPECT_FALSE(got.count("GE")) << j.line;
+    } else {
+      EXPECT_TRUE(got.count("GE") && !got.count("右の道")) << j.line;
+    }
+  }
+  lsp.Notify("textDocument/didChange", {{"textDocument", {{"uri", uri}, {"version", id}}},
+                                        {"contentChanges", {{{"text", typed}}}}});
+  lsp.DiagnosticsOf(uri);
+
   // Hover over GS, between its letters: the manual's section.
   lsp.Request(3, "textDocument/hover", At(uri, 2, 1));
   const Json hover = lsp.ResponseTo(3);
