@@ -13,6 +13,7 @@
 
 #include "archive/pack.h"
 #include "game_build.h"
+#include "game_check.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 #include "platform/text.h"
@@ -60,14 +61,6 @@ struct PictureArgument {
 constexpr PictureArgument kPictureArguments[] = {
     {"GS", 1}, {"GM", 1}, {"GM", 2}, {"GSPS", 1}, {"MI", 1}, {"DGS", 2}, {"DGSS", 1}, {"NGS", 1},
 };
-
-// The argument (from 1) that names a label a command jumps to.
-int LabelArgumentOf(const std::string& command) {
-  if (command == "SJ") return 1;
-  if (command == "RICJ") return 4;
-  if (command == "MC") return 5;
-  return 0;
-}
 
 std::string Lower(std::string bytes) {
   archive::LowerSystemCodePage(bytes.data(), bytes.size());
@@ -118,6 +111,106 @@ std::string WaveProblem(const std::string& bytes) {
   return "";
 }
 
+}  // namespace
+
+int LabelArgumentOf(const std::string& command) {
+  if (command == "SJ") return 1;
+  if (command == "RICJ") return 4;
+  if (command == "MC") return 5;
+  return 0;
+}
+
+GameFiles LocateGameFiles(const std::string& ini, const std::string& key) {
+  GameFiles g;
+  g.ini = ini;
+  auto setting = [&](const char* k) { return platform::GetProfileString(ini, "INST_DAT", k); };
+  g.instMode = setting("INSTMODE");
+  std::string exeFile = setting("EXEFILE");
+  std::replace(exeFile.begin(), exeFile.end(), '\\', '/');
+  const fs::path iniDir = fs::path(ini).parent_path();
+  g.dataDir = (exeFile.empty()                   ? iniDir
+               : fs::path(exeFile).is_absolute() ? fs::path(exeFile)
+                                                 : iniDir / exeFile)
+                  .lexically_normal();
+  std::string waveDirText = setting("WAVFILE");
+  std::replace(waveDirText.begin(), waveDirText.end(), '\\', '/');
+  g.waveDir = g.instMode == "1" ? (fs::path(waveDirText).is_absolute() ? fs::path(waveDirText)
+                                                                       : g.dataDir / waveDirText)
+                                : iniDir / "wave";
+  g.key = key;
+  if (g.key.empty()) g.key = setting("SCRIPTKEY");
+  if (g.key.empty()) g.key = resources::kDefaultScriptKey;
+  g.pack = ReadPackNames(g.dataDir);
+  return g;
+}
+
+StatementCheck CheckStatements(std::string_view utf8Source, const std::set<std::string>& labels,
+                               const GameFiles* game) {
+  StatementCheck out;
+  auto report = [&](const SourceStatement& st, const std::string& text) {
+    out.problems.push_back({st.line, st.column, text});
+  };
+  // Looked up as the program does: the pack's NAME.bmp and NAME.gr, then
+  // the loose files, letter case ignored.
+  auto PictureExists = [&](const std::string& bytes) {
+    const std::string lower = Lower(bytes);
+    return game->pack.count(lower + ".bmp") || game->pack.count(lower + ".gr") ||
+           LooseExists(game->dataDir, bytes + ".bmp") || LooseExists(game->dataDir, bytes + ".gr");
+  };
+  std::set<std::string> wavesSeen;
+  for (const SourceStatement& st : script::ListStatements(utf8Source)) {
+    if (st.kind == SourceStatement::Kind::EndMark) out.sawEnd = true;
+    if (st.kind != SourceStatement::Kind::Command || !st.known) continue;
+    auto arg = [&](int k) { return k <= static_cast<int>(st.args.size()) ? st.args[k - 1] : ""; };
+    for (const PictureArgument& p : kPictureArguments) {
+      if (!game || st.name != p.command || p.argument > static_cast<int>(st.args.size())) continue;
+      const std::string name = arg(p.argument);
+      std::string bytes;
+      platform::FromUtf8(CodePage::Cp936, name, bytes);
+      if (PictureExists(bytes)) continue;
+      report(st, st.name + ": the picture '" + name +
+                     "' is neither in the pack nor beside it (.bmp or .gr)");
+    }
+    if (game && st.name == "ZCGF" && st.args.size() == 2) {
+      // The gallery's event viewer shows the seen variants a to d as ev_NNa to ev_NNd.
+      const int event = std::atoi(arg(1).c_str()), variant = std::atoi(arg(2).c_str());
+      if (event >= 0 && variant >= 0 && variant <= 3) {
+        char name[32];
+        std::snprintf(name, sizeof name, "ev_%02d%c", event, "abcd"[variant]);
+        if (!PictureExists(name)) {
+          report(st, std::string("ZCGF: the CG picture '") + name +
+                         "' that this marks as seen is neither in the pack nor beside it");
+        }
+      }
+    }
+    if (int k = LabelArgumentOf(st.name); k > 0 && k <= static_cast<int>(st.args.size())) {
+      if (!labels.count(arg(k))) {
+        report(st,
+               st.name + ": jump to the label '" + arg(k) + "', which the script does not mark");
+      }
+    }
+    if (game && (st.name == "PW" || st.name == "PWB") && st.args.size() >= 3) {
+      // Only play and fade in open a file; pause and stop take the channel's.
+      const int command = std::atoi(arg(3).c_str());
+      const std::string name = arg(2);
+      if ((command != 1 && command != 4) || !wavesSeen.insert(name).second) continue;
+      const bool music = !name.empty() && (name[0] == 'B' || name[0] == 'b');
+      const fs::path where = (music ? game->dataDir : game->waveDir) / name;
+      const std::string found = platform::ResolveExisting(where.string());
+      std::string bytes;
+      if (found.empty() || !platform::ReadWholeFile(found, bytes)) {
+        report(st, st.name + ": the sound '" + name + "' is missing (" + where.string() + ")");
+      } else if (std::string why = WaveProblem(bytes); !why.empty()) {
+        report(st, st.name + ": the sound '" + name + "' (" + found +
+                       ") is in a format the player does not take: " + why);
+      }
+    }
+  }
+  return out;
+}
+
+namespace {
+
 int Check(const std::vector<std::string>& args) {
   std::string gameDir, key;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -141,32 +234,19 @@ int Check(const std::vector<std::string>& args) {
     c.Report((game / "RUMO.INI").string(), 0, "missing: the program finds no game here");
     return 1;
   }
-  auto setting = [&](const char* k) { return platform::GetProfileString(ini, "INST_DAT", k); };
-  const std::string instMode = setting("INSTMODE");
+  const GameFiles g = LocateGameFiles(ini, key);
+  const std::string& instMode = g.instMode;
   if (instMode != "0" && instMode != "1") {
     c.Report(ini, 0,
              "INSTMODE is '" + instMode +
                  "'; the program plays only with 0 or 1 (it says the "
                  "game is not installed)");
   }
-  std::string exeFile = setting("EXEFILE");
-  std::replace(exeFile.begin(), exeFile.end(), '\\', '/');
-  const fs::path iniDir = fs::path(ini).parent_path();
-  const fs::path dataDir = (exeFile.empty()                   ? iniDir
-                            : fs::path(exeFile).is_absolute() ? fs::path(exeFile)
-                                                              : iniDir / exeFile)
-                               .lexically_normal();
-  std::string waveDirText = setting("WAVFILE");
-  std::replace(waveDirText.begin(), waveDirText.end(), '\\', '/');
-  const fs::path waveDir =
-      instMode == "1"
-          ? (fs::path(waveDirText).is_absolute() ? fs::path(waveDirText) : dataDir / waveDirText)
-          : iniDir / "wave";
-  if (key.empty()) key = setting("SCRIPTKEY");
-  if (key.empty()) key = resources::kDefaultScriptKey;
+  const fs::path& dataDir = g.dataDir;
+  key = g.key;
 
   // The loading picture is shown before the pack opens.
-  const std::set<std::string> pack = ReadPackNames(dataDir);
+  const std::set<std::string>& pack = g.pack;
   if (!LooseExists(dataDir, "nowload.bmp") && !LooseExists(dataDir, "nowload.gr")) {
     c.Report((dataDir / "nowload.gr").string(), 0,
              pack.count("nowload.bmp") || pack.count("nowload.gr")
@@ -215,68 +295,11 @@ int Check(const std::vector<std::string>& args) {
     }
   }
 
-  // Looked up as the program does: the pack's NAME.bmp and NAME.gr, then
-  // the loose files, letter case ignored.
-  auto PictureExists = [&](const std::string& bytes) {
-    const std::string lower = Lower(bytes);
-    return pack.count(lower + ".bmp") || pack.count(lower + ".gr") ||
-           LooseExists(dataDir, bytes + ".bmp") || LooseExists(dataDir, bytes + ".gr");
-  };
-  bool sawEnd = false;
-  std::set<std::string> wavesSeen;
-  for (const SourceStatement& st : script::ListStatements(source.source)) {
-    if (st.kind == SourceStatement::Kind::EndMark) sawEnd = true;
-    if (st.kind != SourceStatement::Kind::Command || !st.known) continue;
-    auto arg = [&](int k) { return k <= static_cast<int>(st.args.size()) ? st.args[k - 1] : ""; };
-    for (const PictureArgument& p : kPictureArguments) {
-      if (st.name != p.command || p.argument > static_cast<int>(st.args.size())) continue;
-      const std::string name = arg(p.argument);
-      std::string bytes;
-      platform::FromUtf8(CodePage::Cp936, name, bytes);
-      if (PictureExists(bytes)) continue;
-      c.ReportAt(scriptPath, st.line, st.column,
-                 st.name + ": the picture '" + name +
-                     "' is neither in the pack nor beside it (.bmp or .gr)");
-    }
-    if (st.name == "ZCGF" && st.args.size() == 2) {
-      // The gallery's event viewer shows the seen variants a to d as ev_NNa to ev_NNd.
-      const int event = std::atoi(arg(1).c_str()), variant = std::atoi(arg(2).c_str());
-      if (event >= 0 && variant >= 0 && variant <= 3) {
-        char name[32];
-        std::snprintf(name, sizeof name, "ev_%02d%c", event, "abcd"[variant]);
-        if (!PictureExists(name)) {
-          c.ReportAt(scriptPath, st.line, st.column,
-                     std::string("ZCGF: the CG picture '") + name +
-                         "' that this marks as seen is neither in the pack nor beside it");
-        }
-      }
-    }
-    if (int k = LabelArgumentOf(st.name); k > 0 && k <= static_cast<int>(st.args.size())) {
-      if (!labels.count(arg(k))) {
-        c.ReportAt(
-            scriptPath, st.line, st.column,
-            st.name + ": jump to the label '" + arg(k) + "', which the script does not mark");
-      }
-    }
-    if ((st.name == "PW" || st.name == "PWB") && st.args.size() >= 3) {
-      // Only play and fade in open a file; pause and stop take the channel's.
-      const int command = std::atoi(arg(3).c_str());
-      const std::string name = arg(2);
-      if ((command != 1 && command != 4) || !wavesSeen.insert(name).second) continue;
-      const bool music = !name.empty() && (name[0] == 'B' || name[0] == 'b');
-      const fs::path where = (music ? dataDir : waveDir) / name;
-      const std::string found = platform::ResolveExisting(where.string());
-      std::string bytes;
-      if (found.empty() || !platform::ReadWholeFile(found, bytes)) {
-        c.ReportAt(scriptPath, st.line, st.column,
-                   st.name + ": the sound '" + name + "' is missing (" + where.string() + ")");
-      } else if (std::string why = WaveProblem(bytes); !why.empty()) {
-        c.ReportAt(scriptPath, st.line, st.column,
-                   st.name + ": the sound '" + name + "' (" + found +
-                       ") is in a format the player does not take: " + why);
-      }
-    }
+  const StatementCheck statements = CheckStatements(source.source, labels, &g);
+  for (const StatementProblem& p : statements.problems) {
+    c.ReportAt(scriptPath, p.line, p.column, p.text);
   }
+  const bool sawEnd = statements.sawEnd;
   if (!sawEnd) {
     c.Report(scriptPath, 0,
              "no end mark '%': the program would run on into the bytes after the text");

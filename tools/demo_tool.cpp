@@ -555,7 +555,8 @@ std::vector<fs::path> RecipeOutputs(const std::vector<fs::path>& recipeFiles, co
   return outputs;
 }
 
-// The .txt files of a folder, in name order.
+}  // namespace
+
 std::vector<fs::path> TextFilesOf(const fs::path& dir) {
   std::error_code ec;
   std::vector<fs::path> files;
@@ -565,6 +566,8 @@ std::vector<fs::path> TextFilesOf(const fs::path& dir) {
   std::sort(files.begin(), files.end());
   return files;
 }
+
+namespace {
 
 int BuildAllPictures(const std::vector<fs::path>& recipeFiles, const fs::path& out) {
   std::error_code ec;
@@ -600,17 +603,14 @@ std::string MapName(const fs::path& file, const fs::path& out) {
 // script.chs; every message names the chapter file and its line.
 int BuildScript(const std::vector<fs::path>& chapters, const fs::path& out,
                 const std::string& key) {
-  std::string joined;
-  std::vector<script::SourcePart> parts;
-  int line = 1;
+  JoinedScript joinedScript;
   for (const fs::path& c : chapters) {
     std::string text;
     if (!platform::ReadWholeFile(c.string(), text)) return Fail("cannot read " + c.string());
-    parts.push_back({c.string(), line});
-    if (!text.empty() && text.back() != '\n') text += '\n';
-    line += static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-    joined += text;
+    AppendChapter(joinedScript, c.string(), std::move(text));
   }
+  const std::string& joined = joinedScript.text;
+  const std::vector<script::SourcePart>& parts = joinedScript.parts;
   const fs::path scriptSource = out / "script.txt";
   if (!WriteBytes(scriptSource, joined)) return 1;
   script::CompileResult r = script::CompileScript(joined, {}, parts);
@@ -747,6 +747,13 @@ int BuildGame(const GameBuild& b) {
     if (!WriteStamp(stampFile, stamp)) return Fail("cannot write " + stampFile.string());
   }
   return 0;
+}
+
+void AppendChapter(JoinedScript& joined, const std::string& file, std::string text) {
+  joined.parts.push_back({file, joined.nextLine});
+  if (!text.empty() && text.back() != '\n') text += '\n';
+  joined.nextLine += static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+  joined.text += text;
 }
 
 std::string DemoSourceDir() {

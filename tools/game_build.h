@@ -41,6 +41,19 @@ inline constexpr const char* kSourceMapFile = "script.map";
 std::optional<std::vector<script::SourcePart>> ReadSourceMap(const std::filesystem::path& dataDir,
                                                              const std::string& scriptBytes);
 
+// The .txt files of a directory in name order (the chapters of script/).
+std::vector<std::filesystem::path> TextFilesOf(const std::filesystem::path& dir);
+
+// The chapters of a script joined into one text as the build joins them,
+// in the order given (the build's is name order): each ends with a line
+// break.
+struct JoinedScript {
+  std::string text;
+  std::vector<script::SourcePart> parts;
+  int nextLine = 1;
+};
+void AppendChapter(JoinedScript& joined, const std::string& file, std::string text);
+
 // FNV-1a, 64 bits, as 16 hexadecimal digits: the build's fingerprints.
 std::string Fingerprint(const std::string& bytes);
 

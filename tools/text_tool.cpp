@@ -7,9 +7,12 @@
 // line of the script's source.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "output_file.h"
@@ -21,6 +24,11 @@
 #include "progress.h"
 #include "resources/builtin.h"
 #include "resources/comment_lines.h"
+#include "resources/items.h"
+#include "resources/message_texts.h"
+#include "screens/item_screens.h"
+#include "screens/save_pages.h"
+#include "script/interpreter.h"
 #include "script/script_compiler.h"
 #include "script/script_file.h"
 #include "tool_registry.h"
@@ -33,31 +41,55 @@ using platform::CodePage;
 using script::SourceStatement;
 
 constexpr size_t kCaptionMaxBytes = 127;  // what the scene's caption field holds
+constexpr int kChoiceButtons = 4;
+constexpr char kScreensTemplate[] = "vok-screens.pot";
 
-// The argument (from 1) of a command that the player sees as text, or 0.
-int ShownTextArgument(const std::string& command) {
-  if (command == "CP") return 1;
-  if (command == "CPC") return 4;
-  if (command == "CPL") return 6;
-  if (command == "ST") return 1;
-  return 0;
+// A command whose arguments the player sees as text.
+struct ShownCommand {
+  const char* name;
+  int first;  // the first text argument, from 1
+  int count;  // text arguments from there on
+  char ends;  // what would end a text argument early
+  const char* what;
+};
+
+constexpr ShownCommand kShownCommands[] = {
+    {"CP", 1, 1, ')', "CP: message text; each line break starts a new line"},
+    {"CPC", 4, 1, ')', "CPC: coloured message text; each line break starts a new line"},
+    {"CPL", 6, 1, ')', "CPL: one line drawn at once; no line breaks"},
+    {"ST", 1, 1, ')', "ST: the caption of the save pages, at most 127 bytes"},
+    {"SEP", 2, kChoiceButtons, ',', "SEP: a choice button's caption, one line; no line breaks"},
+};
+
+const ShownCommand* ShownCommandNamed(const std::string& name) {
+  for (const ShownCommand& c : kShownCommands) {
+    if (name == c.name) return &c;
+  }
+  return nullptr;
 }
 
-const char* WhatTheTextIs(const std::string& command) {
-  if (command == "CPL") return "CPL: one line drawn at once; no line breaks";
-  if (command == "ST") return "ST: the caption of the save pages, at most 127 bytes";
-  return command == "CP" ? "CP: message text; each line break starts a new line"
-                         : "CPC: coloured message text; each line break starts a new line";
+// Message text and one-line text are read as the message window reads
+// them, character pairs; the save pages' caption is not.
+bool ReadAsPairs(const ShownCommand& c) { return std::string_view(c.name) != "ST"; }
+bool OneLine(const ShownCommand& c) {
+  return std::string_view(c.name) == "CPL" || std::string_view(c.name) == "SEP";
 }
 
 // One piece of shown text in the script's source.
 struct ShownText {
   std::string context;
-  std::string command;
+  const ShownCommand* command;
   std::string text;  // UTF-8, LF line breaks
   size_t begin;      // offset of the argument in the source
   int line;
+  std::string comment;
 };
+
+// How many choice buttons SEP shows for its count argument, as the
+// interpreter reads it (a register or other text counts 0).
+int ChoicesShown(const std::string& count) {
+  return std::clamp<int32_t>(script::Atoi(count.c_str()), 0, kChoiceButtons);
+}
 
 std::vector<ShownText> FindShownTexts(const std::string& source) {
   std::vector<ShownText> out;
@@ -72,17 +104,35 @@ std::vector<ShownText> FindShownTexts(const std::string& source) {
     }
     if (st.kind != SourceStatement::Kind::Command) continue;
     ++number;
-    const int k = st.known ? ShownTextArgument(st.name) : 0;
-    if (k == 0 || k > static_cast<int>(st.args.size()) || st.args[k - 1].empty()) continue;
+    const ShownCommand* c = st.known ? ShownCommandNamed(st.name) : nullptr;
+    if (!c) continue;
+    const bool choice = c->count > 1;
+    const int shown = choice && !st.args.empty() ? ChoicesShown(st.args[0]) : c->count;
     std::string context = label + "/" + std::to_string(number);
-    if (int n = ++used[context]; n > 1) context += "~" + std::to_string(n);
-    out.push_back({context, st.name, st.args[k - 1], st.argBegin[k - 1], st.line});
+    bool any = false;
+    for (int i = 0; i < shown; ++i) {
+      const size_t k = static_cast<size_t>(c->first + i);
+      if (k > st.args.size() || st.args[k - 1].empty()) continue;
+      if (!any) {
+        if (int n = ++used[context]; n > 1) context += "~" + std::to_string(n);
+        any = true;
+      }
+      ShownText t{context, c, st.args[k - 1], st.argBegin[k - 1], st.line, c->what};
+      if (choice) {
+        // Each caption its own entry: the button's number after the statement's.
+        t.context += ":" + std::to_string(i);
+        t.comment = std::string(c->what) + " (button " + std::to_string(i + 1) + " of " +
+                    std::to_string(shown) + ")";
+      }
+      out.push_back(std::move(t));
+    }
   }
   return out;
 }
 
 // The settings of the game that are shown text: the Reversi opponent's
-// comment lines (RUMO.INI's COMMENTnn or the built-in ones).
+// comment lines (RUMO.INI's COMMENTnn or the built-in ones) and the texts
+// of the built-in item table.
 struct SettingText {
   std::string key;
   std::string text;
@@ -96,6 +146,60 @@ std::vector<SettingText> CommentLines(const std::string& ini) {
     std::string value = ini.empty() ? "" : platform::GetProfileString(ini, "INST_DAT", key);
     if (value.empty()) value = platform::ToUtf8(CodePage::Cp936, resources::CommentLine(n));
     if (!value.empty()) out.push_back({key, value});
+  }
+  return out;
+}
+
+// The title line that transition 7 draws: RUMO.INI's TITLELINE or the
+// built-in one.
+std::string TitleLine(const std::string& ini) {
+  std::string value = ini.empty() ? "" : platform::GetProfileString(ini, "INST_DAT", "TITLELINE");
+  return value.empty() ? std::string(resources::kDefaultTitleLine) : value;
+}
+
+// An item field as the player reads it: up to its terminator, without the
+// full-width spaces that pad it.
+std::string ItemField(const char* field, size_t size) {
+  const std::string_view bytes(field, strnlen(field, size));
+  size_t end = 0;
+  for (size_t at = 0; at < bytes.size();) {
+    const size_t len = static_cast<unsigned char>(bytes[at]) >= 0x81 ? 2 : 1;
+    if (bytes.substr(at, len) != "\xA1\xA1") end = std::min(at + len, bytes.size());
+    at += len;
+  }
+  return platform::ToUtf8(CodePage::Cp936, bytes.substr(0, end));
+}
+
+struct ItemText {
+  std::string context;  // ITEMnn/name, ITEMnn/line1, ITEMnn/line2
+  std::string text;
+  std::string comment;
+};
+
+std::vector<ItemText> ItemTexts() {
+  std::vector<ItemText> out;
+  const resources::ItemTable table = resources::DefaultItemTable();
+  for (int n = 0; n < resources::kItemCount; ++n) {
+    const resources::ItemRecord& r = table[static_cast<size_t>(n)];
+    char key[16];
+    std::snprintf(key, sizeof key, "ITEM%02d", n);
+    const struct {
+      const char* field;
+      std::string text;
+      const char* what;
+    } fields[] = {
+        {"name", ItemField(r.name, sizeof r.name),
+         "the name on the item screens and the system menu, at most 10 double-byte characters"},
+        {"line1", ItemField(r.line1, sizeof r.line1),
+         "the first line of its description, at most 22 double-byte characters"},
+        {"line2", ItemField(r.line2, sizeof r.line2),
+         "the second line of its description, at most 23 double-byte characters"},
+    };
+    for (const auto& f : fields) {
+      if (f.text.empty()) continue;
+      out.push_back({std::string(key) + "/" + f.field, f.text,
+                     "Item " + std::to_string(n) + ", built into the program: " + f.what});
+    }
   }
   return out;
 }
@@ -157,6 +261,46 @@ int ReadScriptSource(const char* verb, Input& in, std::string& source,
   return 0;
 }
 
+PoEntry Entry(std::string context, std::string id, std::string comment) {
+  PoEntry e;
+  e.context = std::move(context);
+  e.id = std::move(id);
+  e.extractedComment = std::move(comment);
+  return e;
+}
+
+// The texts that the built-in screens draw themselves: the program's
+// message boxes and dialogs, the slot boxes of the save pages and the
+// price line of the item screen. They
+// are the same for every game, so they go into a template of their own.
+std::vector<PoEntry> ScreenEntries() {
+  std::vector<PoEntry> out;
+  std::set<std::string> seen;
+  const char* const placeholders =
+      "; %s stands for a text and %d for a number: keep each, in the same order";
+  for (const resources::MessageRow& row : resources::MessageRows()) {
+    const std::string own(row.own);
+    if (!seen.insert(own).second) continue;
+    std::string comment = "A message box or dialog text. English: " + std::string(row.english);
+    if (own.find("%s") != std::string::npos || own.find("%d") != std::string::npos) {
+      comment += placeholders;
+    }
+    out.push_back(Entry("message", own, comment));
+  }
+  for (const screens::SlotTextRow& row : screens::SlotTexts()) {
+    std::string comment = std::string("A slot box of the save and load pages: ") + row.what;
+    if (row.text.find("%s") != std::string::npos) {
+      comment += "; each %s stands for a number in full-width digits: keep them, in order";
+    }
+    out.push_back(Entry("save pages", platform::ToUtf8(CodePage::Cp936, row.text), comment));
+  }
+  out.push_back(Entry("item screen", platform::ToUtf8(CodePage::Cp936, screens::PriceText()),
+                      "The price line under an item's description: R999 shows the price "
+                      "register's digits (the price in hundreds); keep R999, and write full-width "
+                      "characters after it"));
+  return out;
+}
+
 int Extract(const std::vector<std::string>& args) {
   Input in;
   if (!ParseArgs(args, false, in)) {
@@ -164,33 +308,54 @@ int Extract(const std::vector<std::string>& args) {
     return 2;
   }
   if (in.output.empty()) in.output = "game.pot";
+  const fs::path screensPot = fs::path(in.output).parent_path() / kScreensTemplate;
+  if (fs::path(in.output).filename() == kScreensTemplate) {
+    std::fprintf(stderr, "voktool text extract: %s is the name of the screens' template\n",
+                 kScreensTemplate);
+    return 2;
+  }
   std::string source, text;
   std::vector<script::LabelRecord> labels;
   if (int rc = ReadScriptSource("extract", in, source, labels, text)) return rc;
   const std::string ref = fs::path(in.script).filename().string();
   std::vector<PoEntry> entries;
+  size_t captions = 0;
   for (const ShownText& t : FindShownTexts(source)) {
-    PoEntry e;
-    e.context = t.context;
-    e.id = t.text;
+    PoEntry e = Entry(t.context, t.text, t.comment);
     e.references.emplace_back(ref, static_cast<size_t>(t.line));
-    e.extractedComment = WhatTheTextIs(t.command);
     entries.push_back(std::move(e));
+    if (t.command->count > 1) ++captions;
   }
   const size_t scriptEntries = entries.size();
   for (const SettingText& s : CommentLines(IniBeside(in.script))) {
-    PoEntry e;
-    e.context = s.key;
-    e.id = s.text;
+    PoEntry e =
+        Entry(s.key, s.text, "A line the Reversi opponent says, at most 99 bytes in code page 936");
     e.references.emplace_back("RUMO.INI", static_cast<size_t>(-1));
-    e.extractedComment = "A line the Reversi opponent says, at most 99 bytes in code page 936";
     entries.push_back(std::move(e));
   }
-  OutputFile pot;
-  if (!pot.Begin(in.output)) return 1;
-  if (!WritePoFile(pot, entries) || !pot.Commit()) return 1;
-  std::printf("%s: %zu texts of the script, %zu of the settings\n", in.output.c_str(),
-              scriptEntries, entries.size() - scriptEntries);
+  const size_t commentEntries = entries.size() - scriptEntries;
+  PoEntry title = Entry("TITLELINE", TitleLine(IniBeside(in.script)),
+                        "The title line that transition 7 draws at the top of the screen: one line "
+                        "of double-byte characters in code page 936");
+  title.references.emplace_back("RUMO.INI", static_cast<size_t>(-1));
+  entries.push_back(std::move(title));
+  for (const ItemText& t : ItemTexts()) entries.push_back(Entry(t.context, t.text, t.comment));
+  const std::vector<PoEntry> screenEntries = ScreenEntries();
+
+  // Both templates are on the disk before either replaces an old one.
+  OutputFile pot, screensOut;
+  if (!pot.Begin(in.output) || !WritePoFile(pot, entries) ||
+      !screensOut.Begin(screensPot.string()) || !WritePoFile(screensOut, screenEntries) ||
+      !pot.Commit() || !screensOut.Commit()) {
+    return 1;
+  }
+  std::printf(
+      "%s: %zu texts of the script (%zu of them choice captions), %zu of the settings (%zu "
+      "comment lines, the title line, %zu item texts)\n",
+      in.output.c_str(), scriptEntries, captions, entries.size() - scriptEntries, commentEntries,
+      entries.size() - scriptEntries - commentEntries - 1);
+  std::printf("%s: %zu texts of the built-in screens\n", screensPot.string().c_str(),
+              screenEntries.size());
   return 0;
 }
 
@@ -244,6 +409,17 @@ std::string MissingCharacter(const std::string& utf8) {
     ++len;
   }
   return utf8.substr(bad, len);
+}
+
+// Text read two bytes at a time: a single-byte character there is read
+// together with the byte after it.
+void WarnOfSingleBytes(const std::string& where, const std::string& text) {
+  if (size_t at = script::ScanMessageText(text); at != std::string::npos) {
+    std::fprintf(stderr,
+                 "%swarning: the single-byte character '%s' is read together with the byte "
+                 "after it as one character; use full-width characters or --fullwidth\n",
+                 where.c_str(), Printable(text.substr(at, 1)).c_str());
+  }
 }
 
 // Sets KEY=value in the [INST_DAT] section of an INI text.
@@ -313,6 +489,19 @@ int Apply(const std::vector<std::string>& args) {
 
   int errors = 0;
   size_t translatedScript = 0, translatedSettings = 0, stale = 0;
+  // The entry that translates the text of `context`, or null: untranslated,
+  // fuzzy, or a msgstr that is its msgid (what msginit fills in), which is
+  // counted apart.
+  size_t sameAsId = 0;
+  auto translation = [&](const std::string& context) -> const PoEntry* {
+    auto it = byContext.find(context);
+    if (it == byContext.end() || it->second->str.empty() || it->second->fuzzy) return nullptr;
+    if (it->second->str == it->second->id) {
+      ++sameAsId;
+      return nullptr;
+    }
+    return it->second;
+  };
   // Replaced from the end, so that the offsets before stay right.
   std::vector<ShownText> texts = FindShownTexts(source);
   Progress progress("text apply", texts.size());
@@ -320,9 +509,10 @@ int Apply(const std::vector<std::string>& args) {
   for (size_t i = texts.size(); i-- > 0;) {
     progress.Update(texts.size() - i);
     const ShownText& t = texts[i];
-    auto it = byContext.find(t.context);
-    if (it == byContext.end() || it->second->str.empty() || it->second->fuzzy) continue;
-    const PoEntry& e = *it->second;
+    const ShownCommand& c = *t.command;
+    const PoEntry* found = translation(t.context);
+    if (!found) continue;
+    const PoEntry& e = *found;
     const std::string where = Where(in, poText, t.context);
     if (e.id != t.text) {
       std::fprintf(stderr,
@@ -332,42 +522,37 @@ int Apply(const std::vector<std::string>& args) {
       ++stale;
       continue;
     }
-    std::string translation = e.str;
-    const bool message = t.command != "ST";
-    if (message && in.fullwidth) script::ScanMessageText(e.str, &translation);
-    if (std::string c = MissingCharacter(translation); !c.empty()) {
+    std::string translated = e.str;
+    const bool pairs = ReadAsPairs(c);
+    if (pairs && in.fullwidth) script::ScanMessageText(e.str, &translated);
+    if (std::string m = MissingCharacter(translated); !m.empty()) {
       std::fprintf(stderr, "%serror: the character '%s' has no encoding in code page 936\n",
-                   where.c_str(), Printable(c).c_str());
+                   where.c_str(), Printable(m).c_str());
       ++errors;
       continue;
     }
-    if (translation.find(')') != std::string::npos) {
+    if (translated.find(c.ends) != std::string::npos) {
       std::fprintf(stderr,
-                   "%serror: ')' would end the text of %s early; write the full-width '）'%s\n",
-                   where.c_str(), t.command.c_str(), message ? " or use --fullwidth" : "");
+                   "%serror: '%c' would end the text of %s early; write the full-width '%s'%s\n",
+                   where.c_str(), c.ends, c.name, c.ends == ')' ? "）" : "，",
+                   pairs ? " or use --fullwidth" : "");
       ++errors;
       continue;
     }
-    if (message && !in.fullwidth) {
-      if (size_t at = script::ScanMessageText(translation); at != std::string::npos) {
-        std::fprintf(stderr,
-                     "%swarning: the single-byte character '%s' is read together with the byte "
-                     "after it as one character; use full-width characters or --fullwidth\n",
-                     where.c_str(), Printable(translation.substr(at, 1)).c_str());
-      }
+    if (pairs && !in.fullwidth) WarnOfSingleBytes(where, translated);
+    if (OneLine(c) && translated.find('\n') != std::string::npos) {
+      std::fprintf(stderr, "%swarning: a line break ends the line of %s there\n", where.c_str(),
+                   c.name);
     }
-    if (t.command == "CPL" && translation.find('\n') != std::string::npos) {
-      std::fprintf(stderr, "%swarning: a line break ends the line of CPL there\n", where.c_str());
-    }
-    if (t.command == "ST") {
+    if (!pairs) {
       std::string bytes;
-      platform::FromUtf8(CodePage::Cp936, translation, bytes);
+      platform::FromUtf8(CodePage::Cp936, translated, bytes);
       if (bytes.size() > kCaptionMaxBytes) {
         std::fprintf(stderr, "%swarning: the caption has %zu bytes; the save pages keep 127\n",
                      where.c_str(), bytes.size());
       }
     }
-    out.replace(t.begin, t.text.size(), translation);
+    out.replace(t.begin, t.text.size(), translated);
     ++translatedScript;
   }
   progress.Finish();
@@ -377,15 +562,16 @@ int Apply(const std::vector<std::string>& args) {
   std::string iniText;
   if (!ini.empty()) platform::ReadWholeFile(ini, iniText);
   bool iniChanged = false;
-  for (const SettingText& s : CommentLines(ini)) {
-    auto it = byContext.find(s.key);
-    if (it == byContext.end() || it->second->str.empty() || it->second->fuzzy) continue;
+  const std::vector<SettingText> comments = CommentLines(ini);
+  for (const SettingText& s : comments) {
+    const PoEntry* found = translation(s.key);
+    if (!found) continue;
     const std::string where = Where(in, poText, s.key);
-    const std::string& value = it->second->str;
+    const std::string& value = found->str;
     std::string bytes;
-    if (std::string c = MissingCharacter(value); !c.empty()) {
+    if (std::string m = MissingCharacter(value); !m.empty()) {
       std::fprintf(stderr, "%serror: the character '%s' has no encoding in code page 936\n",
-                   where.c_str(), Printable(c).c_str());
+                   where.c_str(), Printable(m).c_str());
       ++errors;
       continue;
     }
@@ -400,6 +586,37 @@ int Apply(const std::vector<std::string>& args) {
     iniText = SetIniKey(iniText.empty() ? "[INST_DAT]\n" : iniText, s.key, value);
     iniChanged = true;
     ++translatedSettings;
+  }
+  bool titleTranslated = false;
+  if (const PoEntry* found = translation("TITLELINE")) {
+    const std::string where = Where(in, poText, "TITLELINE");
+    std::string value = found->str;
+    if (in.fullwidth) script::ScanMessageText(found->str, &value);
+    if (std::string m = MissingCharacter(value); !m.empty()) {
+      std::fprintf(stderr, "%serror: the character '%s' has no encoding in code page 936\n",
+                   where.c_str(), Printable(m).c_str());
+      ++errors;
+    } else if (value.find_first_of("\r\n") != std::string::npos) {
+      std::fprintf(stderr, "%serror: the title line is one line\n", where.c_str());
+      ++errors;
+    } else {
+      if (!in.fullwidth) WarnOfSingleBytes(where, value);
+      iniText = SetIniKey(iniText.empty() ? "[INST_DAT]\n" : iniText, "TITLELINE", value);
+      iniChanged = true;
+      titleTranslated = true;
+    }
+  }
+  // No file of a game holds the item table: its translations wait for a
+  // player that reads them.
+  size_t translatedItems = 0;
+  for (const ItemText& t : ItemTexts()) {
+    if (translation(t.context)) ++translatedItems;
+  }
+  if (translatedItems > 0) {
+    std::fprintf(stderr,
+                 "%s: warning: %zu translated item text%s left out: the item table is built "
+                 "into the program, and no file of the game holds it\n",
+                 in.po.c_str(), translatedItems, translatedItems == 1 ? " is" : "s are");
   }
   if (errors > 0) {
     std::fprintf(stderr, "%s: %d error%s; nothing written\n", in.po.c_str(), errors,
@@ -420,7 +637,7 @@ int Apply(const std::vector<std::string>& args) {
   const std::string iniOut = (parent / "RUMO.INI").string();
   if (iniChanged && !ini.empty() && fs::equivalent(iniOut, ini, ec)) {
     std::fprintf(stderr,
-                 "voktool text apply: the comment lines would overwrite the original %s; "
+                 "voktool text apply: the translated settings would overwrite the original %s; "
                  "write the new script into another directory\n",
                  ini.c_str());
     return 1;
@@ -441,9 +658,15 @@ int Apply(const std::vector<std::string>& args) {
       !scriptOut.Commit() || (iniChanged && !iniFile.Commit())) {
     return 1;
   }
-  std::printf("%s: %zu of %zu texts translated", in.output.c_str(), translatedScript, texts.size());
+  std::printf("%s: %zu of %zu texts translated, %zu of %zu comment lines in RUMO.INI",
+              in.output.c_str(), translatedScript, texts.size(), translatedSettings,
+              comments.size());
+  if (titleTranslated) std::printf(", the title line in RUMO.INI");
   if (stale > 0) std::printf(", %zu entries no longer match", stale);
-  if (translatedSettings > 0) std::printf(", %zu comment lines in RUMO.INI", translatedSettings);
+  if (sameAsId > 0) {
+    std::printf("; %zu entr%s whose msgstr is the msgid count%s as untranslated", sameAsId,
+                sameAsId == 1 ? "y" : "ies", sameAsId == 1 ? "s" : "");
+  }
   std::printf("\n");
   return 0;
 }

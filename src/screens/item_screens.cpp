@@ -235,6 +235,8 @@ int ItemPass(ItemList& list, const Canvas& picked, int required, int allowFewer)
 
 }  // namespace
 
+const char* PriceText() { return kPriceText; }
+
 bool StampSheetPosition(int stampType, int& sx, int& sy) {
   if (stampType < 1 || stampType > static_cast<int>(sheet::kItemStamps.size())) return false;
   sx = sheet::kItemStamps[stampType - 1].sheetX;

@@ -26,6 +26,10 @@ inline constexpr int kPriceClosing = 255;
 // price then unchanged).
 int PriceEditor(int item);
 
+// The price line under the description, in code page 936: "R999００円",
+// the price register's digits and two zeros (prices are in hundreds).
+const char* PriceText();
+
 // The stamp of a stamp type (1 to 15) on the parts sheet; false for any
 // other type.
 bool StampSheetPosition(int stampType, int& sx, int& sy);

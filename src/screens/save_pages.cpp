@@ -198,6 +198,16 @@ std::string SlotTimeText(const state::SaveTime& t) {
          FullWidthNumber(t.second) + kSecond;
 }
 
+std::span<const SlotTextRow> SlotTexts() {
+  static const SlotTextRow kRows[] = {
+      {"the date of a saved slot: month and day", std::string("%s") + kMonth + "%s" + kDay},
+      {"the time of a saved slot: hours, minutes and seconds",
+       std::string("%s") + kHour + "%s" + kMinute + "%s" + kSecond},
+      {"an empty slot", kNoSaveData},
+  };
+  return kRows;
+}
+
 int SavePage() { return RunPage(Kind::Save, kMenuPageCharStep); }
 
 int LoadPage(int32_t charStep) { return RunPage(Kind::Load, charStep); }

@@ -5,6 +5,7 @@
 // them and draw with the pieces of the parts sheet in SheetCanvas.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "script/screen_result.h"
@@ -42,6 +43,13 @@ SlotBox SlotBoxOf(int s);
 // "%s时%s分%s秒" with full-width digits and no leading zeros.
 std::string SlotDateText(const state::SaveTime& t);
 std::string SlotTimeText(const state::SaveTime& t);
+// The texts of the slot boxes as patterns, for the translators' template:
+// code page 936, each %s standing for a number in full-width digits.
+struct SlotTextRow {
+  const char* what;  // where the text is drawn (English)
+  std::string text;
+};
+std::span<const SlotTextRow> SlotTexts();
 // A number in full-width digits (0xA3, 0xB0 + digit each), no leading zeros.
 std::string FullWidthNumber(unsigned n);
 
