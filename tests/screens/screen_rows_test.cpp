@@ -4,22 +4,10 @@
 
 #include "screens/screen_calls.h"
 #include "script/commands.h"
-#include "script/script_fixture.h"
+#include "script/screen_calls_fixture.h"
 
 namespace vok::test {
 namespace {
-
-class ScreenCallsTest : public ScriptTest {
- protected:
-  void SetUp() override {
-    ScriptTest::SetUp();
-    script::ResetCommandRows();
-  }
-  void TearDown() override {
-    script::ResetCommandRows();
-    ScriptTest::TearDown();
-  }
-};
 
 TEST_F(ScreenCallsTest, TheScreensRowsReplaceOnlyTheHandlersOfTheirOwnCommands) {
   // Every row of the screens names a command of the table as it stands, so

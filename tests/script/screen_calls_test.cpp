@@ -5,23 +5,11 @@
 
 #include "platform/cpu.h"
 #include "platform/probe.h"
+#include "screen_calls_fixture.h"
 #include "script/commands.h"
-#include "script_fixture.h"
 
 namespace vok::test {
 namespace {
-
-class ScreenCallsTest : public ScriptTest {
- protected:
-  void SetUp() override {
-    ScriptTest::SetUp();
-    script::ResetCommandRows();
-  }
-  void TearDown() override {
-    script::ResetCommandRows();
-    ScriptTest::TearDown();
-  }
-};
 
 TEST_F(ScreenCallsTest, WithoutTheScreensTheStoryGoesOn) {
   struct Case {
