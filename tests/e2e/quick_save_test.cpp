@@ -197,6 +197,35 @@ TEST(QuickSave, AQuickSaveInPlaceOfALinkIsRefusedAndTheLinkLeftAlone) {
   EXPECT_NE(r.result.err.find("quick.sav"), std::string::npos) << r.result.err;
 }
 
+TEST(QuickSave, F9LeavesTheStoryAloneWhenQuickSavIsNoSaveToLoad) {
+  GameDir game;
+  MakeGame(game, kTwoScenes);
+  // A Save.sav of this game whose slot 1 is empty, made by a first run.
+  ASSERT_EQ(Play(game, "", 3000).result.exitCode, 1);
+  const std::string emptySlots = ReadFileText(game / "Save.sav");
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"cut short", emptySlots.substr(0, 1000), "quick.sav"},
+      {"no save in slot 1", emptySlots, "holds no save"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    fs::remove(game / "Save.sav");
+    WriteFileText(game / "quick.sav", k.bytes);
+    const Played r =
+        Play(game, "3500 click 320 240\n8990 answer yes\n9000 key f9\n", 13000, {12500}, "", true);
+    ASSERT_EQ(r.result.exitCode, 1) << r.result.err;
+    EXPECT_EQ(R5(r), 2);
+    EXPECT_EQ(SceneShown(game, 12500), 2);
+    EXPECT_NE(r.result.err.find(k.why), std::string::npos) << r.result.err;
+    EXPECT_EQ(ReadFileText(game / "quick.sav"), k.bytes);
+  }
+}
+
 // A click wait that lasts; every minute of it an automatic save.
 const std::string kLongWait =
     "&初期設定&\nSTW(1500)\nGS(first)\nGPL()\nGF()\nRIC(R5,=,7)\nCW(0)\nSTW(1000000)\n%\n"
