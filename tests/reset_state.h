@@ -30,6 +30,7 @@
 #ifdef VOK_TEST_LINKS_SCRIPT
 #include "script/commands.h"
 #include "script/interpreter.h"
+#include "script/quick_saves.h"
 #include "script/script_store.h"
 #include "script/text_commands.h"
 #include "script/text_log.h"
@@ -69,6 +70,7 @@ inline void ResetAllState() {
   script::ResetScriptData();
   script::Runtime().ended = false;
   script::ResetTextCommands();
+  script::ResetQuickSaves();
   script::ClearTextLog();
   script::ResetCommandRows();
 #endif

@@ -50,6 +50,28 @@ void ReadSwitch(const char* key, bool& out) {
   out = s == 1;
 }
 
+// A whole number of minutes, at most a day (so that the milliseconds fit in
+// 32 bits); "off" is 0.
+void ReadMinutes(const char* key, int32_t& out) {
+  const std::string v = platform::PlayerConfigValue(key);
+  if (v.empty()) return;
+  constexpr int32_t kMost = 24 * 60;
+  int32_t n = 0;
+  bool ok = v.size() <= 4;
+  for (char c : v) {
+    ok = ok && c >= '0' && c <= '9';
+    if (ok) n = n * 10 + (c - '0');
+  }
+  if (ParseSwitch(v) == 0) {
+    out = 0;
+  } else if (ok && n <= kMost) {
+    out = n;
+  } else {
+    std::fprintf(stderr, "vok: %s: %s = %s is not a number of minutes from 0 to %d; kept %d\n",
+                 platform::PlayerConfigPath().c_str(), key, v.c_str(), kMost, out);
+  }
+}
+
 void ReadClipboard(ClipboardUse& out) {
   const std::string v = Lower(platform::PlayerConfigValue("clipboard"));
   if (v.empty()) return;
@@ -105,6 +127,8 @@ void LoadComfortSettings() {
   // L opens the log; it cannot also be the auto-advance key.
   if (s.autoKey == 'L') s.autoKey = 'A';
   ReadClipboard(s.clipboard);
+  ReadSwitch("quick-save", s.quickSave);
+  ReadMinutes("autosave-minutes", s.autosaveMinutes);
   ReadUnfocused();
 }
 
@@ -184,6 +208,23 @@ bool LatchComfortKey(int32_t key) {
   return true;
 }
 
+bool LatchQuickKey(int32_t key) {
+  const uint32_t bit = key == platform::kKeyQuickSave   ? kQuickSaveKey
+                       : key == platform::kKeyQuickLoad ? kQuickLoadKey
+                                                        : 0u;
+  if (bit == 0) return false;
+  if (ComfortConfig().quickSave && Comfort().quickWaits > 0) Comfort().quickKeys.fetch_or(bit);
+  return true;
+}
+
+uint32_t TakeQuickKeys() { return Comfort().quickKeys.exchange(0); }
+
+QuickKeyScope::QuickKeyScope() { ++Comfort().quickWaits; }
+
+QuickKeyScope::~QuickKeyScope() {
+  if (--Comfort().quickWaits == 0) Comfort().quickKeys = 0;
+}
+
 int32_t TakeWheelUp() { return Comfort().wheelUp.exchange(0); }
 int32_t TakeWheelDown() { return Comfort().wheelDown.exchange(0); }
 uint32_t TakeComfortKeys() { return Comfort().keys.exchange(0); }
@@ -209,6 +250,8 @@ void ResetComfort() {
   c.keys = 0;
   c.logOpen = 0;
   c.logWaits = 0;
+  c.quickKeys = 0;
+  c.quickWaits = 0;
   SetAutoAdvance(false);
   ComfortConfig() = ComfortSettings{};
   PageTextHook() = nullptr;

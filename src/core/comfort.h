@@ -36,6 +36,8 @@ struct ComfortInput {
   std::atomic<int32_t> logOpen{0};                // 1 while the text log is shown
   std::atomic<int32_t> logWaits{0};               // waits running that can open the log
   std::atomic<int32_t> autoAdvance{0};            // 1 while auto-advance is on
+  std::atomic<uint32_t> quickKeys{0};             // QuickKey bits latched and not yet taken
+  std::atomic<int32_t> quickWaits{0};             // waits running that serve the quick keys
 };
 ComfortInput& Comfort();
 
@@ -48,6 +50,8 @@ struct ComfortSettings {
   bool gamepad = true;       // gamepad
   bool speak = false;        // speak
   ClipboardUse clipboard = ClipboardUse::OnKey;  // clipboard
+  bool quickSave = true;                         // quick-save: F5 and F9
+  int32_t autosaveMinutes = 5;                   // autosave-minutes: 0 for no automatic saves
 };
 ComfortSettings& ComfortConfig();
 // Reads the keys above from the player's config file, and `unfocused`
@@ -97,6 +101,28 @@ class LogWaitScope {
   ~LogWaitScope();
   LogWaitScope(const LogWaitScope&) = delete;
   LogWaitScope& operator=(const LogWaitScope&) = delete;
+};
+
+// The quick save keys, one bit each.
+enum QuickKey : uint32_t {
+  kQuickSaveKey = 1u << 0,  // F5
+  kQuickLoadKey = 1u << 1,  // F9
+};
+// The window procedure's share: F5 and F9. True when the key was one of
+// them. They are latched only while a wait that serves them runs and the
+// player has not switched them off, so that a press on the title screen
+// never saves later by itself.
+bool LatchQuickKey(int32_t key);
+// The script thread's: the latched bits, taken.
+uint32_t TakeQuickKeys();
+// Held by a wait in which the story can be saved and loaded (a click wait,
+// a choice); what it leaves latched is dropped when the last one ends.
+class QuickKeyScope {
+ public:
+  QuickKeyScope();
+  ~QuickKeyScope();
+  QuickKeyScope(const QuickKeyScope&) = delete;
+  QuickKeyScope& operator=(const QuickKeyScope&) = delete;
 };
 
 // Test hook: every word back to 0 and the settings to their defaults.

@@ -93,9 +93,11 @@ std::vector<std::string> UnknownPlayerConfigKeys() {
   // Every key the program reads from the file; window-width and
   // window-height are what older versions kept there.
   static constexpr std::string_view kKnown[] = {
-      "messages",      "scale",        "filter",           "font",    "save-dir", "text-log",
-      "wheel-advance", "auto-advance", "auto-advance-key", "gamepad", "speak",    "window-width",
-      "window-height", "clipboard",    "unfocused",
+      "messages",         "scale",     "filter",        "font",
+      "save-dir",         "text-log",  "wheel-advance", "auto-advance",
+      "auto-advance-key", "gamepad",   "speak",         "window-width",
+      "window-height",    "clipboard", "unfocused",     "quick-save",
+      "autosave-minutes",
   };
   std::vector<std::string> out;
   const std::string path = PlayerConfigPath();

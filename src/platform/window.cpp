@@ -154,7 +154,8 @@ void Push(Entry e) {
 }
 
 // The keys of the reading comforts that an events file can press:
-// "pageup", "pagedown", "up", "down", "home", "end" and single letters.
+// "pageup", "pagedown", "up", "down", "home", "end", "f5", "f9" and single
+// letters.
 int32_t ComfortKeyCode(const std::string& name) {
   if (name == "pageup") return kKeyPageUp;
   if (name == "pagedown") return kKeyPageDown;
@@ -162,6 +163,8 @@ int32_t ComfortKeyCode(const std::string& name) {
   if (name == "down") return kKeyDown;
   if (name == "home") return kKeyHome;
   if (name == "end") return kKeyEnd;
+  if (name == "f5") return kKeyQuickSave;
+  if (name == "f9") return kKeyQuickLoad;
   if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z') return name[0] - 'a' + 'A';
   return 0;
 }

@@ -46,6 +46,9 @@ constexpr int32_t kKeyEnd = 35;
 constexpr int32_t kKeyHome = 36;
 constexpr int32_t kKeyUp = 38;
 constexpr int32_t kKeyDown = 40;
+// The quick save and quick load keys, F5 and F9.
+constexpr int32_t kKeyQuickSave = 116;
+constexpr int32_t kKeyQuickLoad = 120;
 // Letters are their upper-case ASCII codes ('A' to 'Z').
 constexpr bool IsLetterKey(int32_t key) { return key >= 'A' && key <= 'Z'; }
 // The display-mode key: F11, and Alt+Enter (which then is no Enter).

@@ -18,6 +18,7 @@
 #include "platform/text.h"
 #include "platform/window.h"
 #include "script/canvas_commands.h"
+#include "script/quick_saves.h"
 #include "script/text_commands.h"
 #include "script/text_log.h"
 #include "state/store.h"
@@ -69,6 +70,7 @@ void SpeakChoices(int count) {
 
 Flow Mw() {
   const core::LogWaitScope logWait;
+  const core::QuickKeyScope quickKeys;
   for (;;) {
     if (core::SkipActive() == 1 || core::LeftPressed() || core::WheelAdvancePressed()) {
       return Flow::Next;
@@ -77,6 +79,9 @@ Flow Mw() {
       const int menu = OpenSystemMenu();
       if (menu == ScreenResult::Closing) return Flow::EndThread;
       if (menu == ScreenResult::Replaced) return Flow::Next;
+    }
+    if (const int quick = ServeQuickSaves(); quick != ScreenResult::GoOn) {
+      return quick == ScreenResult::Closing ? Flow::EndThread : Flow::Next;
     }
     if (!ServeTextLog()) return Flow::EndThread;
     if (!WaitStep()) return Flow::EndThread;
@@ -180,6 +185,7 @@ Flow Sep() {
   }
   const char* result = Arg(6);
   core::Input().autoSkip = 0;
+  AutoSaveBeforeChoice();
   Block block;
   if (!block.memory) {
     core::ReportError("无法创建内存");
@@ -216,6 +222,7 @@ Flow Sep() {
     ScreenRectToWindow(x, y, w, h);
   };
   int chosen = -1;
+  const core::QuickKeyScope quickKeys;
   while (chosen < 0) {
     for (int k = 0; k < count; ++k) {
       const int x = live.choiceX[k], y = live.choiceY[k];
@@ -235,6 +242,9 @@ Flow Sep() {
       const int menu = OpenSystemMenu();
       if (menu == ScreenResult::Closing) return Flow::EndThread;
       if (menu == ScreenResult::Replaced) return Flow::Next;  // no choice is stored
+    }
+    if (const int quick = ServeQuickSaves(); quick != ScreenResult::GoOn) {
+      return quick == ScreenResult::Closing ? Flow::EndThread : Flow::Next;
     }
     if (!WaitStep()) return Flow::EndThread;
   }

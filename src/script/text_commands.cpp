@@ -20,6 +20,7 @@
 #include "platform/window.h"
 #include "save/save_file.h"
 #include "script/interpreter.h"
+#include "script/quick_saves.h"
 #include "script/text_log.h"
 #include "sound/wave_stream.h"
 #include "state/store.h"
@@ -299,6 +300,7 @@ Flow Cw() {
   const int characters = LogPageCharacters();
   const uint32_t autoMs = AutoAdvanceMs(characters);
   uint32_t waited = 0, lastTick = t;
+  const core::QuickKeyScope quickKeys;
   for (;;) {
     if (core::SkipActive() == 1) break;
     if (core::RightPressed()) {
@@ -308,6 +310,11 @@ Flow Cw() {
         closedByMenu = true;
         break;
       }
+    }
+    if (const int quick = ServeQuickSaves(); quick != ScreenResult::GoOn) {
+      if (quick == ScreenResult::Closing) return Flow::EndThread;
+      closedByMenu = true;
+      break;
     }
     if (core::LeftPressed() || core::WheelAdvancePressed()) break;
     uint32_t paused = 0;

@@ -189,7 +189,7 @@ int32_t MainWindowProc(Message& msg) {
         OnDisplayKey();
       } else if (msg.wParam == platform::kKeyScreenshot) {
         OnScreenshotKey();
-      } else if (msg.id == MsgId::KeyDown) {
+      } else if (msg.id == MsgId::KeyDown && !core::LatchQuickKey(msg.wParam)) {
         core::LatchComfortKey(msg.wParam);
       }
       return 0;

@@ -616,6 +616,8 @@ class SdlBackend final : public Backend {
       case SDLK_END: return kKeyEnd;
       case SDLK_UP: return kKeyUp;
       case SDLK_DOWN: return kKeyDown;
+      case SDLK_F5: return kKeyQuickSave;
+      case SDLK_F9: return kKeyQuickLoad;
       default: break;
     }
     if (sym >= SDLK_a && sym <= SDLK_z) return static_cast<int32_t>(sym - SDLK_a) + 'A';
@@ -686,8 +688,10 @@ class SdlBackend final : public Backend {
         if (enterKey && down) altEnter_ = key == kKeyDisplayMode;
         if (enterKey && !down && altEnter_) break;
         if (key == 0) break;
-        // The two desktop keys act once per press, not on repeats.
-        if (key == kKeyDisplayMode || key == kKeyScreenshot) {
+        // The desktop keys and the quick save keys act once per press, not
+        // on repeats.
+        if (key == kKeyDisplayMode || key == kKeyScreenshot || key == kKeyQuickSave ||
+            key == kKeyQuickLoad) {
           if (!down || ev.key.repeat) break;
         }
         // Ctrl+C copies the page's text, once a press.
