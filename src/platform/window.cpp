@@ -15,15 +15,15 @@
 #include <sstream>
 #include <thread>
 
+#include "formats/image_io.h"
+#include "formats/printable.h"
 #include "platform/backend.h"
 #include "platform/backends.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
 #include "platform/focus.h"
-#include "platform/image_io.h"
 #include "platform/player_config.h"
-#include "platform/printable.h"
 #include "platform/process.h"
 
 namespace vok::platform {
