@@ -19,7 +19,9 @@ using vok::platform::detail::ParseEvents;
 using vok::platform::detail::ScriptedEvent;
 
 std::string WriteEventsFile(const std::string& text) {
-  const std::string path = ::testing::TempDir() + "automation_test_events.txt";
+  // One file a test: ctest runs the tests of this file side by side.
+  const std::string path = ::testing::TempDir() + "events_" +
+                           ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
   std::ofstream(path) << text;
   return path;
 }
