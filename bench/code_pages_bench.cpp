@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/iconv_reference.h"
-#include "platform/text.h"
+#include "formats/iconv_reference.h"
+#include "formats/text.h"
 
 namespace {
 

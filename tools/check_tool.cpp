@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "archive/pack.h"
+#include "formats/text.h"
 #include "game_build.h"
 #include "game_check.h"
 #include "platform/files.h"
 #include "platform/profile.h"
-#include "platform/text.h"
 #include "printable.h"
 #include "resources/builtin.h"
 #include "script/script_compiler.h"

@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "formats/text.h"
 #include "game_build.h"
 #include "graph_story.h"
 #include "output_file.h"
 #include "platform/files.h"
 #include "platform/profile.h"
-#include "platform/text.h"
 #include "printable.h"
 #include "resources/builtin.h"
 #include "screens/scene_replay.h"

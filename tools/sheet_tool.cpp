@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "formats/image_io.h"
 #include "output_file.h"
 #include "platform/fonts.h"
-#include "platform/image_io.h"
 #include "screens/sheet_layout.h"
 #include "tool_registry.h"
 

@@ -15,10 +15,10 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/text.h"
 #include "output_file.h"
 #include "platform/files.h"
 #include "platform/profile.h"
-#include "platform/text.h"
 #include "po_io.h"
 #include "printable.h"
 #include "progress.h"

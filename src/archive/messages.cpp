@@ -2,7 +2,7 @@
 
 #include <initializer_list>
 
-#include "platform/text.h"
+#include "formats/text.h"
 
 namespace vok::archive {
 namespace {

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <mutex>
 
+#include "formats/printable.h"
+#include "formats/text.h"
 #include "platform/dialogs.h"
-#include "platform/printable.h"
-#include "platform/text.h"
 
 namespace vok::core {
 

@@ -9,7 +9,7 @@ namespace vok::core {
 // Shows the text (UTF-8) in a modal message box owned by the main window
 // and returns when it is dismissed; also writes one line "report: TEXT" to
 // standard error, line breaks written as \n and other control characters
-// as escapes (platform/printable.h), followed by "  (en) ENGLISH" where the
+// as escapes (formats/printable.h), followed by "  (en) ENGLISH" where the
 // message table has the text. A text reported again and again is
 // written 20 times in a row at most (the next different report, or
 // FlushReports, says how many more were left out), and shown in a box

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "core/report.h"
+#include "formats/text.h"
 #include "platform/fonts.h"
-#include "platform/text.h"
 #include "platform/window.h"
 #include "state/store.h"
 

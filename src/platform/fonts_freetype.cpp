@@ -22,8 +22,8 @@
 #include <utility>
 #include <vector>
 
+#include "formats/text.h"
 #include "platform/fonts.h"
-#include "platform/text.h"
 
 // The system's fontconfig loses a few hundred bytes while it parses its
 // configuration files, once per process; the leak checker of the sanitizer

@@ -1,6 +1,6 @@
 // The common part of the window layer: the message queue, the geometry of
-// the window, the surface, the automation (events, snapshots, stop time)
-// and the hand-off of dialogs from the script thread to the main thread.
+// the window, the surface and the hand-off of dialogs from the script
+// thread to the main thread. The automation that drives it is automation.cpp.
 #include "platform/window.h"
 
 #include <algorithm>
@@ -9,21 +9,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <fstream>
 #include <memory>
 #include <mutex>
-#include <sstream>
 #include <thread>
 
+#include "formats/image_io.h"
+#include "formats/printable.h"
+#include "platform/automation.h"
 #include "platform/backend.h"
 #include "platform/backends.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
 #include "platform/focus.h"
-#include "platform/image_io.h"
 #include "platform/player_config.h"
-#include "platform/printable.h"
 #include "platform/process.h"
 
 namespace vok::platform {
@@ -39,13 +38,6 @@ struct Entry {
   Message msg;
   Signal* done = nullptr;  // set for a message sent from another thread
   int32_t* result = nullptr;
-};
-
-struct ScriptedEvent {
-  uint64_t at;
-  std::string verb;
-  int x = 0, y = 0;
-  int line = 0;
 };
 
 // The layer's own cursor in client coordinates: set by event delivery on
@@ -95,15 +87,7 @@ struct Layer {
   std::atomic<bool> overlayUp{false};
   bool overlayDirty = false;  // shown from another thread: the next pump presents it
   DisplayOptions display;
-  // Automation. The events still to come, sorted by time (stable); a
-  // delivered event is dropped, so that long runs do not pile them up.
-  std::deque<ScriptedEvent> events;
-  bool automated = false;  // an events file or a stop time: nobody watches
-  int64_t stopAt = -1;
-  bool stopDone = false;
-  std::deque<int> answers;
   CursorWord cursor;
-  bool ctrl = false;
   bool keyboardCtrl = false;
   std::string automationError;
   std::mutex captionMutex;
@@ -153,196 +137,12 @@ void Push(Entry e) {
   WakeMainLoop();
 }
 
-// The keys of the reading comforts that an events file can press:
-// "pageup", "pagedown", "up", "down", "home", "end", "f5", "f9" and single
-// letters.
-int32_t ComfortKeyCode(const std::string& name) {
-  if (name == "pageup") return kKeyPageUp;
-  if (name == "pagedown") return kKeyPageDown;
-  if (name == "up") return kKeyUp;
-  if (name == "down") return kKeyDown;
-  if (name == "home") return kKeyHome;
-  if (name == "end") return kKeyEnd;
-  if (name == "f5") return kKeyQuickSave;
-  if (name == "f9") return kKeyQuickLoad;
-  if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z') return name[0] - 'a' + 'A';
-  return 0;
-}
-
-bool ParseEvents(const std::string& path, std::deque<ScriptedEvent>& out, std::string& error) {
-  std::ifstream in(path);
-  if (!in) {
-    error = "cannot read the events file " + path;
-    return false;
-  }
-  std::string line;
-  int lineNo = 0;
-  while (std::getline(in, line)) {
-    ++lineNo;
-    size_t hash = line.find('#');
-    if (hash != std::string::npos) line.resize(hash);
-    std::istringstream ss(line);
-    ScriptedEvent ev;
-    ev.line = lineNo;
-    long long at;
-    if (!(ss >> at)) {
-      std::string rest;
-      if (std::istringstream(line) >> rest) {
-        error = path + ":" + std::to_string(lineNo) + ": expected a time in milliseconds";
-        return false;
-      }
-      continue;
-    }
-    ev.at = static_cast<uint64_t>(std::max(0LL, at));
-    if (!(ss >> ev.verb)) {
-      error = path + ":" + std::to_string(lineNo) + ": expected an event";
-      return false;
-    }
-    static const char* withXY[] = {"move", "down", "up", "click", "rdown", "rclick"};
-    bool needsXY = std::any_of(std::begin(withXY), std::end(withXY),
-                               [&](const char* v) { return ev.verb == v; });
-    if (needsXY) {
-      if (!(ss >> ev.x >> ev.y)) {
-        error = path + ":" + std::to_string(lineNo) + ": " + ev.verb + " needs X Y";
-        return false;
-      }
-    } else if (ev.verb == "wheel") {
-      std::string arg;
-      ss >> arg;
-      if (arg != "up" && arg != "down") {
-        error = path + ":" + std::to_string(lineNo) + ": wheel needs up or down";
-        return false;
-      }
-      ev.verb = "wheel " + arg;
-    } else if (ev.verb == "focus") {
-      std::string arg;
-      ss >> arg;
-      if (arg != "in" && arg != "out") {
-        error = path + ":" + std::to_string(lineNo) + ": focus needs in or out";
-        return false;
-      }
-      ev.verb = "focus " + arg;
-    } else if (ev.verb == "key" || ev.verb == "ctrl" || ev.verb == "answer") {
-      std::string arg;
-      ss >> arg;
-      static const char* ok[] = {"key enter", "key escape", "key f11",    "key f12",
-                                 "ctrl down", "ctrl up",    "answer yes", "answer no"};
-      std::string both = ev.verb + " " + arg;
-      if (!(ev.verb == "key" && ComfortKeyCode(arg) != 0) &&
-          std::none_of(std::begin(ok), std::end(ok), [&](const char* v) { return both == v; })) {
-        error = path + ":" + std::to_string(lineNo) + ": unknown event '" + both + "'";
-        return false;
-      }
-      ev.verb = both;
-    } else if (ev.verb != "close" && ev.verb != "minimise" && ev.verb != "restore") {
-      error = path + ":" + std::to_string(lineNo) + ": unknown event '" + ev.verb + "'";
-      return false;
-    }
-    out.push_back(ev);
-  }
-  std::stable_sort(out.begin(), out.end(),
-                   [](const ScriptedEvent& a, const ScriptedEvent& b) { return a.at < b.at; });
-  return true;
-}
-
-void InsertEvent(ScriptedEvent ev) {
-  Layer& l = L();
-  auto it =
-      std::upper_bound(l.events.begin(), l.events.end(), ev,
-                       [](const ScriptedEvent& a, const ScriptedEvent& b) { return a.at < b.at; });
-  l.events.insert(it, ev);
-}
-
 Message Msg(MsgId id, int32_t w = 0) {
   Message m;
   m.id = id;
   m.wParam = w;
   m.ptX = INT32_MIN;
   return m;
-}
-
-void DeliverEvent(const ScriptedEvent& ev) {
-  Layer& l = L();
-  const std::string& v = ev.verb;
-  if (v == "move" || v == "down" || v == "up" || v == "click" || v == "rdown" || v == "rclick") {
-    l.cursor.Set(ev.x, ev.y);
-  }
-  if (v == "down") Push({Msg(MsgId::LButtonDown)});
-  if (v == "up") Push({Msg(MsgId::LButtonUp)});
-  if (v == "rdown") Push({Msg(MsgId::RButtonDown)});
-  if (v == "click" || v == "rclick") {
-    Push({Msg(v == "click" ? MsgId::LButtonDown : MsgId::RButtonDown)});
-    ScriptedEvent up = ev;
-    up.at = ev.at + 1;
-    up.verb = v == "click" ? "up" : "rup";
-    InsertEvent(up);
-  }
-  if (v == "rup") Push({Msg(MsgId::RButtonUp)});
-  if (v == "key enter" || v == "key escape") {
-    int32_t key = v == "key enter" ? kKeyEnter : kKeyEscape;
-    Push({Msg(MsgId::KeyDown, key)});
-    ScriptedEvent up = ev;
-    up.at = ev.at + 1;
-    up.verb = key == kKeyEnter ? "keyup enter" : "keyup escape";
-    InsertEvent(up);
-  }
-  if (v == "key f11") Push({Msg(MsgId::KeyDown, kKeyDisplayMode)});
-  if (v == "key f12") Push({Msg(MsgId::KeyDown, kKeyScreenshot)});
-  if (v.rfind("key ", 0) == 0) {
-    if (int32_t key = ComfortKeyCode(v.substr(4))) {
-      // With Ctrl held a letter is no comfort's toggle; C copies.
-      if (l.ctrl) key = key == 'C' ? kKeyCopy : 0;
-      if (key != 0) Push({Msg(MsgId::KeyDown, key)});
-    }
-  }
-  if (v == "focus out" || v == "focus in") NoteWindowFocus(v == "focus in");
-  if (v == "minimise" || v == "restore") NoteWindowMinimised(v == "minimise");
-  if (v == "wheel up" || v == "wheel down") {
-    Push({Msg(MsgId::MouseWheel, v == "wheel up" ? 1 : -1)});
-  }
-  if (v == "keyup enter") Push({Msg(MsgId::KeyUp, kKeyEnter)});
-  if (v == "keyup escape") Push({Msg(MsgId::KeyUp, kKeyEscape)});
-  if (v == "ctrl down") l.ctrl = true;
-  if (v == "ctrl up") l.ctrl = false;
-  if (v == "close") Push({Msg(MsgId::Close)});
-  if (v == "answer yes") l.answers.push_back(1);
-  if (v == "answer no") l.answers.push_back(2);
-}
-
-// Whether anything was delivered.
-bool RunAutomation() {
-  Layer& l = L();
-  uint64_t now = ElapsedMs();
-  bool delivered = false;
-  while (!l.events.empty() && l.events.front().at <= now) {
-    ScriptedEvent ev = l.events.front();
-    l.events.pop_front();
-    DeliverEvent(ev);
-    delivered = true;
-  }
-  if (l.stopAt >= 0 && !l.stopDone && now >= static_cast<uint64_t>(l.stopAt)) {
-    l.stopDone = true;
-    l.answers.push_front(1);
-    Push({Msg(MsgId::Close)});
-    delivered = true;
-  }
-  return delivered;
-}
-
-// The time of the next scripted event or of the stop; false when none.
-bool NextAutomation(uint64_t& at) {
-  Layer& l = L();
-  bool any = false;
-  if (!l.events.empty()) {
-    at = l.events.front().at;
-    any = true;
-  }
-  if (l.stopAt >= 0 && !l.stopDone) {
-    const auto stop = static_cast<uint64_t>(l.stopAt);
-    at = any ? std::min(at, stop) : stop;
-    any = true;
-  }
-  return any;
 }
 
 // A system box holds the main thread in a loop of its own; a quit signal
@@ -378,7 +178,7 @@ void ShowBox(const std::string& text, const std::string& caption) {
 
 int AskYesNo(const YesNoDialogText& dialog) {
   Layer& l = L();
-  if (l.automated) return AutomatedYesNo();
+  if (Automated()) return AutomatedYesNo();
   int answer = 0;
   if (OwnDialogPossible()) {
     answer =
@@ -420,6 +220,8 @@ void QuitWithoutAsking() {
 
 const Geometry& CurrentGeometry() { return L().geometry; }
 
+void SetClientCursor(int x, int y) { L().cursor.Set(x, y); }
+
 void ClientOrigin(int& x, int& y) {
   Geometry g;
   {
@@ -429,19 +231,6 @@ void ClientOrigin(int& x, int& y) {
   bool framed = g.style == WindowStyle::Captioned;
   x = g.outer.left + (framed ? kFrameSide : 0);
   y = g.outer.top + (framed ? kFrameTop : 0);
-}
-
-int PopQueuedAnswer() {
-  Layer& l = L();
-  if (l.answers.empty()) return 0;
-  int a = l.answers.front();
-  l.answers.pop_front();
-  return a;
-}
-
-int AutomatedYesNo() {
-  int a = PopQueuedAnswer();
-  return a == 0 ? 1 : a;
 }
 
 const DisplayOptions& CurrentDisplayOptions() { return L().display; }
@@ -465,22 +254,9 @@ bool SelectBackend(std::string_view name, const AutomationOptions& options) {
     l.automationError = "cannot open the display";
     return false;
   }
-  // A new automation replaces the one before (tests and fuzzing choose the
-  // backend again and again in one process).
-  l.events.clear();
-  l.answers.clear();
-  l.stopDone = false;
-  if (!options.eventsFile.empty() &&
-      !detail::ParseEvents(options.eventsFile, l.events, l.automationError)) {
-    return false;
-  }
+  if (!detail::LoadEvents(options.eventsFile, l.automationError)) return false;
   if (options.gamepads) l.backend->EnableGamepads();
-  l.stopAt = options.stopAtMs;
-  l.automated = !options.eventsFile.empty() || options.stopAtMs >= 0;
-  for (const auto& snap : options.snapshots) {
-    std::string path = snap.path;
-    AtElapsed(snap.atMs, [path] { WriteWindowSnapshot(path); });
-  }
+  detail::ArmAutomation(options);
   return true;
 }
 
@@ -716,7 +492,7 @@ void SetCursorScreen(int x, int y) {
 
 void ReadKeyboardState() {
   auto& l = L();
-  l.keyboardCtrl = l.ctrl || l.backend->ControlDown();
+  l.keyboardCtrl = detail::ScriptedCtrlDown() || l.backend->ControlDown();
 }
 bool ControlKeyDown() { return L().keyboardCtrl; }
 
@@ -1022,7 +798,7 @@ void MessageBoxOk(std::string_view textUtf8, std::string_view captionUtf8, bool 
     std::fflush(stderr);
   }
   // Nobody watches a headless or automated run: the line is the box.
-  if (!l.backend->ModalDialogsWait() || l.automated) return;
+  if (!l.backend->ModalDialogsWait() || detail::Automated()) return;
   if (detail::OnMainThread()) {
     detail::ShowBox(text, caption);
     return;
@@ -1041,7 +817,7 @@ int YesNoDialog(const YesNoDialogText& original) {
   const std::string caption = ShownText(original.caption), text = ShownText(original.text),
                     yes = ShownText(original.yes), no = ShownText(original.no);
   const YesNoDialogText dialog{caption, text, yes, no, original.yesIsDefault, original.unasked};
-  if (detail::OnMainThread() || l.automated || !l.backend->ModalDialogsWait()) {
+  if (detail::OnMainThread() || detail::Automated() || !l.backend->ModalDialogsWait()) {
     return detail::AskYesNo(dialog);
   }
   detail::Request r;

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "core/report.h"
+#include "formats/text.h"
 #include "platform/profile.h"
-#include "platform/text.h"
 
 namespace vok::resources {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/text.h"
+#include "formats/text.h"
 
 namespace vok::resources {
 

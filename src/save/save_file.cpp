@@ -11,12 +11,12 @@
 #include <mutex>
 
 #include "core/report.h"
+#include "formats/printable.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/player_config.h"
-#include "platform/printable.h"
 #include "platform/user_files.h"
 #include "resources/builtin.h"
 #include "save/scrambler.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/text.h"
+#include "formats/text.h"
 
 namespace vok::save {
 

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "platform/text.h"
+#include "formats/text.h"
 #include "script/commands.h"
 
 namespace vok::script {

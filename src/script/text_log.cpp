@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "platform/text.h"
+#include "formats/text.h"
 #include "state/store.h"
 
 namespace vok::script {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "formats/image_io.h"
 #include "json_lite.h"
 #include "picture_support.h"
-#include "platform/image_io.h"
 #include "wav_support.h"
 
 namespace vok::test {

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "e2e_support.h"
+#include "formats/image_io.h"
 #include "json_lite.h"
 #include "picture_support.h"
-#include "platform/image_io.h"
 
 namespace vok::test {
 namespace {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "formats/image_io.h"
 #include "json_lite.h"
-#include "platform/image_io.h"
 
 namespace vok::test {
 namespace {

@@ -21,7 +21,7 @@
 #include "e2e/json_lite.h"
 #include "e2e/picture_support.h"
 #include "e2e/spawn_support.h"
-#include "platform/image_io.h"
+#include "formats/image_io.h"
 #include "platform/picture_view.h"
 
 namespace vok::test {

@@ -4,7 +4,7 @@
 #include <set>
 
 #include "e2e_support.h"
-#include "platform/image_io.h"
+#include "formats/image_io.h"
 
 namespace vok::test {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "e2e_support.h"
-#include "platform/image_io.h"
+#include "formats/image_io.h"
 
 namespace vok::test {
 namespace {

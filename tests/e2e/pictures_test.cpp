@@ -8,7 +8,7 @@
 #include "archive/lzss_reference.h"
 #include "archive/pack.h"
 #include "e2e_support.h"
-#include "platform/image_io.h"
+#include "formats/image_io.h"
 
 namespace vok::test {
 namespace {

@@ -5,7 +5,7 @@
 // with the ones of the moment of the save. Nothing in a game script opens
 // the pages yet, so the run is in-process, with the pages standing in for
 // the system menu.
-#include "platform/text.h"
+#include "formats/text.h"
 #include "save/save_file.h"
 #include "screens/save_pages.h"
 #include "script/restore_fixture.h"

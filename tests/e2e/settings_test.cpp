@@ -6,9 +6,9 @@
 
 #include "archive/bmp_write.h"
 #include "e2e_support.h"
+#include "formats/image_io.h"
 #include "json_lite.h"
 #include "picture_support.h"
-#include "platform/image_io.h"
 
 namespace vok::test {
 namespace {

@@ -9,11 +9,11 @@
 
 #include "archive/bmp_write.h"
 #include "e2e_support.h"
+#include "formats/image_io.h"
 #include "graphics/canvas.h"
 #include "graphics/glyph_text.h"
 #include "json_lite.h"
 #include "platform/fonts.h"
-#include "platform/image_io.h"
 #include "state/store.h"
 
 namespace vok::test {

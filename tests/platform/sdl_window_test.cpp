@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/image_io.h"
 #include "platform/clock.h"
-#include "platform/image_io.h"
 #include "platform/picture_view.h"
 #include "platform/window.h"
 

@@ -2,7 +2,7 @@
 // the cursor, saving and loading after the confirmation.
 #include "screens/save_pages.h"
 
-#include "platform/text.h"
+#include "formats/text.h"
 #include "resources/builtin.h"
 #include "save/save_file.h"
 #include "script/restore_fixture.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/text.h"
+#include "formats/text.h"
 #include "text_fixture.h"
 
 namespace vok::test {

@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "formats/text.h"
 #include "platform/clock.h"
-#include "platform/text.h"
 #include "reset_state.h"
 #include "resources/builtin.h"
 #include "save/save_file.h"

@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
+#include "formats/image_io.h"
 #include "kit_support.h"
-#include "platform/image_io.h"
 #include "screens/sheet_layout.h"
 #include "script/commands.h"
 #include "script/script_compiler.h"

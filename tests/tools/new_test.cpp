@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "e2e/json_lite.h"
+#include "formats/image_io.h"
 #include "kit_support.h"
-#include "platform/image_io.h"
 
 namespace vok::test {
 namespace {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "e2e/picture_support.h"
+#include "formats/image_io.h"
+#include "formats/text.h"
 #include "kit_support.h"
-#include "platform/image_io.h"
-#include "platform/text.h"
 #include "resources/message_texts.h"
 #include "screens/save_pages.h"
 

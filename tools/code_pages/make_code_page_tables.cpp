@@ -1,4 +1,4 @@
-// Writes src/platform/code_page_tables.cpp: the program's own tables for
+// Writes src/formats/code_page_tables.cpp: the program's own tables for
 // code pages 936 and 932, read off the host C library's iconv, so that no
 // build needs iconv at run time and every build converts alike. Run by
 // scripts/make-code-pages; the output is checked into the tree.
@@ -187,7 +187,7 @@ int main(int argc, char** argv) {
                "// Made by tools/code_pages/make_code_page_tables.cpp from the host's iconv\n"
                "// (scripts/make-code-pages); do not edit.\n"
                "// clang-format off\n"
-               "#include \"platform/code_page_tables.h\"\n\n"
+               "#include \"formats/code_page_tables.h\"\n\n"
                "namespace vok::platform {\nnamespace {\n\n");
   const std::string cp936 = WriteTable(f, "CP936", "Cp936");
   const std::string cp932 = WriteTable(f, "CP932", "Cp932");

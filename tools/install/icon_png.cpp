@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/image_io.h"
+#include "formats/image_io.h"
 #include "resources/icon.h"
 
 int main(int argc, char** argv) {

@@ -1,4 +1,4 @@
-#include "platform/printable.h"
+#include "formats/printable.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,9 +1,9 @@
-#include "platform/text.h"
+#include "formats/text.h"
 
 #include <cstdint>
 #include <vector>
 
-#include "platform/code_page_tables.h"
+#include "formats/code_page_tables.h"
 
 namespace vok::platform {
 namespace {

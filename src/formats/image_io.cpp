@@ -1,4 +1,4 @@
-#include "platform/image_io.h"
+#include "formats/image_io.h"
 
 #include <png.h>
 

@@ -6,8 +6,8 @@
 #include <random>
 #include <string>
 
-#include "platform/iconv_reference.h"
-#include "platform/text.h"
+#include "formats/iconv_reference.h"
+#include "formats/text.h"
 
 namespace {
 

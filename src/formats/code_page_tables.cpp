@@ -1,7 +1,7 @@
 // Made by tools/code_pages/make_code_page_tables.cpp from the host's iconv
 // (scripts/make-code-pages); do not edit.
 // clang-format off
-#include "platform/code_page_tables.h"
+#include "formats/code_page_tables.h"
 
 namespace vok::platform {
 namespace {

@@ -1,4 +1,4 @@
-// The host's iconv doing the three conversions of platform/text.h the way
+// The host's iconv doing the three conversions of formats/text.h the way
 // the program once did them: the yardstick that the program's own tables
 // are tested and measured against. glibc only.
 #pragma once
@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/text.h"
+#include "formats/text.h"
 
 namespace vok::iconv_reference {
 
