@@ -20,6 +20,7 @@
 #include "script/canvas_commands.h"
 #include "script/text_commands.h"
 #include "script/text_log.h"
+#include "script/warp.h"
 #include "state/store.h"
 
 namespace vok::script {
@@ -216,6 +217,8 @@ Flow Sep() {
     ScreenRectToWindow(x, y, w, h);
   };
   int chosen = -1;
+  // A warp answers the choice itself.
+  if (Warping() && count > 0) chosen = WarpChoice(count);
   while (chosen < 0) {
     for (int k = 0; k < count; ++k) {
       const int x = live.choiceX[k], y = live.choiceY[k];
