@@ -9,6 +9,7 @@
 #include "e2e_support.h"
 #include "json_lite.h"
 #include "platform/image_io.h"
+#include "wav_support.h"
 
 namespace vok::test {
 namespace {
@@ -171,6 +172,35 @@ TEST(Warp, UnreachableTargetsEndWithExitCode2AndSayWhy) {
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(shot)) << "no game is played after a warp that failed";
   }
+}
+
+}  // namespace
+}  // namespace vok::test
+
+namespace vok::test {
+namespace {
+
+// Looping music started on the way plays on in the run after the warp.
+TEST(Warp, TheScenesLoopingMusicPlaysOnAfterTheWarp) {
+  GameDir game;
+  std::vector<int16_t> tone;
+  for (int i = 0; i < 22050; ++i) tone.push_back(static_cast<int16_t>(4000 + (i * 37) % 9000));
+  WriteFileText(game / "B01.wav", Wav(22050, 1, tone));
+  game.WriteIni("INSTMODE=0\n");
+  ASSERT_EQ(game.BuildPack().exitCode, 0);
+  ASSERT_EQ(game.CompileScript("&初期設定&\nPWB(0,B01.wav,1,0,50,2,0)\nSTW(500)\n"
+                               "&奥&\nSTW(10)\nCW(0)\n%\n")
+                .exitCode,
+            0);
+  const fs::path wav = game / "out.wav", dump = game / "state.json";
+  RunResult r = game.RunVok("--warp 奥:1 --stop-at 4000 --record-audio " + Quote(wav.string()) +
+                            " --dump-state " + Quote(dump.string()));
+  ASSERT_EQ(r.exitCode, 1) << r.err;
+  const Json channel = Json::Parse(ReadFileText(dump))["channels"][0];
+  EXPECT_EQ(channel["active"].Int(), 1);
+  EXPECT_EQ(channel["name"].text, "B01.wav");
+  const std::vector<int16_t> out = Samples(ReadFileText(wav));
+  EXPECT_LT(FirstNonZero(out), out.size()) << "the music is heard";
 }
 
 }  // namespace
