@@ -566,14 +566,15 @@ int WarpFirst(const Options& o, const std::string& ini, const char* argv0) {
     return 2;
   }
   const std::string scene = dir + "/scene";
-  std::vector<std::string> args = {
-      vok::platform::ExecutableDir() + "/" + std::filesystem::path(argv0).filename().string(),
-      "--warp",
-      o.warp,
-      "--warp-scene",
-      scene,
-      "--warp-limit",
-      std::to_string(o.warpLimitMinutes)};
+  // This very program, whatever name it was started by.
+  const std::string self = vok::platform::ExecutablePath();
+  std::vector<std::string> args = {self.empty() ? std::string(argv0) : self,
+                                   "--warp",
+                                   o.warp,
+                                   "--warp-scene",
+                                   scene,
+                                   "--warp-limit",
+                                   std::to_string(o.warpLimitMinutes)};
   auto pass = [&](const char* option, const std::string& value) {
     if (value.empty()) return;
     args.push_back(option);

@@ -205,3 +205,25 @@ TEST(Warp, TheScenesLoopingMusicPlaysOnAfterTheWarp) {
 
 }  // namespace
 }  // namespace vok::test
+
+namespace vok::test {
+namespace {
+
+// The title screen waits for the player; a warp passes it as New game.
+TEST(Warp, PassesTheTitleScreenAsANewGame) {
+  GameDir game;
+  game.WriteIni("INSTMODE=0\n");
+  ASSERT_EQ(game.BuildPack().exitCode, 0);
+  ASSERT_EQ(
+      game.CompileScript("&初期設定&\nRIC(R4,=,9)\nZTIT()\nRIC(R3,=,4)\n&奥&\nCW(0)\n%\n").exitCode,
+      0);
+  const fs::path dump = game / "state.json";
+  RunResult r = game.RunVok("--warp 奥 --stop-at 2000 --dump-state " + Quote(dump.string()));
+  ASSERT_EQ(r.exitCode, 1) << r.err;
+  const Json scene = Json::Parse(ReadFileText(dump))["SceneState"];
+  EXPECT_EQ(scene["registers"][3].Int(), 4);
+  EXPECT_EQ(scene["registers"][4].Int(), 0) << "a new game starts with cleared registers";
+}
+
+}  // namespace
+}  // namespace vok::test
