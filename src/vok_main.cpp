@@ -50,7 +50,7 @@ const char kUsage[] =
     "directory. Without GAME_DIR: the game of the current directory, else the bundled\n"
     "demo game. Relative paths are taken from the directory vok was started in.\n"
     "Exit code: 1 after a normal end, 0 when start-up fails after showing why,\n"
-    "2 for a command-line or environment error.\n"
+    "2 for a command-line or environment error, or a --warp that fell short.\n"
     "\n"
     "  --backend NAME         the window and sound backend: sdl (the default) or\n"
     "                         headless, as this vok was built with\n"
@@ -85,7 +85,7 @@ const char kUsage[] =
     "  --choose LIST          with --warp: the buttons to take at the choices met, in\n"
     "                         order, as 1,2,...; the first button when it runs out\n"
     "  --warp-limit MINUTES   with --warp: give up after this much virtual time\n"
-    "                         (default 30); the warp then ends with exit code 2\n"
+    "                         (default 10); the warp then ends with exit code 2\n"
     "  --warp-scene FILE      with --warp: write the warped-to scene to FILE and end\n"
     "                         (exit 0) instead of playing on\n"
     "  --help                 this text\n"
@@ -123,7 +123,7 @@ struct Options {
   std::string warp;  // LABEL[:N] as given; "" when not warping
   vok::script::WarpTarget warpTarget;
   std::string choose;  // as given, for the warping run
-  unsigned long long warpLimitMinutes = 30;
+  unsigned long long warpLimitMinutes = 10;
   std::string warpScene;  // the warping run: where the scene goes
 };
 
