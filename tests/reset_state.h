@@ -34,6 +34,7 @@
 #include "script/text_commands.h"
 #include "script/text_log.h"
 #include "script/title_commands.h"
+#include "script/warp.h"
 #endif
 #ifdef VOK_TEST_LINKS_SCREENS
 #include "screens/minigame.h"
@@ -71,6 +72,7 @@ inline void ResetAllState() {
   script::ResetTextCommands();
   script::ClearTextLog();
   script::ResetCommandRows();
+  script::ResetWarp();
 #endif
 #ifdef VOK_TEST_LINKS_SCREENS
   screens::ReturnToExtras() = 0;
