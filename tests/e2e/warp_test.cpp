@@ -111,6 +111,8 @@ TEST(Warp, WarpedSceneEqualsTheSceneClickedTo) {
       {"右:5", "--choose 2", "2600 move 150 220\n2700 click 150 220\n", 3},
       {"右:8", "--choose 2,1", "2600 move 150 220\n2700 click 150 220\n5000 click 300 300\n", 3},
       {"左:4", "", "2600 move 150 120\n2700 click 150 120\n", 2},
+      // The warped run types the second page's text itself.
+      {"右:6", "--choose 2", "2600 move 150 220\n2700 click 150 220\n5000 click 300 300\n", 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target);
