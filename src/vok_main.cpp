@@ -4,11 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "core/comfort.h"
 #include "core/report.h"
+#include "formats/text.h"
 #include "graphics/canvas.h"
 #include "platform/audio.h"
 #include "platform/backends.h"
@@ -34,6 +36,7 @@
 #include "screens/settings_screen.h"
 #include "screens/system_menu.h"
 #include "screens/title_screen.h"
+#include "script/warp.h"
 #include "shell/startup.h"
 #include "shell/window_proc.h"
 #include "sound/wave_stream.h"
@@ -47,7 +50,7 @@ const char kUsage[] =
     "directory. Without GAME_DIR: the game of the current directory, else the bundled\n"
     "demo game. Relative paths are taken from the directory vok was started in.\n"
     "Exit code: 1 after a normal end, 0 when start-up fails after showing why,\n"
-    "2 for a command-line or environment error.\n"
+    "2 for a command-line or environment error, or a --warp that fell short.\n"
     "\n"
     "  --backend NAME         the window and sound backend: sdl (the default) or\n"
     "                         headless, as this vok was built with\n"
@@ -76,6 +79,15 @@ const char kUsage[] =
     "  --speak-log FILE       write what would be spoken to FILE, one line an utterance\n"
     "  --clipboard-log FILE   write what is copied to the clipboard to FILE, one line a\n"
     "                         copy (line breaks as \\n)\n"
+    "  --warp LABEL[:N]       play on the virtual clock, unseen and fast-forwarded, to\n"
+    "                         the statement N statements after the label (default\n"
+    "                         0, the first), then play on from there as started\n"
+    "  --choose LIST          with --warp: the buttons to take at the choices met, in\n"
+    "                         order, as 1,2,...; the first button when it runs out\n"
+    "  --warp-limit MINUTES   with --warp: give up after this much virtual time\n"
+    "                         (default 10); the warp then ends with exit code 2\n"
+    "  --warp-scene FILE      with --warp: write the warped-to scene to FILE and end\n"
+    "                         (exit 0) instead of playing on\n"
     "  --help                 this text\n"
     "  --version              the version\n"
     "\n"
@@ -108,6 +120,11 @@ struct Options {
   std::vector<std::string> exitSnapshots;  // --snapshot FILE, until --stop-at gives it a time
   vok::platform::DisplayOptions display;
   bool filterGiven = false;
+  std::string warp;  // LABEL[:N] as given; "" when not warping
+  vok::script::WarpTarget warpTarget;
+  std::string choose;  // as given, for the warping run
+  unsigned long long warpLimitMinutes = 10;
+  std::string warpScene;  // the warping run: where the scene goes
 };
 
 bool ParseNumber(const char* text, unsigned long long& out) {
@@ -148,6 +165,48 @@ bool ParseSnapshot(const char* v, bool& timed, uint64_t& atMs, std::string& path
   timed = false;
   path = v;
   return true;
+}
+
+// LABEL[:N]: a label in UTF-8 (the script's own CP932 bytes kept) and the
+// count of statements after it. A name may itself hold ':'; only digits
+// after the last one are a count.
+bool ParseWarp(const std::string& spec, vok::script::WarpTarget& target, std::string& why) {
+  std::string label = spec;
+  const size_t colon = spec.rfind(':');
+  if (colon != std::string::npos && colon + 1 < spec.size() &&
+      spec.find_first_not_of("0123456789", colon + 1) == std::string::npos) {
+    unsigned long long n = 0;
+    if (!ParseNumber(spec.c_str() + colon + 1, n) || n > 100000000) {
+      why = "the statement count of --warp " + spec + " is too large";
+      return false;
+    }
+    target.statement = static_cast<int32_t>(n);
+    label = spec.substr(0, colon);
+  }
+  if (label.empty()) {
+    why = "--warp needs a label (LABEL or LABEL:N)";
+    return false;
+  }
+  if (!vok::platform::FromUtf8(vok::platform::CodePage::Cp932, label, target.label)) {
+    why = "the label of --warp " + spec + " cannot be a label of a script";
+    return false;
+  }
+  return true;
+}
+
+// 1,2,...: buttons from 1 to 4.
+bool ParseChoices(const std::string& list, std::vector<int>& out) {
+  out.clear();
+  size_t from = 0;
+  for (;;) {
+    const size_t comma = list.find(',', from);
+    const std::string item = list.substr(from, comma == std::string::npos ? comma : comma - from);
+    unsigned long long n = 0;
+    if (!ParseNumber(item.c_str(), n) || n < 1 || n > 4) return false;
+    out.push_back(static_cast<int>(n));
+    if (comma == std::string::npos) return true;
+    from = comma + 1;
+  }
 }
 
 // 0 on success, else the exit code for a usage error.
@@ -244,6 +303,24 @@ int ParseOptions(int argc, char** argv, Options& o) {
         return Fail("--messages needs en or own");
       }
       o.messages = v;
+    } else if (a == "--warp") {
+      if (!value(v)) return Fail("--warp needs LABEL or LABEL:N");
+      std::string why;
+      if (!ParseWarp(v, o.warpTarget, why)) return Fail(why);
+      o.warp = v;
+    } else if (a == "--choose") {
+      if (!value(v) || !ParseChoices(v, o.warpTarget.choices)) {
+        return Fail("--choose needs a list of buttons from 1 to 4, as 2,1,3");
+      }
+      o.choose = v;
+    } else if (a == "--warp-limit") {
+      if (!value(v) || !ParseNumber(v, n) || n < 1 || n > 10000) {
+        return Fail("--warp-limit needs a number of minutes from 1 to 10000");
+      }
+      o.warpLimitMinutes = n;
+    } else if (a == "--warp-scene") {
+      if (!value(v) || v[0] == 0) return Fail("--warp-scene needs a file");
+      o.warpScene = v;
     } else if (!a.empty() && a[0] == '-') {
       return Fail("unknown option " + a);
     } else if (o.gameDir.empty()) {
@@ -251,6 +328,16 @@ int ParseOptions(int argc, char** argv, Options& o) {
     } else {
       return Fail("only one GAME_DIR may be given");
     }
+  }
+  if (o.warp.empty() && (!o.choose.empty() || !o.warpScene.empty())) {
+    return Fail("--choose and --warp-scene go with --warp");
+  }
+  // The warping run itself is unseen, on the virtual clock, and gives up at
+  // the limit as the close box would end it.
+  if (!o.warpScene.empty()) {
+    o.backend = "headless";
+    o.simulated = true;
+    o.automation.stopAtMs = static_cast<int64_t>(o.warpLimitMinutes * 60000);
   }
   // A snapshot without a time is taken at the stop time, wherever --stop-at
   // stands; without one, at exit.
@@ -376,6 +463,7 @@ void AbsolutePaths(Options& o) {
   fix(o.speakLog);
   fix(o.clipboardLog);
   fix(o.automation.eventsFile);
+  fix(o.warpScene);
   for (auto& shot : o.automation.snapshots) fix(shot.path);
   for (auto& path : o.exitSnapshots) fix(path);
 }
@@ -450,6 +538,81 @@ void ReadPlayerDisplaySettings(Options& o) {
   if (!o.filterGiven) o.display.linear = vok::platform::PlayerConfigValue("filter") == "linear";
 }
 
+// A directory of our own for the warped-to scene: made anew (never one that
+// is there already), readable by this user alone. "" when none can be made.
+std::string MakeWarpDir() {
+  std::error_code ec;
+  const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+  if (ec) return "";
+  std::random_device random;
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    const std::filesystem::path dir = base / ("vok-warp-" + std::to_string(random()));
+    if (std::filesystem::create_directory(dir, ec)) {
+      std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ec);
+      return dir.string();
+    }
+  }
+  return "";
+}
+
+// The warp is a run of its own, started from here: unseen on the virtual
+// clock, it plays to the statement and writes the scene, which this run
+// then takes up in place of the start of the script. 0 when the scene is
+// loaded, else the exit code (the warping run has said why).
+int WarpFirst(const Options& o, const std::string& ini, const char* argv0) {
+  const std::string dir = MakeWarpDir();
+  if (dir.empty()) {
+    std::fprintf(stderr, "vok: cannot make a directory for the warp\n");
+    return 2;
+  }
+  const std::string scene = dir + "/scene";
+  // This very program, whatever name it was started by.
+  const std::string self = vok::platform::ExecutablePath();
+  std::vector<std::string> args = {self.empty() ? std::string(argv0) : self,
+                                   "--warp",
+                                   o.warp,
+                                   "--warp-scene",
+                                   scene,
+                                   "--warp-limit",
+                                   std::to_string(o.warpLimitMinutes)};
+  auto pass = [&](const char* option, const std::string& value) {
+    if (value.empty()) return;
+    args.push_back(option);
+    args.push_back(value);
+  };
+  pass("--choose", o.choose);
+  pass("--save-dir", o.saveDir);
+  pass("--font", o.font);
+  pass("--messages", o.messages);
+  args.push_back(std::filesystem::path(ini).parent_path().string());
+  const int rc = vok::platform::RunProcess(args);
+  std::string why;
+  const bool loaded = rc == 0 && vok::script::LoadWarpScene(scene, why);
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  if (loaded) return 0;
+  if (rc == 0) std::fprintf(stderr, "vok: warp: %s\n", why.c_str());
+  if (rc < 0) std::fprintf(stderr, "vok: warp: the warping run did not end normally\n");
+  return 2;
+}
+
+// The warping run: armed before the script starts; it ends where the
+// target is met.
+void ArmWarpRun(const Options& o) {
+  vok::script::ArmWarp(o.warpTarget, [](vok::script::WarpEnd end) {
+    if (end == vok::script::WarpEnd::NoLabel) {
+      std::fprintf(stderr, "vok: warp: the script has no label of --warp %s\n",
+                   gOptions.warp.c_str());
+      Finish(2);
+    }
+    if (!vok::script::WriteWarpScene(gOptions.warpScene)) {
+      std::fprintf(stderr, "vok: warp: cannot write %s\n", gOptions.warpScene.c_str());
+      Finish(2);
+    }
+    Finish(0);
+  });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -466,6 +629,9 @@ int main(int argc, char** argv) {
   if (int rc = SetUpFont(o)) return rc;
   std::string ini = FindGame(o.gameDir);
   if (ini.empty()) return 2;
+  if (!o.warp.empty() && o.warpScene.empty()) {
+    if (int rc = WarpFirst(o, ini, argv[0])) return rc;
+  }
   vok::core::LoadComfortSettings();
   o.automation.gamepads = vok::core::ComfortConfig().gamepad;
   vok::platform::InitClock(o.simulated, o.clockStart);
@@ -509,5 +675,15 @@ int main(int argc, char** argv) {
   vok::screens::InstallSystemMenu();
   vok::screens::InstallScreenCalls();
   vok::screens::MinigameSettingsHook() = vok::screens::SettingsScreen;
-  Finish(vok::shell::RunProgram(ini, o.saveDir));
+  if (o.warpScene.empty()) Finish(vok::shell::RunProgram(ini, o.saveDir));
+  ArmWarpRun(o);
+  const int rc = vok::shell::RunProgram(ini, o.saveDir);
+  if (rc == 1) {
+    std::fprintf(stderr,
+                 "vok: warp: %s was not reached: the story ended, or waited for what a warp "
+                 "cannot give (a click on a hit map or a polled rectangle, a minigame), or %llu "
+                 "virtual minutes passed first\n",
+                 o.warp.c_str(), o.warpLimitMinutes);
+  }
+  Finish(2);
 }

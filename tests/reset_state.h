@@ -35,6 +35,7 @@
 #include "script/text_commands.h"
 #include "script/text_log.h"
 #include "script/title_commands.h"
+#include "script/warp.h"
 #endif
 #ifdef VOK_TEST_LINKS_SCREENS
 #include "screens/minigame.h"
@@ -73,6 +74,7 @@ inline void ResetAllState() {
   script::ResetQuickSaves();
   script::ClearTextLog();
   script::ResetCommandRows();
+  script::ResetWarp();
 #endif
 #ifdef VOK_TEST_LINKS_SCREENS
   screens::ReturnToExtras() = 0;

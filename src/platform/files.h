@@ -73,7 +73,9 @@ bool RemoveFile(std::string_view name);
 // renamed into it is found there after a crash.
 bool FlushDirectoryOf(std::string_view name);
 
-// The directory of the running executable (for the bundled demo).
+// The running executable ("" when the system cannot say), and its
+// directory (for the bundled demo).
+std::string ExecutablePath();
 std::string ExecutableDir();
 // The user's configuration directory for this program ($XDG_CONFIG_HOME/vok).
 std::string UserConfigDir();

@@ -7,10 +7,10 @@
 #include <mutex>
 #include <tuple>
 
+#include "formats/printable.h"
 #include "platform/clock.h"
 #include "platform/file_replace.h"
 #include "platform/files.h"
-#include "platform/printable.h"
 #include "platform/user_files.h"
 #include "resources/builtin.h"
 #include "save/save_file.h"

@@ -14,6 +14,7 @@
 #include "screens/settings_screen.h"
 #include "script/interpreter.h"
 #include "script/scene_restore.h"
+#include "script/warp.h"
 #include "state/store.h"
 
 namespace vok::screens {
@@ -200,6 +201,11 @@ int RunTitle() {
 }  // namespace
 
 int TitleScreen() {
+  // A warp goes on as the player's click on New game would.
+  if (script::Warping()) {
+    Page next = Page::Start;
+    return MainAction(kNewGame, next);
+  }
   graphics::Canvases& c = Canv();
   // Held for the title's lifetime; nothing is put back from them.
   CanvasBackups blocks;

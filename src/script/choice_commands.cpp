@@ -21,6 +21,7 @@
 #include "script/quick_saves.h"
 #include "script/text_commands.h"
 #include "script/text_log.h"
+#include "script/warp.h"
 #include "state/store.h"
 
 namespace vok::script {
@@ -223,6 +224,8 @@ Flow Sep() {
   };
   int chosen = -1;
   const core::QuickKeyScope quickKeys;
+  // A warp answers the choice itself.
+  if (Warping() && count > 0) chosen = WarpChoice(count);
   while (chosen < 0) {
     for (int k = 0; k < count; ++k) {
       const int x = live.choiceX[k], y = live.choiceY[k];

@@ -10,6 +10,7 @@
 #include "core/report.h"
 #include "platform/clock.h"
 #include "script/script_store.h"
+#include "script/warp.h"
 #include "state/store.h"
 
 namespace vok::script {
@@ -144,6 +145,11 @@ const char* CommandName(int number) {
   return row ? row->name : "";
 }
 
+bool HasLabel(const char* name) {
+  if (!Labels().built) IndexLabels();
+  return Labels().byName.count(std::string_view(name)) != 0;
+}
+
 bool JumpToLabel(const char* name) {
   if (!Labels().built) IndexLabels();
   const auto it = Labels().byName.find(std::string_view(name));
@@ -258,6 +264,7 @@ Flow ExecuteStatement() {
       case 0: rt.ended = true; return Flow::Next;
       default: break;
     }
+    WarpBeforeStatement();
     rt.truncated = false;
     ReadToken(s.text, live.position, rt.name, '(', kCr, 0);
     const int number = FindCommand(rt.name);
@@ -280,6 +287,8 @@ void ScriptThread() {
   } alive;
   Live().position = 0;
   Runtime().ended = false;
+  // A run that plays on from a warp begins at the warped-to statement.
+  TakeUpWarpScene();
   for (;;) {
     if (ExecuteStatement() == Flow::EndThread) return;
     if (!WaitStep()) return;

@@ -30,6 +30,9 @@ int FindCommand(const char* name);
 // outside the table).
 const char* CommandName(int number);
 
+// True when the label table has a label of that name.
+bool HasLabel(const char* name);
+
 // Moves the live script position to the label; reports " 不存在剧本编号 %s "
 // and returns false when the label table has none of that name.
 bool JumpToLabel(const char* name);

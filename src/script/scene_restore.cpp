@@ -77,7 +77,9 @@ int CellDissolve() {
   return 1;
 }
 
-void RestartSounds(const state::SceneState& live) {
+}  // namespace
+
+void RestartRecordedSounds(const state::SceneState& live) {
   const state::SoundRecord& sounds = live.soundRecord;
   for (int k = 0; k < sound::kWaveChannelCount; ++k) {
     // The recorded name may fill its whole field; the player gets it
@@ -91,7 +93,12 @@ void RestartSounds(const state::SceneState& live) {
   }
 }
 
-}  // namespace
+void SelectRecordedFonts(const state::SceneState& live) {
+  graphics::Canvases& c = Canv();
+  const int weight = static_cast<int>(static_cast<uint32_t>(live.fontWeight) * 100u);
+  graphics::SelectScaledFont(live.fontSize, weight, Field(live.faceName), c.screen);
+  graphics::SelectScaledFont(live.fontSize, weight, Field(live.faceName), c.work);
+}
 
 int RestoreScene(int n) {
   if (n < 0 || n >= state::kSlotCount) return 0;
@@ -129,13 +136,11 @@ int RestoreScene(int n) {
   graphics::DarkenRect(c.work, 0, 0, graphics::kCanvasWidth, graphics::kCanvasHeight, live.tone);
 
   // The fonts are scaled with the FontScale that came back with the record.
-  const int weight = static_cast<int>(static_cast<uint32_t>(live.fontWeight) * 100u);
-  graphics::SelectScaledFont(live.fontSize, weight, Field(live.faceName), c.screen);
-  graphics::SelectScaledFont(live.fontSize, weight, Field(live.faceName), c.work);
+  SelectRecordedFonts(live);
   store.live.cursorX = live.textLeft;
   store.live.cursorY = live.textTop;
 
-  RestartSounds(live);
+  RestartRecordedSounds(live);
 
   int shown = 1;
   switch (store.systemData.TransitionStyle) {

@@ -7,6 +7,7 @@
 
 #include "graphics/canvas.h"
 #include "graphics/transitions.h"
+#include "state/records.h"
 
 namespace vok::script {
 
@@ -20,5 +21,11 @@ using graphics::CellDissolveStep;
 // the picture is not finished and no checkpoint is taken), and 0 without
 // doing anything for a number outside the slot area.
 int RestoreScene(int n);
+
+// The looping sounds of the record started again (when music is on).
+void RestartRecordedSounds(const state::SceneState& live);
+// The record's message font selected into the screen and work canvases,
+// scaled with the FontScale in force.
+void SelectRecordedFonts(const state::SceneState& live);
 
 }  // namespace vok::script

@@ -20,6 +20,7 @@
 #include "resources/comment_lines.h"
 #include "save/save_file.h"
 #include "script/loader.h"
+#include "script/warp.h"
 #include "shell/main_window.h"
 #include "shell/window_proc.h"
 #include "sound/wave_stream.h"
@@ -263,8 +264,9 @@ int RunProgram(const std::string& iniPath, const std::string& saveDirOption) {
 bool RunOnePass(int& exitCode) {
   platform::ReadKeyboardState();
   core::InputState& in = core::Input();
-  bool skip =
-      (platform::ControlKeyDown() || in.autoSkip == 1) && in.closing != 1 && in.startingUp == 0;
+  // A warp runs fast-forwarded all the way.
+  bool skip = (platform::ControlKeyDown() || in.autoSkip == 1 || script::Warping()) &&
+              in.closing != 1 && in.startingUp == 0;
   in.skipActive = skip ? 1 : 0;
   in.skipInputsSeen = core::SkipInputs(in);
   platform::Message msg;

@@ -9,8 +9,8 @@
 
 #include "archive/bmp_write.h"
 #include "e2e_support.h"
+#include "formats/image_io.h"
 #include "json_lite.h"
-#include "platform/image_io.h"
 
 namespace vok::test {
 namespace {
