@@ -87,9 +87,12 @@ bool LooseExists(const fs::path& dataDir, const std::string& name) {
   return !platform::ResolveExisting((dataDir / name).string()).empty();
 }
 
-// Why the player would not play a WAV file as it is, or "".
+constexpr size_t kWaveHeaderSize = 44;
+
+// Why the player would not play a WAV file as it is, or "", from its first
+// bytes.
 std::string WaveProblem(const std::string& bytes) {
-  if (bytes.size() < 44) return "shorter than the 44-byte header the player reads";
+  if (bytes.size() < kWaveHeaderSize) return "shorter than the 44-byte header the player reads";
   if (bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) {
     return "not a RIFF WAVE file";
   }
@@ -198,7 +201,9 @@ StatementCheck CheckStatements(std::string_view utf8Source, const std::set<std::
       const fs::path where = (music ? game->dataDir : game->waveDir) / name;
       const std::string found = platform::ResolveExisting(where.string());
       std::string bytes;
-      if (found.empty() || !platform::ReadWholeFile(found, bytes)) {
+      // The header alone: a game's music runs to many megabytes, read again
+      // at each edit by the language server.
+      if (found.empty() || !platform::ReadRegularFile(found, bytes, kWaveHeaderSize)) {
         report(st, st.name + ": the sound '" + name + "' is missing (" + where.string() + ")");
       } else if (std::string why = WaveProblem(bytes); !why.empty()) {
         report(st, st.name + ": the sound '" + name + "' (" + found +
@@ -284,9 +289,8 @@ int Check(const std::vector<std::string>& args) {
   }
   std::set<std::string> labels;  // UTF-8
   for (const auto& r : records) {
-    // A damaged record may hold no NUL: no jump ever matches it.
-    const size_t n = strnlen(r.name, sizeof r.name);
-    if (n < sizeof r.name) labels.insert(platform::ToUtf8(CodePage::Cp932, {r.name, n}));
+    if (const auto name = script::LabelNameOf(r))
+      labels.insert(platform::ToUtf8(CodePage::Cp932, *name));
   }
   for (const char* name : script::kBuiltInLabels) {
     if (!labels.count(name)) {

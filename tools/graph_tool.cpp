@@ -309,9 +309,9 @@ int Graph(const std::vector<std::string>& args) {
   }
   std::set<std::string> targets;
   for (const auto& r : game.records) {
-    // A damaged record may fill its name field without a NUL: it matches no jump.
-    const size_t length = strnlen(r.name, sizeof r.name);
-    if (length < sizeof r.name) targets.insert(platform::ToUtf8(CodePage::Cp932, {r.name, length}));
+    if (const auto name = script::LabelNameOf(r)) {
+      targets.insert(platform::ToUtf8(CodePage::Cp932, *name));
+    }
   }
   StoryGraph graph =
       BuildStoryGraph(script::ListStatements(source.source), targets, BuiltInScreenJumps());

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -307,15 +308,15 @@ bool ReadWholeFile(std::string_view path, std::string& out) {
   return true;
 }
 
-bool ReadRegularFile(std::string_view path, std::string& out) {
+bool ReadRegularFile(std::string_view path, std::string& out, size_t limit) {
   struct stat st {};
   int fd = OpenRegular(std::string(path), O_RDONLY, st);
   if (fd < 0) return false;
   std::string data;
   char buf[65536];
   bool ok = true;
-  for (;;) {
-    ssize_t r = ::read(fd, buf, sizeof buf);
+  while (data.size() < limit) {
+    ssize_t r = ::read(fd, buf, std::min(sizeof buf, limit - data.size()));
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) ok = false;
     if (r <= 0) break;

@@ -84,8 +84,8 @@ std::string UserConfigDir();
 bool ReadWholeFile(std::string_view path, std::string& out);
 // A whole regular file at exactly `path`, opened without blocking; false when it is missing,
 // unreadable or not a regular file (a FIFO, a device, a directory). What the program reads of a
-// game goes through here or OpenFile.
-bool ReadRegularFile(std::string_view path, std::string& out);
+// game goes through here or OpenFile. At most `limit` bytes are read (a header, say).
+bool ReadRegularFile(std::string_view path, std::string& out, size_t limit = SIZE_MAX);
 bool WriteWholeFile(std::string_view path, std::string_view data);
 
 // Writes `data` as a file of its own at `path`, never through what is

@@ -46,11 +46,7 @@ void IndexLabels() {
   index.byName.clear();
   const ScriptStore& s = ScriptData();
   for (int i = 0; i < kLabelCount && s.labels[i].name[0] != 0; ++i) {
-    const char* name = s.labels[i].name;
-    // A name that fills its whole field has no NUL and is never found.
-    const void* nul = std::memchr(name, 0, sizeof s.labels[i].name);
-    if (!nul) continue;
-    index.byName.emplace(std::string_view(name, static_cast<const char*>(nul) - name), i);
+    if (const auto name = LabelNameOf(s.labels[i])) index.byName.emplace(*name, i);
   }
   index.built = true;
 }

@@ -2,6 +2,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string_view>
 #include <type_traits>
 
 namespace vok::script {
@@ -17,6 +20,14 @@ struct LabelRecord {
 static_assert(sizeof(LabelRecord) == 136);
 static_assert(offsetof(LabelRecord, position) == 132);
 static_assert(std::is_trivially_copyable_v<LabelRecord>);
+
+// A record's name up to its NUL; none for a damaged record whose 132 bytes
+// hold no NUL, which no jump ever finds.
+inline std::optional<std::string_view> LabelNameOf(const LabelRecord& r) {
+  const void* nul = std::memchr(r.name, 0, sizeof r.name);
+  if (nul == nullptr) return std::nullopt;
+  return std::string_view(r.name, static_cast<size_t>(static_cast<const char*>(nul) - r.name));
+}
 
 constexpr size_t kLabelTableSize = sizeof(LabelRecord) * kLabelCount;  // 1,360,000
 static_assert(kLabelTableSize == 1360000);

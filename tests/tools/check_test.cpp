@@ -1,6 +1,7 @@
 // voktool check on a whole game directory: the demo as built passes, and a
 // small game with one of each fault has each found once, at its line.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <string>
@@ -83,6 +84,9 @@ TEST(Check, EachFaultIsFoundOnceAtItsLine) {
   fast[24] = static_cast<char>(48000 & 0xFF);
   WriteFileText(game / "B01.wav", fast);
   std::filesystem::remove(game / "nowload.bmp");
+  // A FIFO in a sound's place is no file the player opens: reported as
+  // missing, and the check does not wait on it for a writer.
+  ASSERT_EQ(mkfifo((game / "wave" / "S02.wav").c_str(), 0600), 0);
 
   ToolRun r = RunTool("check " + Quote(game.Path().string()));
   EXPECT_EQ(r.exitCode, 1);
