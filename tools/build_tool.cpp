@@ -93,7 +93,19 @@ int Build(const std::vector<std::string>& args) {
   return 0;
 }
 
-const ToolRegistrar kBuild({"build", "", "build DIR [--from SRC]", Build});
+constexpr const char* kBuildHelp =
+    "Builds a game from its sources into DIR, ready for 'vok DIR': the chapters of\n"
+    "SRC/script joined in name order into script.chs (with script.map, which says\n"
+    "which chapter each line came from), the pictures of SRC/pictures.txt and\n"
+    "SRC/pictures.d/*.txt into the pack, and the sounds of SRC/sounds.txt. Only what\n"
+    "changed since the last build is made again. The game's RUMO.INI is kept (its\n"
+    "SCRIPTKEY scrambles the script); a first build writes one, titled after DIR.\n"
+    "Compiler messages name the chapter file, line and column.\n"
+    "\n"
+    "  --from SRC    the game's sources (default: DIR/source)\n"
+    "\n"
+    "Exit codes: 0 built, 1 a recipe or script error or a file error, 2 bad arguments.\n";
+const ToolRegistrar kBuild({"build", "", "build DIR [--from SRC]", Build, kBuildHelp});
 
 }  // namespace
 }  // namespace vok::tool

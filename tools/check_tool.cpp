@@ -317,7 +317,20 @@ int Check(const std::vector<std::string>& args) {
   return 0;
 }
 
-const ToolRegistrar kCheck({"check", "", "check GAME_DIR [--key KEY]", Check});
+constexpr const char* kCheckHelp =
+    "Checks a game directory as the program would read it: RUMO.INI, the script, the pack\n"
+    "and loose pictures, and the WAV files. Each problem is one line, FILE:LINE: message:\n"
+    "unknown commands and commands given more or fewer arguments than they read,\n"
+    "pictures the script names (and the CG pictures ZCGF marks as seen) that are neither\n"
+    "in the pack nor loose, WAV files missing\n"
+    "or in a format the player refuses, jumps to labels that do not exist, a missing\n"
+    "loading picture nowload, a script without its end mark. For a game that\n"
+    "'voktool build' made, FILE:LINE:COLUMN is the place in the chapter file.\n"
+    "\n"
+    "  --key KEY     the script key (default: RUMO.INI's SCRIPTKEY, else the built-in one)\n"
+    "\n"
+    "Exit codes: 0 no errors, 1 errors found, 2 bad arguments.\n";
+const ToolRegistrar kCheck({"check", "", "check GAME_DIR [--key KEY]", Check, kCheckHelp});
 
 }  // namespace
 }  // namespace vok::tool

@@ -769,7 +769,17 @@ std::string DemoSourceDir() {
 
 namespace {
 
-ToolRegistrar demoBuild({"demo", "build", "demo build OUTDIR [--from DEMO_SOURCE_DIR]", DemoBuild});
+constexpr const char* kDemoBuildHelp =
+    "Builds the demo game from its sources (script chapters, picture and sound recipes)\n"
+    "into OUTDIR, ready for 'vok OUTDIR', as 'voktool build' does, titled 'VOK Demo'.\n"
+    "It refuses an OUTDIR that holds a game of another title (build that with\n"
+    "'voktool build').\n"
+    "\n"
+    "  --from DIR    the demo's sources (default: the demo/ of this build)\n"
+    "\n"
+    "Exit codes: 0 built, 1 a recipe or script error, a file error or another game.\n";
+ToolRegistrar demoBuild({"demo", "build", "demo build OUTDIR [--from DEMO_SOURCE_DIR]", DemoBuild,
+                         kDemoBuildHelp});
 
 }  // namespace
 }  // namespace vok::tool

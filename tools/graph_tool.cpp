@@ -329,9 +329,30 @@ int Graph(const std::vector<std::string>& args) {
   return WriteGraph(o, graph);
 }
 
+constexpr const char* kGraphHelp =
+    "Draws the story graph of a game: a node for each label the script marks, and an\n"
+    "edge for each way from one to another: a jump (SJ), a comparison (RICJ, captioned\n"
+    "with its condition), a choice (RICJ on the register an SEP stored its choice in,\n"
+    "captioned with the choice's text), a click (MC), the statements running on into the\n"
+    "next label (dashed), and a call of a built-in screen (dotted), with the labels the\n"
+    "title and the scene replay send the story to. A jump to a label the script does not\n"
+    "mark ends in a red dashed node; statements after an unconditional jump draw nothing.\n"
+    "Graphviz lays the graph out. Each label and arrow has the place it comes from as\n"
+    "its tooltip (FILE:LINE in the chapter file for a game that 'voktool build' made).\n"
+    "\n"
+    "  -o FILE          FILE.svg: the graph drawn as SVG; FILE.dot (or FILE.gv): the\n"
+    "                   graph as DOT, not laid out, for Graphviz's own tools (default\n"
+    "                   story.svg)\n"
+    "  --unreached FILE the labels to colour as never reached, one name a line as the\n"
+    "                   script marks it (for example the list of a run that explored\n"
+    "                   every route); a name the script does not mark is reported\n"
+    "  --key KEY        the script key (default: RUMO.INI's SCRIPTKEY, else the built-in one)\n"
+    "\n"
+    "Exit codes: 0 drawn, 1 no game, a script that does not decode or a file error, 2 bad\n"
+    "arguments.\n";
 const ToolRegistrar kGraph({"graph", "",
                             "graph GAME_DIR [-o FILE.svg|FILE.dot] [--unreached FILE] [--key KEY]",
-                            Graph});
+                            Graph, kGraphHelp});
 
 }  // namespace
 }  // namespace vok::tool

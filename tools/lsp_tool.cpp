@@ -134,7 +134,23 @@ int Lsp(const std::vector<std::string>& args) {
   }
 }
 
-const ToolRegistrar kLsp({"lsp", "", "lsp", Lsp});
+constexpr const char* kLspHelp =
+    "Speaks the Language Server Protocol on standard input and output, for an editor\n"
+    "to start (editors/vscode/ holds an extension that does). While the maker types it\n"
+    "sends the compiler's errors and warnings (a jump to a label that is not marked\n"
+    "among them) and the checker's problems (pictures and sounds the game lacks or\n"
+    "cannot play) for the open document; it completes the command names with their\n"
+    "arguments (the labels, in a jump's label argument), shows the manual's text of a\n"
+    "command under the pointer, goes to a label's mark and finds its jumps, and lists\n"
+    "the document's labels. A chapter in a script/ folder is read together with the\n"
+    "other chapters, joined as 'voktool build' joins them; the game is the one whose\n"
+    "RUMO.INI lies beside the file or up to two folders above it.\n"
+    "\n"
+    "  --stdio       accepted and ignored (editors' client libraries add it)\n"
+    "\n"
+    "Exit codes: 0 after the editor's shutdown and exit, 1 when the input ends before\n"
+    "or is not framed by Content-Length headers, 2 bad arguments.\n";
+const ToolRegistrar kLsp({"lsp", "", "lsp", Lsp, kLspHelp});
 
 }  // namespace
 }  // namespace vok::tool

@@ -46,10 +46,17 @@ int Code(const std::vector<std::string>& args, bool encode) {
 int Encode(const std::vector<std::string>& args) { return Code(args, true); }
 int Decode(const std::vector<std::string>& args) { return Code(args, false); }
 
+constexpr const char* kEncodeHelp =
+    "Codes the file IN with the LZSS coder of the .gr pictures into OUT. On a terminal a\n"
+    "progress line follows a big file.\n"
+    "Exit codes: 0 done, 1 a file error, 2 bad arguments.\n";
 const ToolRegistrar kEncode({"lzss", "encode", "lzss encode IN OUT      compress a file (.gr)",
-                             Encode});
-const ToolRegistrar kDecode({"lzss", "decode", "lzss decode IN OUT      expand a .gr file",
-                             Decode});
+                             Encode, kEncodeHelp});
+constexpr const char* kDecodeHelp =
+    "Expands the LZSS-coded file IN (a .gr picture) into OUT.\n"
+    "Exit codes: 0 done, 1 a file error, 2 bad arguments.\n";
+const ToolRegistrar kDecode({"lzss", "decode", "lzss decode IN OUT      expand a .gr file", Decode,
+                             kDecodeHelp});
 
 }  // namespace
 }  // namespace vok::tool

@@ -39,7 +39,7 @@ int PrintGroupHelp(const std::string& group, bool asked) {
 
 int PrintCommandHelp(const vok::tool::ToolCommand& c) {
   std::printf("usage: voktool %s\n", c.usage.c_str());
-  if (const char* text = vok::tool::CommandHelp(c.group, c.verb)) std::printf("\n%s", text);
+  if (c.help) std::printf("\n%s", c.help);
   return 0;
 }
 }  // namespace

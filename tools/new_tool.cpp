@@ -199,7 +199,15 @@ int New(const std::vector<std::string>& args) {
   return 0;
 }
 
-const ToolRegistrar kNew({"new", "", "new DIR", New});
+constexpr const char* kNewHelp =
+    "Writes a small game into DIR (which must be empty or missing): RUMO.INI, a script\n"
+    "with a title screen, a page of text, a choice and a save, pictures drawn from\n"
+    "recipes (the pieces of the system menu, the save and load pages and the settings\n"
+    "screen are the demo's) and a sound. 'vok DIR' plays it at once; its sources are\n"
+    "kept in DIR/source\n"
+    "('voktool build DIR' builds them again).\n"
+    "Exit codes: 0 written, 1 a file error or a DIR that is not empty, 2 bad arguments.\n";
+const ToolRegistrar kNew({"new", "", "new DIR", New, kNewHelp});
 
 }  // namespace
 }  // namespace vok::tool

@@ -458,14 +458,35 @@ int Extract(const std::vector<std::string>& args) {
   return errors ? 1 : 0;
 }
 
+constexpr const char* kBuildHelp =
+    "Packs the .bmp files of DIR into index.idx and pack.dat (at most 10,000 pictures).\n"
+    "\n"
+    "  -o OUTDIR     where to write the pack (default: the current directory)\n"
+    "  --lzss        store each picture LZSS-coded as NAME.gr\n"
+    "  --jobs N      read and code N pictures at once (default: one a core); the pack\n"
+    "                is the same whatever N\n"
+    "\n"
+    "On a terminal a progress line counts the pictures.\n"
+    "Exit codes: 0 packed, 1 a file error, 2 bad options.\n";
 const ToolRegistrar kBuild({"pack", "build",
                             "pack build DIR [-o OUTDIR] [--lzss] [--jobs N]  index.idx + pack.dat "
                             "from the .bmp files of DIR",
-                            Build});
-const ToolRegistrar kList({"pack", "list", "pack list PACKDIR      the records of a pack", List});
+                            Build, kBuildHelp});
+constexpr const char* kListHelp =
+    "Lists the records of the pack in PACKDIR (index.idx and pack.dat): name, offset and\n"
+    "size.\n"
+    "Exit codes: 0 listed, 1 a pack that cannot be read, 2 bad options.\n";
+const ToolRegistrar kList({"pack", "list", "pack list PACKDIR      the records of a pack", List,
+                           kListHelp});
+constexpr const char* kExtractHelp =
+    "Writes the pictures of the pack in PACKDIR, all of them or the NAMEs given, as files.\n"
+    "\n"
+    "  -o DIR        where to write them (default: the current directory)\n"
+    "\n"
+    "Exit codes: 0 extracted, 1 a pack or file error, 2 bad options.\n";
 const ToolRegistrar kExtract({"pack", "extract",
-                              "pack extract PACKDIR [NAME ...] [-o DIR]  entries to files",
-                              Extract});
+                              "pack extract PACKDIR [NAME ...] [-o DIR]  entries to files", Extract,
+                              kExtractHelp});
 
 }  // namespace
 }  // namespace vok::tool

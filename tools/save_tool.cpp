@@ -98,7 +98,15 @@ int Dump(const std::vector<std::string>& args) {
   return 0;
 }
 
-const ToolRegistrar kDump({"save", "dump", "save dump Save.sav [--json] [--key KEY]", Dump});
+constexpr const char* kDumpHelp =
+    "Shows the settings, the non-zero registers and the slots in use of a save file.\n"
+    "\n"
+    "  --json        everything, as JSON, text decoded to UTF-8\n"
+    "  --key KEY     the key the save file is scrambled with\n"
+    "\n"
+    "Exit codes: 0 shown, 1 a file that is no save file, 2 bad options.\n";
+const ToolRegistrar kDump({"save", "dump", "save dump Save.sav [--json] [--key KEY]", Dump,
+                           kDumpHelp});
 
 }  // namespace
 }  // namespace vok::tool

@@ -126,11 +126,35 @@ int Decompile(const std::vector<std::string>& args) {
   return 0;
 }
 
+constexpr const char* kCompileHelp =
+    "Compiles UTF-8 script source into the script file the program reads: CR LF line\n"
+    "ends, label marks and label arguments in code page 932, all other text in code page\n"
+    "936, one label-table record per label mark.\n"
+    "\n"
+    "  -o FILE       the script file to write (default script.chs)\n"
+    "  --key KEY     the six-character key the text is scrambled with\n"
+    "  --fullwidth   write the ASCII letters, digits, punctuation and spaces of CP, CPC\n"
+    "                and CPL text as their full-width forms (R12 stays a register display)\n"
+    "\n"
+    "Warnings (FILE:LINE:COLUMN): single-byte characters in message text (read two bytes\n"
+    "a character), a command with the wrong number of arguments, a missing label mark of\n"
+    "the labels the program jumps to itself, unknown commands, no end mark '%'.\n"
+    "Exit codes: 0 compiled, 1 errors in the source or a file that cannot be read or\n"
+    "written, 2 bad options.\n";
 const ToolRegistrar kCompile({"script", "compile",
                               "script compile SRC.txt [-o script.chs] [--key KEY] [--fullwidth]",
-                              Compile});
+                              Compile, kCompileHelp});
+constexpr const char* kDecompileHelp =
+    "Turns a script file back into UTF-8 source; compiling the result gives the same bytes\n"
+    "(a warning says when it would not).\n"
+    "\n"
+    "  -o FILE       the source to write (default: the input's name with .txt)\n"
+    "  --key KEY     the key the text is scrambled with\n"
+    "\n"
+    "Exit codes: 0 done, 1 bytes that do not decode or a file error, 2 bad options.\n";
 const ToolRegistrar kDecompile({"script", "decompile",
-                                "script decompile script.chs [-o SRC.txt] [--key KEY]", Decompile});
+                                "script decompile script.chs [-o SRC.txt] [--key KEY]", Decompile,
+                                kDecompileHelp});
 
 }  // namespace
 }  // namespace vok::tool

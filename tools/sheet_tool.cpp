@@ -186,7 +186,17 @@ int Layout(const std::vector<std::string>& args) {
   return 0;
 }
 
-const ToolRegistrar kLayout({"sheet", "layout", "sheet layout [-o DIR] [--markdown]", Layout});
+constexpr const char* kLayoutHelp =
+    "Draws, for each built-in screen that cuts pieces from the parts sheet (system menu,\n"
+    "save and load pages, yes/no panel, settings), a 1,280x960 picture of the sheet with\n"
+    "every piece's rectangle outlined and labelled, from the rectangles the screens use.\n"
+    "\n"
+    "  -o DIR        where to write the pictures (default: the current directory)\n"
+    "  --markdown    print the pieces as tables instead (the manual's)\n"
+    "\n"
+    "Exit codes: 0 done, 1 a file error, 2 bad options.\n";
+const ToolRegistrar kLayout({"sheet", "layout", "sheet layout [-o DIR] [--markdown]", Layout,
+                             kLayoutHelp});
 
 }  // namespace
 }  // namespace vok::tool

@@ -671,11 +671,40 @@ int Apply(const std::vector<std::string>& args) {
   return 0;
 }
 
+constexpr const char* kExtractHelp =
+    "Writes every piece of text the player sees (CP, CPC and CPL texts, ST captions, the\n"
+    "captions of SEP's choice buttons, and the comment lines, title line and item texts\n"
+    "of the settings) as a PO template in UTF-8, and beside it vok-screens.pot, the texts\n"
+    "that the built-in screens draw themselves (message boxes and dialogs, the slot boxes\n"
+    "of the save pages, the item screen's price line). Each entry has the label and\n"
+    "statement number as its context (and the button's number after a ':' for a choice\n"
+    "caption) and the source line as its reference.\n"
+    "\n"
+    "  -o FILE       the template to write (default game.pot)\n"
+    "  --key KEY     the script key\n"
+    "\n"
+    "Exit codes: 0 written, 1 a file error, 2 bad arguments.\n";
 const ToolRegistrar kExtract({"text", "extract",
-                              "text extract script.chs [-o game.pot] [--key KEY]", Extract});
+                              "text extract script.chs [-o game.pot] [--key KEY]", Extract,
+                              kExtractHelp});
+constexpr const char* kApplyHelp =
+    "Writes a new script file with the translations of a PO file in place of the texts\n"
+    "they translate; labels are re-pointed, untranslated and fuzzy entries, and those\n"
+    "whose msgstr is their msgid (as msginit fills them), keep the original text and are\n"
+    "counted as untranslated. A character that the code page lacks is reported with its\n"
+    "PO line. Item texts are counted and left out: no file of the game holds them.\n"
+    "A link or a special file where it would write script.chs or RUMO.INI is refused.\n"
+    "\n"
+    "  -o FILE       the script file to write (required)\n"
+    "  --key KEY     the script key\n"
+    "  --fullwidth   write ASCII in the translated message texts and choice captions as\n"
+    "                full-width forms\n"
+    "\n"
+    "On a terminal a progress line counts the statements.\n"
+    "Exit codes: 0 written, 1 untranslatable text or a file error, 2 bad arguments.\n";
 const ToolRegistrar kApply(
     {"text", "apply", "text apply script.chs game.po -o new/script.chs [--key KEY] [--fullwidth]",
-     Apply});
+     Apply, kApplyHelp});
 
 }  // namespace
 }  // namespace vok::tool

@@ -13,13 +13,12 @@ struct ToolCommand {
   std::string usage;  // one line, printed by "voktool --help"
   // args: the words after group and verb. Returns the process exit code.
   int (*run)(const std::vector<std::string>& args);
+  // What the command does, its options and exit codes, for "--help"
+  // (written beside the command); nullptr when the usage line says it all.
+  const char* help = nullptr;
 };
 
 std::vector<ToolCommand>& Commands();
-
-// What a command does, its options and exit codes, for "--help"; nullptr
-// when there is nothing beyond the usage line.
-const char* CommandHelp(const std::string& group, const std::string& verb);
 
 // The demo game's sources: installed beside the program
 // (PREFIX/share/vok/demo-source), else the source tree voktool was built from.

@@ -152,9 +152,24 @@ int Package(const std::vector<std::string>& args) {
   return 0;
 }
 
+constexpr const char* kPackageHelp =
+    "Writes SITE: a web page that plays the game of GAME_DIR in a browser. It holds the\n"
+    "page (index.html, vok-page.js), the WebAssembly build of vok (vok.js, vok.wasm,\n"
+    "vok.worker.js, from scripts/build web) and one package of the game's files and a\n"
+    "Chinese font (game.data and its list game.json); the player's Save.sav files are\n"
+    "left out. Serve SITE with the headers Cross-Origin-Opener-Policy: same-origin and\n"
+    "Cross-Origin-Embedder-Policy: require-corp (node web/serve.js SITE does).\n"
+    "\n"
+    "  -o SITE         the folder to write (required)\n"
+    "  --runtime DIR   where vok.js, vok.wasm and vok.worker.js are (default: build/web/src\n"
+    "                  of the source tree)\n"
+    "  --font FILE     the font (default: the installed face that stands for 黑体)\n"
+    "\n"
+    "Exit codes: 0 written, 1 a missing game, font or runtime file, or a write error,\n"
+    "2 bad arguments.\n";
 const ToolRegistrar kPackage(
     {"web-package", "", "web-package GAME_DIR -o SITE  a site that plays the game in a browser",
-     Package});
+     Package, kPackageHelp});
 
 }  // namespace
 }  // namespace vok::tool
