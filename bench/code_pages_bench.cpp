@@ -12,7 +12,7 @@
 
 namespace {
 
-using vok::platform::CodePage;
+using vok::formats::CodePage;
 
 // About 4 KB: hanzi of every row of the table, punctuation and ASCII.
 std::string PageCp936() {
@@ -38,8 +38,8 @@ void Check(bool same) {
 void BM_ToUtf8_Tables(benchmark::State& state) {
   const std::string page = PageCp936();
   vok::iconv_reference::CodePage ref(CodePage::Cp936);
-  Check(vok::platform::ToUtf8(CodePage::Cp936, page) == ref.ToUtf8(page));
-  for (auto _ : state) benchmark::DoNotOptimize(vok::platform::ToUtf8(CodePage::Cp936, page));
+  Check(vok::formats::ToUtf8(CodePage::Cp936, page) == ref.ToUtf8(page));
+  for (auto _ : state) benchmark::DoNotOptimize(vok::formats::ToUtf8(CodePage::Cp936, page));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
 }
 BENCHMARK(BM_ToUtf8_Tables);
@@ -53,13 +53,13 @@ void BM_ToUtf8_Iconv(benchmark::State& state) {
 BENCHMARK(BM_ToUtf8_Iconv);
 
 void BM_FromUtf8_Tables(benchmark::State& state) {
-  const std::string utf8 = vok::platform::ToUtf8(CodePage::Cp936, PageCp936());
+  const std::string utf8 = vok::formats::ToUtf8(CodePage::Cp936, PageCp936());
   vok::iconv_reference::CodePage ref(CodePage::Cp936);
   std::string out, want;
-  Check(vok::platform::FromUtf8(CodePage::Cp936, utf8, out) && ref.FromUtf8(utf8, want, nullptr) &&
+  Check(vok::formats::FromUtf8(CodePage::Cp936, utf8, out) && ref.FromUtf8(utf8, want, nullptr) &&
         out == want);
   for (auto _ : state) {
-    vok::platform::FromUtf8(CodePage::Cp936, utf8, out);
+    vok::formats::FromUtf8(CodePage::Cp936, utf8, out);
     benchmark::DoNotOptimize(out.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * utf8.size()));
@@ -67,7 +67,7 @@ void BM_FromUtf8_Tables(benchmark::State& state) {
 BENCHMARK(BM_FromUtf8_Tables);
 
 void BM_FromUtf8_Iconv(benchmark::State& state) {
-  const std::string utf8 = vok::platform::ToUtf8(CodePage::Cp936, PageCp936());
+  const std::string utf8 = vok::formats::ToUtf8(CodePage::Cp936, PageCp936());
   vok::iconv_reference::CodePage ref(CodePage::Cp936);
   std::string out;
   for (auto _ : state) {
@@ -82,7 +82,7 @@ BENCHMARK(BM_FromUtf8_Iconv);
 void BM_CharToUnicode_Tables(benchmark::State& state) {
   unsigned code = 0xB0A1;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(vok::platform::CharToUnicode(CodePage::Cp936, code));
+    benchmark::DoNotOptimize(vok::formats::CharToUnicode(CodePage::Cp936, code));
     code = code == 0xF7FE ? 0xB0A1 : code + 1;
   }
 }

@@ -187,7 +187,7 @@ bool ParseWarp(const std::string& spec, vok::script::WarpTarget& target, std::st
     why = "--warp needs a label (LABEL or LABEL:N)";
     return false;
   }
-  if (!vok::platform::FromUtf8(vok::platform::CodePage::Cp932, label, target.label)) {
+  if (!vok::formats::FromUtf8(vok::formats::CodePage::Cp932, label, target.label)) {
     why = "the label of --warp " + spec + " cannot be a label of a script";
     return false;
   }

@@ -27,7 +27,7 @@ namespace vok::tool {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::CodePage;
+using formats::CodePage;
 using script::SourceStatement;
 
 struct Checker {
@@ -169,7 +169,7 @@ StatementCheck CheckStatements(std::string_view utf8Source, const std::set<std::
       if (!game || st.name != p.command || p.argument > static_cast<int>(st.args.size())) continue;
       const std::string name = arg(p.argument);
       std::string bytes;
-      platform::FromUtf8(CodePage::Cp936, name, bytes);
+      formats::FromUtf8(CodePage::Cp936, name, bytes);
       if (PictureExists(bytes)) continue;
       report(st, st.name + ": the picture '" + name +
                      "' is neither in the pack nor beside it (.bmp or .gr)");
@@ -290,7 +290,7 @@ int Check(const std::vector<std::string>& args) {
   std::set<std::string> labels;  // UTF-8
   for (const auto& r : records) {
     if (const auto name = script::LabelNameOf(r))
-      labels.insert(platform::ToUtf8(CodePage::Cp932, *name));
+      labels.insert(formats::ToUtf8(CodePage::Cp932, *name));
   }
   for (const char* name : script::kBuiltInLabels) {
     if (!labels.count(name)) {

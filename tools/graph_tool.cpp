@@ -32,7 +32,7 @@ namespace vok::tool {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::CodePage;
+using formats::CodePage;
 
 constexpr const char* kUsage =
     "usage: voktool graph GAME_DIR [-o FILE.svg|FILE.dot] [--unreached FILE] [--key KEY]\n";
@@ -288,7 +288,7 @@ std::vector<ScreenJump> BuiltInScreenJumps() {
     const char* label = screens::ReplayLabelOfRegion(region);
     if (label == nullptr) continue;
     const std::string caption = region == 120 ? "back" : "scene " + std::to_string(region / 10);
-    jumps.push_back({"ZHSS", caption, platform::ToUtf8(CodePage::Cp932, label)});
+    jumps.push_back({"ZHSS", caption, formats::ToUtf8(CodePage::Cp932, label)});
   }
   return jumps;
 }
@@ -310,7 +310,7 @@ int Graph(const std::vector<std::string>& args) {
   std::set<std::string> targets;
   for (const auto& r : game.records) {
     if (const auto name = script::LabelNameOf(r)) {
-      targets.insert(platform::ToUtf8(CodePage::Cp932, *name));
+      targets.insert(formats::ToUtf8(CodePage::Cp932, *name));
     }
   }
   StoryGraph graph =

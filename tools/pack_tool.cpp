@@ -40,7 +40,7 @@ std::string Lower(std::string_view name) {
 }
 
 std::string Utf8Name(std::string_view systemName) {
-  return platform::ToUtf8(platform::CodePage::Cp936, systemName);
+  return formats::ToUtf8(formats::CodePage::Cp936, systemName);
 }
 
 bool EndsWithBmp(const std::string& name) {
@@ -91,7 +91,7 @@ std::string EntryNameFor(const std::string& file, bool lzss,
                          std::unordered_set<std::string>& seen) {
   std::string entryName;
   const std::string stem = file.substr(0, file.size() - 4);
-  if (!platform::FromUtf8(platform::CodePage::Cp936, lzss ? stem + ".gr" : file, entryName)) {
+  if (!formats::FromUtf8(formats::CodePage::Cp936, lzss ? stem + ".gr" : file, entryName)) {
     std::fprintf(stderr, "voktool pack build: %s: the name has characters outside code page 936\n",
                  Printable(file).c_str());
     return "";
@@ -402,7 +402,7 @@ int Extract(const std::vector<std::string>& args) {
     for (const std::string& utf8 : wanted) {
       std::string name;
       int at = -1;
-      if (platform::FromUtf8(platform::CodePage::Cp936, utf8, name)) {
+      if (formats::FromUtf8(formats::CodePage::Cp936, utf8, name)) {
         // An entry name, or a bare picture name as the runtime asks for it.
         for (const std::string& candidate : {name, name + ".bmp", name + ".gr"}) {
           if ((at = find(Lower(candidate))) >= 0) break;

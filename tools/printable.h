@@ -5,6 +5,6 @@
 
 namespace vok::tool {
 
-using platform::Printable;
+using formats::Printable;
 
 }  // namespace vok::tool

@@ -42,8 +42,8 @@ class Picture {
     OutputFile out;
     if (!out.Begin(path)) return false;
     errno = 0;
-    if (!platform::WritePng(out.TemporaryPath(), bgr_.data(), kSheetWidth, kSheetHeight,
-                            kSheetWidth * 3)) {
+    if (!formats::WritePng(out.TemporaryPath(), bgr_.data(), kSheetWidth, kSheetHeight,
+                           kSheetWidth * 3)) {
       return out.LibraryWriteFailed(errno);
     }
     return out.Commit();

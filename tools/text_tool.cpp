@@ -37,7 +37,7 @@ namespace vok::tool {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::CodePage;
+using formats::CodePage;
 using script::SourceStatement;
 
 constexpr size_t kCaptionMaxBytes = 127;  // what the scene's caption field holds
@@ -144,7 +144,7 @@ std::vector<SettingText> CommentLines(const std::string& ini) {
     char key[16];
     std::snprintf(key, sizeof key, "COMMENT%02d", n);
     std::string value = ini.empty() ? "" : platform::GetProfileString(ini, "INST_DAT", key);
-    if (value.empty()) value = platform::ToUtf8(CodePage::Cp936, resources::CommentLine(n));
+    if (value.empty()) value = formats::ToUtf8(CodePage::Cp936, resources::CommentLine(n));
     if (!value.empty()) out.push_back({key, value});
   }
   return out;
@@ -167,7 +167,7 @@ std::string ItemField(const char* field, size_t size) {
     if (bytes.substr(at, len) != "\xA1\xA1") end = std::min(at + len, bytes.size());
     at += len;
   }
-  return platform::ToUtf8(CodePage::Cp936, bytes.substr(0, end));
+  return formats::ToUtf8(CodePage::Cp936, bytes.substr(0, end));
 }
 
 struct ItemText {
@@ -292,9 +292,9 @@ std::vector<PoEntry> ScreenEntries() {
     if (row.text.find("%s") != std::string::npos) {
       comment += "; each %s stands for a number in full-width digits: keep them, in order";
     }
-    out.push_back(Entry("save pages", platform::ToUtf8(CodePage::Cp936, row.text), comment));
+    out.push_back(Entry("save pages", formats::ToUtf8(CodePage::Cp936, row.text), comment));
   }
-  out.push_back(Entry("item screen", platform::ToUtf8(CodePage::Cp936, screens::PriceText()),
+  out.push_back(Entry("item screen", formats::ToUtf8(CodePage::Cp936, screens::PriceText()),
                       "The price line under an item's description: R999 shows the price "
                       "register's digits (the price in hundreds); keep R999, and write full-width "
                       "characters after it"));
@@ -403,7 +403,7 @@ std::string Where(const Input& in, const std::string& poText, const std::string&
 std::string MissingCharacter(const std::string& utf8) {
   std::string bytes;
   size_t bad = 0;
-  if (platform::FromUtf8(CodePage::Cp936, utf8, bytes, &bad)) return "";
+  if (formats::FromUtf8(CodePage::Cp936, utf8, bytes, &bad)) return "";
   size_t len = 1;
   while (bad + len < utf8.size() && (static_cast<unsigned char>(utf8[bad + len]) & 0xC0) == 0x80) {
     ++len;
@@ -546,7 +546,7 @@ int Apply(const std::vector<std::string>& args) {
     }
     if (!pairs) {
       std::string bytes;
-      platform::FromUtf8(CodePage::Cp936, translated, bytes);
+      formats::FromUtf8(CodePage::Cp936, translated, bytes);
       if (bytes.size() > kCaptionMaxBytes) {
         std::fprintf(stderr, "%swarning: the caption has %zu bytes; the save pages keep 127\n",
                      where.c_str(), bytes.size());
@@ -575,7 +575,7 @@ int Apply(const std::vector<std::string>& args) {
       ++errors;
       continue;
     }
-    platform::FromUtf8(CodePage::Cp936, value, bytes);
+    formats::FromUtf8(CodePage::Cp936, value, bytes);
     if (bytes.size() >= static_cast<size_t>(resources::kCommentLineBytes) ||
         value.find('\n') != std::string::npos) {
       std::fprintf(stderr, "%serror: a comment line is one line of at most 99 bytes\n",

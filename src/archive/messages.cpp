@@ -24,7 +24,7 @@ std::string Fill(std::string_view templ, std::string_view marker,
 }
 
 std::string Name(std::string_view bytes) {
-  return platform::ToUtf8(platform::CodePage::Cp936, bytes);
+  return formats::ToUtf8(formats::CodePage::Cp936, bytes);
 }
 
 }  // namespace

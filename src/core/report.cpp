@@ -40,7 +40,7 @@ Repeats& Rep() {
 // A report names pictures, sounds and labels from the game's data: their
 // control characters go out as escapes, never to the terminal itself.
 std::string TerminalLine(std::string_view text) {
-  return platform::Printable(platform::OneLine(text), platform::BadUtf8::Keep);
+  return formats::Printable(platform::OneLine(text), formats::BadUtf8::Keep);
 }
 
 // With the mutex held.
@@ -100,11 +100,11 @@ void ResetReportRepeats() {
 }
 
 std::string LabelText(std::string_view bytes) {
-  return platform::ToUtf8(platform::CodePage::Cp932, bytes);
+  return formats::ToUtf8(formats::CodePage::Cp932, bytes);
 }
 
 std::string ScriptText(std::string_view bytes) {
-  return platform::ToUtf8(platform::CodePage::Cp936, bytes);
+  return formats::ToUtf8(formats::CodePage::Cp936, bytes);
 }
 
 }  // namespace vok::core

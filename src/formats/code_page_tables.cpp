@@ -3,7 +3,7 @@
 // clang-format off
 #include "formats/code_page_tables.h"
 
-namespace vok::platform {
+namespace vok::formats {
 namespace {
 
 const char32_t kCp936Single[256] = {
@@ -4724,5 +4724,5 @@ const CodePageTable kCp936 = {kCp936Single, 0x81, 0xFE, 0x40, 0xFE, kCp936Pairs,
 const CodePageTable kCp932 = {kCp932Single, 0x81, 0xFC, 0x40, 0xFC, kCp932Pairs,
                            kCp932Encode, 382};
 
-}  // namespace vok::platform
+}  // namespace vok::formats
 // clang-format on

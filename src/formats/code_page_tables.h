@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace vok::platform {
+namespace vok::formats {
 
 // A code point whose encoding is not the first code that decodes to it
 // (`code` 0: it has none).
@@ -28,4 +28,4 @@ struct CodePageTable {
 extern const CodePageTable kCp936;
 extern const CodePageTable kCp932;
 
-}  // namespace vok::platform
+}  // namespace vok::formats

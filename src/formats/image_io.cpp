@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace vok::platform {
+namespace vok::formats {
 
 bool WritePng(const std::string& path, const uint8_t* pixels, int width, int height, int stride) {
   FILE* f = std::fopen(path.c_str(), "wb");
@@ -72,4 +72,4 @@ bool ReadPng(const std::string& path, std::vector<uint8_t>& pixels, int& width, 
   return true;
 }
 
-}  // namespace vok::platform
+}  // namespace vok::formats

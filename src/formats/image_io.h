@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace vok::platform {
+namespace vok::formats {
 
 // Writes a 24-bit bottom-up (blue, green, red) picture as an RGB PNG.
 bool WritePng(const std::string& path, const uint8_t* pixels, int width, int height, int stride);
@@ -13,4 +13,4 @@ bool WritePngArgb(const std::string& path, const uint32_t* pixels, int width, in
 // Reads a PNG into 24-bit bottom-up blue-green-red rows of width*3 bytes.
 bool ReadPng(const std::string& path, std::vector<uint8_t>& pixels, int& width, int& height);
 
-}  // namespace vok::platform
+}  // namespace vok::formats

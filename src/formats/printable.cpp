@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-namespace vok::platform {
+namespace vok::formats {
 namespace {
 
 // The length of the UTF-8 character at `i`, or 0 when the bytes there are
@@ -67,4 +67,4 @@ std::string Printable(std::string_view text, BadUtf8 bad) {
   return out;
 }
 
-}  // namespace vok::platform
+}  // namespace vok::formats

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace vok::platform {
+namespace vok::formats {
 
 enum class BadUtf8 {
   Escape,  // a byte that is not part of a UTF-8 character is written as \xNN
@@ -15,4 +15,4 @@ enum class BadUtf8 {
 
 std::string Printable(std::string_view text, BadUtf8 bad = BadUtf8::Escape);
 
-}  // namespace vok::platform
+}  // namespace vok::formats

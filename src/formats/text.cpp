@@ -5,7 +5,7 @@
 
 #include "formats/code_page_tables.h"
 
-namespace vok::platform {
+namespace vok::formats {
 namespace {
 
 constexpr char32_t kNotAlone = 0xFFFF;
@@ -164,4 +164,4 @@ char32_t CharToUnicode(CodePage cp, unsigned code) {
   return t.single[lead] == kNotAlone ? Pair(t, lead, low) : 0;
 }
 
-}  // namespace vok::platform
+}  // namespace vok::formats

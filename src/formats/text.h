@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace vok::platform {
+namespace vok::formats {
 
 enum class CodePage { Cp936, Cp932 };
 
@@ -18,4 +18,4 @@ bool FromUtf8(CodePage cp, std::string_view utf8, std::string& out, size_t* badO
 // Unicode code point; 0 when it does not decode.
 char32_t CharToUnicode(CodePage cp, unsigned code);
 
-}  // namespace vok::platform
+}  // namespace vok::formats

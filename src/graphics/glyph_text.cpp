@@ -23,7 +23,7 @@ platform::FontSpec TextFontSpec(int height, int weight, std::string_view faceCp9
   spec.italic = false;
   spec.charSet = 134;
   spec.pitchAndFamily = 1;  // fixed pitch
-  spec.faceUtf8 = platform::ToUtf8(platform::CodePage::Cp936, faceCp936);
+  spec.faceUtf8 = formats::ToUtf8(formats::CodePage::Cp936, faceCp936);
   return spec;
 }
 
@@ -36,11 +36,11 @@ char32_t CodeToUnicode(unsigned code) {
   code &= 0xFFFF;
   uint32_t cached = codeCache[code].load(std::memory_order_relaxed);
   if (cached & kKnown) return static_cast<char32_t>(cached & ~kKnown);
-  char32_t u = platform::CharToUnicode(platform::CodePage::Cp936, code);
+  char32_t u = formats::CharToUnicode(formats::CodePage::Cp936, code);
   // A pair that is not one character of the code page (two ASCII bytes)
   // shows its first character.
   if (u == 0 && code > 0xFF && (code >> 8) < 0x80) {
-    u = platform::CharToUnicode(platform::CodePage::Cp936, code >> 8);
+    u = formats::CharToUnicode(formats::CodePage::Cp936, code >> 8);
   }
   codeCache[code].store(static_cast<uint32_t>(u) | kKnown, std::memory_order_relaxed);
   return u;

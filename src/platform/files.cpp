@@ -18,7 +18,7 @@
 #include <sstream>
 #include <utility>
 
-#include "platform/ascii.h"
+#include "formats/ascii.h"
 
 namespace vok::platform {
 namespace {
@@ -28,7 +28,7 @@ namespace {
 std::mutex gOpenMutex;
 std::set<std::pair<dev_t, ino_t>> gOpen;
 
-using detail::SameNoCase;
+using formats::SameNoCase;
 
 bool Exists(const std::string& p) {
   struct stat st {};

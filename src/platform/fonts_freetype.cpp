@@ -578,7 +578,10 @@ void DrawPlainText(const Font& font, uint8_t* pixels, int width, int height, int
     auto it = cache.find(code);
     if (it == cache.end()) {
       if (cache.size() >= kGlyphCacheLimit) cache.clear();
-      it = cache.emplace(code, RenderMono(font, CharToUnicode(CodePage::Cp936, code))).first;
+      it = cache
+               .emplace(code,
+                        RenderMono(font, formats::CharToUnicode(formats::CodePage::Cp936, code)))
+               .first;
     }
     const MonoGlyph& g = it->second;
     if (!g.ok) {

@@ -11,11 +11,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "platform/ascii.h"
+#include "formats/ascii.h"
+#include "formats/ini.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 
@@ -23,13 +23,6 @@ namespace vok::platform {
 namespace {
 
 constexpr std::string_view kSection = "vok";
-
-std::string Trim(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r')) ++b;
-  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
-  return s.substr(b, e - b);
-}
 
 std::string XdgDir(const char* variable, const char* underHome) {
   const char* xdg = std::getenv(variable);
@@ -103,30 +96,16 @@ std::vector<std::string> UnknownPlayerConfigKeys() {
   const std::string path = PlayerConfigPath();
   std::string text;
   if (path.empty() || !ReadRegularFile(path, text)) return out;
-  std::istringstream in(text);
   std::vector<std::string> named;
-  bool inSection = false;
-  int number = 0;
-  for (std::string line; std::getline(in, line);) {
-    ++number;
-    const std::string t = Trim(line);
-    if (t.empty() || t[0] == ';') continue;
-    if (t.front() == '[') {
-      const size_t close = t.find(']');
-      inSection =
-          close != std::string::npos && detail::SameNoCase(Trim(t.substr(1, close - 1)), kSection);
-      continue;
-    }
-    const size_t eq = t.find('=');
-    if (!inSection || eq == std::string::npos) continue;
-    const std::string key = Trim(t.substr(0, eq));
-    auto same = [&](std::string_view k) { return detail::SameNoCase(k, key); };
+  for (const formats::IniEntry& e : formats::ParseIni(text)) {
+    if (!e.named || !formats::SameNoCase(e.section, kSection)) continue;
+    auto same = [&](std::string_view k) { return formats::SameNoCase(k, e.key); };
     if (std::any_of(std::begin(kKnown), std::end(kKnown), same) ||
         std::any_of(named.begin(), named.end(), same)) {
       continue;
     }
-    named.push_back(key);
-    out.push_back(path + ":" + std::to_string(number) + ": unknown key " + key + " (ignored)");
+    named.push_back(e.key);
+    out.push_back(path + ":" + std::to_string(e.line) + ": unknown key " + e.key + " (ignored)");
   }
   return out;
 }

@@ -265,7 +265,7 @@ bool WriteWindowSnapshot(const std::string& path) {
   std::lock_guard<std::mutex> lock(l.surfaceMutex);
   // What the window shows: an overlay (the text log) while one is up.
   const uint8_t* shown = l.overlayUp ? l.overlay.data() : l.surface;
-  if (!WritePng(path, shown, kSurfaceWidth, kSurfaceHeight, kSurfaceWidth * 3)) {
+  if (!formats::WritePng(path, shown, kSurfaceWidth, kSurfaceHeight, kSurfaceWidth * 3)) {
     std::fprintf(stderr, "vok: cannot write the snapshot %s\n", path.c_str());
     return false;
   }
@@ -790,7 +790,9 @@ void MessageBoxOk(std::string_view textUtf8, std::string_view captionUtf8, bool 
     // its English meaning.
     // Names from game data may hold control characters: escaped, so that
     // none reaches a terminal.
-    auto shown = [](std::string_view s) { return Printable(OneLine(s), BadUtf8::Keep); };
+    auto shown = [](std::string_view s) {
+      return formats::Printable(OneLine(s), formats::BadUtf8::Keep);
+    };
     std::string line = "message box: " + shown(caption) + ": " + shown(text) + "\n";
     std::string english = text == textUtf8 ? MessageGloss(textUtf8) : std::string();
     if (!english.empty()) line += "  (en) " + shown(english) + "\n";
@@ -904,7 +906,8 @@ std::string SaveScreenshot(std::string_view titleUtf8, const std::string& fallba
   for (int n = 1; n < 1000; ++n) {
     std::string path = base + (n == 1 ? "" : "-" + std::to_string(n)) + ".png";
     if (PathExists(path)) continue;
-    if (!WritePng(path, copy.data(), kSurfaceWidth, kSurfaceHeight, kSurfaceWidth * 3)) return "";
+    if (!formats::WritePng(path, copy.data(), kSurfaceWidth, kSurfaceHeight, kSurfaceWidth * 3))
+      return "";
     return path;
   }
   return "";

@@ -56,7 +56,7 @@ struct CommentTable {
 
 bool Convert(std::string_view utf8, char* out) {
   std::string bytes;
-  if (!platform::FromUtf8(platform::CodePage::Cp936, utf8, bytes)) return false;
+  if (!formats::FromUtf8(formats::CodePage::Cp936, utf8, bytes)) return false;
   if (bytes.size() >= static_cast<size_t>(kCommentLineBytes)) return false;
   std::memset(out, 0, kCommentLineBytes);
   std::memcpy(out, bytes.data(), bytes.size());

@@ -60,7 +60,7 @@ constexpr char kFullWidthSpace[] = "\xA1\xA1";
 bool FillField(char* field, size_t size, size_t chars, const char* utf8) {
   std::memset(field, 0, size);
   std::string text;
-  const bool ok = platform::FromUtf8(platform::CodePage::Cp936, utf8, text);
+  const bool ok = formats::FromUtf8(formats::CodePage::Cp936, utf8, text);
   if (!ok) text.clear();
   const size_t limit = std::min(size - 1, chars * 2);
   size_t n = 0;

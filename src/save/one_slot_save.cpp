@@ -24,7 +24,7 @@ struct SlotArea {
 };
 
 std::string Shown(const std::string& path) {
-  return platform::Printable(platform::AbsolutePath(path), platform::BadUtf8::Keep);
+  return formats::Printable(platform::AbsolutePath(path), formats::BadUtf8::Keep);
 }
 
 }  // namespace

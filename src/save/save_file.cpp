@@ -35,7 +35,7 @@ namespace {
 // character in it (the game's title names the player's save folder)
 // escaped.
 std::string Shown(const std::string& path) {
-  return platform::Printable(platform::AbsolutePath(path), platform::BadUtf8::Keep);
+  return formats::Printable(platform::AbsolutePath(path), formats::BadUtf8::Keep);
 }
 
 constexpr size_t kScratchSize = 1000000;  // one block, as large as the program has always taken

@@ -164,8 +164,8 @@ void JsonWriter::Quote(std::string_view utf8) {
 std::string FieldText(const char* field, size_t size, bool label) {
   const void* nul = std::memchr(field, '\0', size);
   size_t n = nul ? static_cast<size_t>(static_cast<const char*>(nul) - field) : size;
-  return platform::ToUtf8(label ? platform::CodePage::Cp932 : platform::CodePage::Cp936,
-                          std::string_view(field, n));
+  return formats::ToUtf8(label ? formats::CodePage::Cp932 : formats::CodePage::Cp936,
+                         std::string_view(field, n));
 }
 
 namespace {

@@ -66,7 +66,7 @@ void SpeakChoices(int count) {
     if (!said.empty()) said += "\n";
     said += text;
   }
-  if (!said.empty()) platform::Speak(platform::ToUtf8(platform::CodePage::Cp936, said));
+  if (!said.empty()) platform::Speak(formats::ToUtf8(formats::CodePage::Cp936, said));
 }
 
 Flow Mw() {

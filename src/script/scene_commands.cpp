@@ -207,10 +207,10 @@ bool Blinds(bool vertical, int32_t delay) {
 // character that the code page lacks.
 std::string TitleLine() {
   std::string line;
-  if (platform::FromUtf8(platform::CodePage::Cp936, resources::Settings().titleLine, line)) {
+  if (formats::FromUtf8(formats::CodePage::Cp936, resources::Settings().titleLine, line)) {
     return line;
   }
-  platform::FromUtf8(platform::CodePage::Cp936, resources::kDefaultTitleLine, line);
+  formats::FromUtf8(formats::CodePage::Cp936, resources::kDefaultTitleLine, line);
   return line;
 }
 

@@ -11,7 +11,7 @@
 namespace vok::script {
 namespace {
 
-using platform::CodePage;
+using formats::CodePage;
 
 constexpr size_t kMaxToken = kTokenBufferSize - 1;  // a token and its NUL fill the buffer
 constexpr size_t kMaxLabelName = 127;               // what labelName (128 bytes) holds
@@ -346,12 +346,12 @@ class Compile {
     for (const auto& [name, at] : jumps_) {
       if (!marks_.count(name)) {
         r.warnings.push_back(lines.At(
-            at, "label " + Quoted(platform::ToUtf8(CodePage::Cp932, name)) + " has no label mark"));
+            at, "label " + Quoted(formats::ToUtf8(CodePage::Cp932, name)) + " has no label mark"));
       }
     }
     for (const char* name : kBuiltInLabels) {
       std::string bytes;
-      platform::FromUtf8(CodePage::Cp932, name, bytes);
+      formats::FromUtf8(CodePage::Cp932, name, bytes);
       if (!marks_.count(bytes)) {
         r.warnings.push_back({0, 0,
                               "the script has no label mark &" + std::string(name) +
@@ -445,9 +445,9 @@ class Compile {
     CodePage cp = PageOf(tok.kind);
     if (!converted.empty() && converted != u) {
       // Checked as written first, so that an error points into the source.
-      if (!platform::FromUtf8(cp, u, bytes) || !platform::FromUtf8(cp, converted, bytes)) {
+      if (!formats::FromUtf8(cp, u, bytes) || !formats::FromUtf8(cp, converted, bytes)) {
         size_t bad = 0;
-        platform::FromUtf8(cp, u, bytes, &bad);
+        formats::FromUtf8(cp, u, bytes, &bad);
         r.errors.push_back(lines.At(tok.begin + bad, "the character " + CharDescription(u, bad) +
                                                          " has no encoding in code page " +
                                                          PageName(cp)));
@@ -457,7 +457,7 @@ class Compile {
       bytes.assign(u);
     } else {
       size_t bad = 0;
-      if (!platform::FromUtf8(cp, u, bytes, &bad)) {
+      if (!formats::FromUtf8(cp, u, bytes, &bad)) {
         r.errors.push_back(lines.At(tok.begin + bad, "the character " + CharDescription(u, bad) +
                                                          " has no encoding in code page " +
                                                          PageName(cp)));
@@ -645,9 +645,9 @@ DecompileResult DecompileScript(std::string_view text, const std::vector<LabelRe
       continue;
     }
     CodePage cp = PageOf(tok.kind);
-    std::string u = platform::ToUtf8(cp, bytes);
+    std::string u = formats::ToUtf8(cp, bytes);
     std::string back;
-    if ((!platform::FromUtf8(cp, u, back) || back != bytes) && r.errors.size() < kMaxErrors) {
+    if ((!formats::FromUtf8(cp, u, back) || back != bytes) && r.errors.size() < kMaxErrors) {
       size_t i = 0;
       while (i < bytes.size() && i < back.size() && bytes[i] == back[i]) ++i;
       LineMap lines(out);

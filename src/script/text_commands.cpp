@@ -274,7 +274,7 @@ bool VoicePlaying() {
 void SpeakNewText() {
   const std::string text = TakeUnspokenText();
   if (!text.empty() && platform::SpeechOn()) {
-    platform::Speak(platform::ToUtf8(platform::CodePage::Cp936, text));
+    platform::Speak(formats::ToUtf8(formats::CodePage::Cp936, text));
   }
 }
 

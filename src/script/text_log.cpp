@@ -123,7 +123,7 @@ void ClearTextLog() {
 std::string LineText(const LogLine& line) {
   std::string bytes;
   for (const LogRun& run : line.runs) bytes += run.text;
-  return platform::ToUtf8(platform::CodePage::Cp936, bytes);
+  return formats::ToUtf8(formats::CodePage::Cp936, bytes);
 }
 
 std::string PageText(const LogPage& page) {

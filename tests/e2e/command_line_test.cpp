@@ -193,7 +193,7 @@ TEST(CommandLine, ASnapshotWithoutATimeIsTakenAtTheStopOrAtExit) {
   auto shot = [&](const std::string& name) {
     std::vector<uint8_t> pixels;
     int w = 0, h = 0;
-    EXPECT_TRUE(platform::ReadPng((game / name).string(), pixels, w, h)) << name;
+    EXPECT_TRUE(formats::ReadPng((game / name).string(), pixels, w, h)) << name;
     return pixels;
   };
   auto path = [&](const std::string& name) { return Quote((game / name).string()); };

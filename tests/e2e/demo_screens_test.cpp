@@ -94,7 +94,7 @@ class DemoScreens : public ::testing::Test {
 
   Shot Read(int ms) const {
     Shot s;
-    EXPECT_TRUE(platform::ReadPng(ShotPath(ms).string(), s.bgr, s.width, s.height)) << ms;
+    EXPECT_TRUE(formats::ReadPng(ShotPath(ms).string(), s.bgr, s.width, s.height)) << ms;
     EXPECT_EQ(s.width, 640);
     EXPECT_EQ(s.height, 480);
     return s;

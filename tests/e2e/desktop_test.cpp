@@ -77,8 +77,8 @@ TEST_F(Desktop, TheScreenshotKeyWritesWhatASnapshotOfThatTimeShows) {
       << r.err;
   std::vector<uint8_t> shot, snap;
   int w = 0, h = 0, sw = 0, sh = 0;
-  ASSERT_TRUE(platform::ReadPng(base + ".png", shot, w, h));
-  ASSERT_TRUE(platform::ReadPng((game_ / "snap.png").string(), snap, sw, sh));
+  ASSERT_TRUE(formats::ReadPng(base + ".png", shot, w, h));
+  ASSERT_TRUE(formats::ReadPng((game_ / "snap.png").string(), snap, sw, sh));
   EXPECT_EQ(w, 640);
   EXPECT_EQ(h, 480);
   EXPECT_EQ(shot, snap);

@@ -184,7 +184,7 @@ class DesktopWindow : public ::testing::Test {
     Shot s;
     const std::string path = (game_ / "screen.png").string();
     X("import -window root " + Quote(path));
-    platform::ReadPng(path, s.px, s.w, s.h);
+    formats::ReadPng(path, s.px, s.w, s.h);
     return s;
   }
   void Key(const std::string& key) const { X("xdotool key " + key); }

@@ -54,11 +54,11 @@ TEST(GalleryRun, SceneReplayBackButtonGoesToTheStartLabelWithThePageLeftUp) {
   std::vector<uint8_t> shot;
   int w = 0, h = 0;
   // The locked scene's button neither lit nor taken.
-  ASSERT_TRUE(platform::ReadPng(before.string(), shot, w, h));
+  ASSERT_TRUE(formats::ReadPng(before.string(), shot, w, h));
   EXPECT_TRUE(Same(shot, page, 50, 90));
   EXPECT_TRUE(Same(shot, page, 300, 300));
   // After the back button: its lit look is still up, over the page.
-  ASSERT_TRUE(platform::ReadPng(after.string(), shot, w, h));
+  ASSERT_TRUE(formats::ReadPng(after.string(), shot, w, h));
   EXPECT_TRUE(Same(shot, lit, 550, 425));
   EXPECT_TRUE(Same(shot, page, 300, 300));
 

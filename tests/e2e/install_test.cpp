@@ -49,7 +49,7 @@ TEST_F(Install, EveryFileIsInItsPlace) {
     const std::string s = std::to_string(size);
     std::vector<uint8_t> pixels;
     int w = 0, h = 0;
-    ASSERT_TRUE(platform::ReadPng(
+    ASSERT_TRUE(formats::ReadPng(
         (prefix_ / "share/icons/hicolor" / (s + "x" + s) / "apps/vok.png").string(), pixels, w, h))
         << size;
     EXPECT_EQ(w, size);

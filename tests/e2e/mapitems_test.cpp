@@ -55,7 +55,7 @@ TEST_F(MapItemsRun, TheItemScreenIsConfirmedWithTheMouseAndTheStoryGoesOn) {
 
   std::vector<uint8_t> shot;
   int w = 0, h = 0;
-  ASSERT_TRUE(platform::ReadPng(shotPath.string(), shot, w, h));
+  ASSERT_TRUE(formats::ReadPng(shotPath.string(), shot, w, h));
   // The background at half brightness outside every piece; the heading and
   // the confirm button from the sheet (the pattern's key pixels aside).
   const uint8_t* p = &shot[(size_t(479 - 470) * 640 + 5) * 3];

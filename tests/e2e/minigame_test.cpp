@@ -114,7 +114,7 @@ TEST_F(MinigameGame, ClicksPlayAGameToItsEndAndZothStoresTheResult) {
 
     Bytes shot;
     int w = 0, h = 0;
-    ASSERT_TRUE(platform::ReadPng((game_ / "end.png").string(), shot, w, h));
+    ASSERT_TRUE(formats::ReadPng((game_ / "end.png").string(), shot, w, h));
     int discs[3] = {0, 0, 0};
     for (int x = 0; x < 8; ++x)
       for (int y = 0; y < 8; ++y) ++discs[DiscAt(shot, x, y)];

@@ -75,7 +75,7 @@ TEST(PictureInterop, ConvertedLoadingPictureShowsExactly) {
               (std::vector<std::string>{"无法打开剧本文件\\n请重新安装", "脚本初始化失败"}));
     std::vector<uint8_t> shot;
     int w = 0, h = 0;
-    ASSERT_TRUE(platform::ReadPng(png, shot, w, h)) << r.err;
+    ASSERT_TRUE(formats::ReadPng(png, shot, w, h)) << r.err;
     ASSERT_EQ(w, 640);
     ASSERT_EQ(h, 480);
     // The snapshot is bottom-up blue-green-red; columns right of a narrower

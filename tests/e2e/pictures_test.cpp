@@ -51,7 +51,7 @@ TEST(Pictures, FirstSnapshotShowsTheLoadingPictureExactly) {
               (std::vector<std::string>{"无法打开剧本文件\\n请重新安装", "脚本初始化失败"}));
     std::vector<uint8_t> shot;
     int w = 0, h = 0;
-    ASSERT_TRUE(platform::ReadPng(png, shot, w, h)) << r.err;
+    ASSERT_TRUE(formats::ReadPng(png, shot, w, h)) << r.err;
     ASSERT_EQ(w, 640);
     ASSERT_EQ(h, 480);
     size_t diff = 0;
@@ -71,7 +71,7 @@ TEST(Pictures, MissingLoadingPictureLeavesTheScreenBlackWithTwoMessages) {
   EXPECT_EQ(r.reports[1], "ＣＧ文件读取失败 nowload");
   std::vector<uint8_t> shot;
   int w = 0, h = 0;
-  ASSERT_TRUE(platform::ReadPng(png, shot, w, h));
+  ASSERT_TRUE(formats::ReadPng(png, shot, w, h));
   EXPECT_EQ(std::count(shot.begin(), shot.end(), 0), static_cast<long>(shot.size()));
 }
 

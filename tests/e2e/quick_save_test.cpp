@@ -92,7 +92,7 @@ std::string Shot(const GameDir& game, int t) {
 int SceneShown(const GameDir& game, int t) {
   Bytes px;
   int w = 0, h = 0;
-  if (!platform::ReadPng((game / ("s" + std::to_string(t) + ".png")).string(), px, w, h) ||
+  if (!formats::ReadPng((game / ("s" + std::to_string(t) + ".png")).string(), px, w, h) ||
       w != 640 || h != 480) {
     return 0;
   }

@@ -130,7 +130,7 @@ class RestoreGame : public RestoreTest {
 
 TEST_F(RestoreGame, SavedSceneComesBackWithItsPictureAndSounds) {
   std::string caption;
-  ASSERT_TRUE(platform::FromUtf8(platform::CodePage::Cp936, "第三章", caption));
+  ASSERT_TRUE(formats::FromUtf8(formats::CodePage::Cp936, "第三章", caption));
   Fresh("ST(" + caption + ")\n" + kSavedScene + kLaterScene);
   ASSERT_EQ(Run(kSavedSceneStatements), kSavedSceneStatements);
   core::Input().rightDown = 1;  // during the click wait

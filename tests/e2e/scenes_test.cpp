@@ -62,7 +62,7 @@ std::string Shot(const GameDir& game, int t) {
 Bytes ReadShot(const GameDir& game, int t) {
   Bytes px;
   int w = 0, h = 0;
-  EXPECT_TRUE(platform::ReadPng((game / ("s" + std::to_string(t) + ".png")).string(), px, w, h))
+  EXPECT_TRUE(formats::ReadPng((game / ("s" + std::to_string(t) + ".png")).string(), px, w, h))
       << t;
   return px;
 }

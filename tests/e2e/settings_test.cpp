@@ -74,20 +74,20 @@ TEST_F(SettingsRun, RightClickInAClickWaitOpensTheMenuAndSettingsPersist) {
 
   std::vector<uint8_t> shot;
   int w = 0, h = 0;
-  ASSERT_TRUE(platform::ReadPng(menuShot.string(), shot, w, h));
+  ASSERT_TRUE(formats::ReadPng(menuShot.string(), shot, w, h));
   // The loading picture at half brightness, the view button, the heading.
   const uint8_t* p = &shot[(size_t(479 - 300) * 640 + 600) * 3];
   for (int i = 0; i < 3; ++i) EXPECT_EQ(p[i], nowload_.At(600, 300)[i] >> 1);
   EXPECT_TRUE(ShowsSheet(shot, 50, 410, 4, 199));
   EXPECT_TRUE(ShowsSheet(shot, 60, 60, 1055, 270));
 
-  ASSERT_TRUE(platform::ReadPng(settingsShot.string(), shot, w, h));
+  ASSERT_TRUE(formats::ReadPng(settingsShot.string(), shot, w, h));
   EXPECT_TRUE(ShowsSheet(shot, 225, 40, 846, 256));   // the settings heading
   EXPECT_TRUE(ShowsSheet(shot, 413, 156, 425, 323));  // transition button 2 selected
   EXPECT_TRUE(ShowsSheet(shot, 386, 224, 495, 323));  // effects off
 
   // Back in the story: the picture as it was before the menu.
-  ASSERT_TRUE(platform::ReadPng(afterShot.string(), shot, w, h));
+  ASSERT_TRUE(formats::ReadPng(afterShot.string(), shot, w, h));
   EXPECT_TRUE(shot == nowload_.bytes);
 
   // The second run reads them back from Save.sav.
@@ -109,7 +109,7 @@ TEST_F(SettingsRun, DecliningTheReturnToTheTitleKeepsTheMenuOpen) {
       RunWith(events, "--stop-at 6000 --snapshot 3500=" + Quote(menuShot.string()), "first");
   std::vector<uint8_t> shot;
   int w = 0, h = 0;
-  ASSERT_TRUE(platform::ReadPng(menuShot.string(), shot, w, h));
+  ASSERT_TRUE(formats::ReadPng(menuShot.string(), shot, w, h));
   EXPECT_TRUE(ShowsSheet(shot, 60, 60, 1055, 270));  // still the menu's heading
   // The story went on past CW to its end instead of starting over.
   EXPECT_GT(state["SceneState"]["position"].Int(), 40);

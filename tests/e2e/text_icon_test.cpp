@@ -83,8 +83,7 @@ TEST(TextIcon, AppearsAfterItsIntervalCyclesAndGoesWithTheClick) {
   for (size_t i = 0; i < expects.size(); ++i) {
     std::vector<uint8_t> shot;
     int w = 0, h = 0;
-    ASSERT_TRUE(
-        platform::ReadPng((game / ("s" + std::to_string(i) + ".png")).string(), shot, w, h));
+    ASSERT_TRUE(formats::ReadPng((game / ("s" + std::to_string(i) + ".png")).string(), shot, w, h));
     EXPECT_EQ(PixelAt(shot, kX + 8, kY + 8), expects[i].bgr) << "at " << expects[i].at - t;
     // The key colour leaves the border transparent: the black screen shows.
     EXPECT_EQ(PixelAt(shot, kX + 1, kY + 1), none) << "at " << expects[i].at - t;

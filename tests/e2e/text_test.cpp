@@ -56,7 +56,7 @@ struct Shot {
 Shot ReadShot(const fs::path& png) {
   Shot s;
   int w = 0, h = 0;
-  s.ok = platform::ReadPng(png.string(), s.pixels, w, h) && w == 640 && h == 480;
+  s.ok = formats::ReadPng(png.string(), s.pixels, w, h) && w == 640 && h == 480;
   return s;
 }
 

@@ -57,7 +57,7 @@ class TitleRun : public ::testing::Test {
   static std::vector<int> PixelOf(const fs::path& png, int x, int y) {
     std::vector<uint8_t> shot;
     int w = 0, h = 0;
-    EXPECT_TRUE(platform::ReadPng(png.string(), shot, w, h));
+    EXPECT_TRUE(formats::ReadPng(png.string(), shot, w, h));
     if (shot.size() < 640 * 480 * 3) return {};
     const uint8_t* p = &shot[(size_t(479 - y) * 640 + x) * 3];
     return {p[0], p[1], p[2]};

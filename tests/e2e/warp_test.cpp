@@ -70,7 +70,7 @@ void MakeStory(const GameDir& game) {
 Bytes ReadShot(const fs::path& path) {
   Bytes px;
   int w = 0, h = 0;
-  EXPECT_TRUE(platform::ReadPng(path.string(), px, w, h)) << path;
+  EXPECT_TRUE(formats::ReadPng(path.string(), px, w, h)) << path;
   return px;
 }
 

@@ -24,7 +24,7 @@ using Rgb = std::string;
 Rgb FromPng(const fs::path& png) {
   std::vector<uint8_t> bgr;
   int w = 0, h = 0;
-  if (!platform::ReadPng(png.string(), bgr, w, h) || w != kW || h != kH) return "";
+  if (!formats::ReadPng(png.string(), bgr, w, h) || w != kW || h != kH) return "";
   Rgb rgb(static_cast<size_t>(kW) * kH * 3, '\0');
   for (int y = 0; y < kH; ++y) {
     for (int x = 0; x < kW; ++x) {
@@ -51,7 +51,7 @@ void KeepAsPng(const Rgb& rgb, const fs::path& png) {
       q[2] = static_cast<uint8_t>(p[0]);
     }
   }
-  platform::WritePng(png.string(), bgr.data(), kW, kH, kW * 3);
+  formats::WritePng(png.string(), bgr.data(), kW, kH, kW * 3);
 }
 
 // Pixels of the labels' pale ink (as the demo's screens test counts them).

@@ -11,7 +11,7 @@
 
 namespace {
 
-using vok::platform::CodePage;
+using vok::formats::CodePage;
 
 std::string Utf8(char32_t c) {
   std::string s;
@@ -68,12 +68,12 @@ TEST(CodePages, KnownCodes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message()
                  << (c.cp == CodePage::Cp936 ? "936 " : "932 ") << std::hex << c.code);
-    EXPECT_EQ(vok::platform::CharToUnicode(c.cp, c.code), c.unicode);
+    EXPECT_EQ(vok::formats::CharToUnicode(c.cp, c.code), c.unicode);
     if (c.unicode == 0) continue;
     std::string bytes;
     if (c.code > 0xFF) bytes += static_cast<char>(c.code >> 8);
     bytes += static_cast<char>(c.code & 0xFF);
-    EXPECT_EQ(vok::platform::ToUtf8(c.cp, bytes), Utf8(c.unicode));
+    EXPECT_EQ(vok::formats::ToUtf8(c.cp, bytes), Utf8(c.unicode));
   }
 }
 
@@ -92,15 +92,15 @@ TEST(CodePages, RoundTripsTheSystemsTexts) {
   };
   for (const Case& c : cases) {
     std::string bytes;
-    ASSERT_TRUE(vok::platform::FromUtf8(c.cp, c.utf8, bytes)) << c.utf8;
+    ASSERT_TRUE(vok::formats::FromUtf8(c.cp, c.utf8, bytes)) << c.utf8;
     EXPECT_EQ(bytes, c.bytes) << c.utf8;
-    EXPECT_EQ(vok::platform::ToUtf8(c.cp, bytes), c.utf8);
+    EXPECT_EQ(vok::formats::ToUtf8(c.cp, bytes), c.utf8);
   }
 }
 
 TEST(CodePages, BadInputIsReplacedOrRefused) {
-  using vok::platform::FromUtf8;
-  using vok::platform::ToUtf8;
+  using vok::formats::FromUtf8;
+  using vok::formats::ToUtf8;
   // A lead byte without its trail, at the end or before a bad trail, is one
   // replacement character; the next byte starts afresh.
   EXPECT_EQ(ToUtf8(CodePage::Cp936, "A\xB0"), "A\xEF\xBF\xBD");
@@ -150,7 +150,7 @@ class AgainstIconv : public testing::TestWithParam<CodePage> {};
 void ExpectSameFromUtf8(CodePage cp, vok::iconv_reference::CodePage& ref, const std::string& in) {
   std::string got, want;
   size_t gotBad = 0, wantBad = 0;
-  const bool ok = vok::platform::FromUtf8(cp, in, got, &gotBad);
+  const bool ok = vok::formats::FromUtf8(cp, in, got, &gotBad);
   ASSERT_EQ(ok, ref.FromUtf8(in, want, &wantBad));
   ASSERT_EQ(got, want);
   if (!ok) {
@@ -163,12 +163,12 @@ TEST_P(AgainstIconv, EveryCodeDecodesAlike) {
   ASSERT_TRUE(ref.toUtf8.IsOpen() && ref.toUtf32.IsOpen());
   for (unsigned code = 0; code < 0x10000; ++code) {
     SCOPED_TRACE(testing::Message() << std::hex << code);
-    ASSERT_EQ(vok::platform::CharToUnicode(GetParam(), code), ref.CharToUnicode(code));
+    ASSERT_EQ(vok::formats::CharToUnicode(GetParam(), code), ref.CharToUnicode(code));
     const char pair[2] = {static_cast<char>(code >> 8), static_cast<char>(code)};
-    ASSERT_EQ(vok::platform::ToUtf8(GetParam(), std::string_view(pair, 2)),
+    ASSERT_EQ(vok::formats::ToUtf8(GetParam(), std::string_view(pair, 2)),
               ref.ToUtf8(std::string_view(pair, 2)));
     if (code < 0x100) {
-      ASSERT_EQ(vok::platform::ToUtf8(GetParam(), std::string_view(pair + 1, 1)),
+      ASSERT_EQ(vok::formats::ToUtf8(GetParam(), std::string_view(pair + 1, 1)),
                 ref.ToUtf8(std::string_view(pair + 1, 1)));
     }
   }
@@ -198,7 +198,7 @@ TEST_P(AgainstIconv, MixedStringsConvertAlike) {
       // Mostly high bytes, where the double-byte characters are.
       bytes += static_cast<char>(r % 4 == 0 ? (r >> 8) % 0x80 : 0x80 + (r >> 8) % 0x80);
     }
-    const std::string utf8 = vok::platform::ToUtf8(GetParam(), bytes);
+    const std::string utf8 = vok::formats::ToUtf8(GetParam(), bytes);
     ASSERT_EQ(utf8, ref.ToUtf8(bytes));
     // And back, and the same bytes read as UTF-8 (mostly not).
     for (const std::string& in : {utf8, bytes}) {

@@ -58,12 +58,12 @@ class Converter {
   iconv_t cd_;
 };
 
-inline const char* Name(platform::CodePage cp) {
-  return cp == platform::CodePage::Cp936 ? "CP936" : "CP932";
+inline const char* Name(formats::CodePage cp) {
+  return cp == formats::CodePage::Cp936 ? "CP936" : "CP932";
 }
 
 struct CodePage {
-  explicit CodePage(platform::CodePage cp)
+  explicit CodePage(formats::CodePage cp)
       : toUtf8("UTF-8", Name(cp)), fromUtf8(Name(cp), "UTF-8"), toUtf32("UTF-32LE", Name(cp)) {}
 
   std::string ToUtf8(std::string_view bytes) {

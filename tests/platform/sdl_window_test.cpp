@@ -75,7 +75,7 @@ bool TakeScreenshot(Screenshot& s) {
   std::string path = std::string(VOK_BINARY_DIR) + "/sdl_window_test_screen.png";
   std::string cmd = "import -window root '" + path + "' 2>/dev/null";
   if (std::system(cmd.c_str()) != 0) return false;
-  bool ok = ReadPng(path, s.px, s.w, s.h);
+  bool ok = formats::ReadPng(path, s.px, s.w, s.h);
   std::remove(path.c_str());
   return ok;
 }

@@ -14,7 +14,7 @@ namespace {
 
 std::string Cp936(const char* utf8) {
   std::string out;
-  EXPECT_TRUE(platform::FromUtf8(platform::CodePage::Cp936, utf8, out));
+  EXPECT_TRUE(formats::FromUtf8(formats::CodePage::Cp936, utf8, out));
   return out;
 }
 

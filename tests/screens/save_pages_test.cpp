@@ -19,7 +19,7 @@ Bgr Digit(int d) { return {uint8_t(d * 20), 100, 50}; }
 
 std::string Cp936(const std::string& utf8) {
   std::string out;
-  EXPECT_TRUE(platform::FromUtf8(platform::CodePage::Cp936, utf8, out));
+  EXPECT_TRUE(formats::FromUtf8(formats::CodePage::Cp936, utf8, out));
   return out;
 }
 

@@ -123,7 +123,7 @@ TEST_F(TextLog, EachClickWaitTakesTheTextTypedSinceTheLastOne) {
 TEST_F(TextLog, TheCopiedPageIsTheOneBeingWrittenElseTheOneJustEnded) {
   const std::string a = Hanzi(0), b = Hanzi(1);
   auto utf8 = [](const std::string& cp936) {
-    return platform::ToUtf8(platform::CodePage::Cp936, cp936);
+    return formats::ToUtf8(formats::CodePage::Cp936, cp936);
   };
   EXPECT_EQ(script::CurrentPageText(), "");
   LoadText("CP(" + a + "\r" + b + "\r\r)\n%");

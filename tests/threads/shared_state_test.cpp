@@ -142,8 +142,8 @@ TEST_F(ThreadsShared, ACopyOfThePageNeverSeesItHalfWritten) {
   // log: each page here is one character over and over, so a copy that
   // mixes two characters, or runs past 20 of them, saw pages half changed.
   const std::string rain = "\xD3\xEA", stop = "\xCD\xA3";  // two characters of code page 936
-  const std::string rainUtf8 = platform::ToUtf8(platform::CodePage::Cp936, rain);
-  const std::string stopUtf8 = platform::ToUtf8(platform::CodePage::Cp936, stop);
+  const std::string rainUtf8 = formats::ToUtf8(formats::CodePage::Cp936, rain);
+  const std::string stopUtf8 = formats::ToUtf8(formats::CodePage::Cp936, stop);
   std::atomic<bool> done{false};
   std::thread scriptThread([&] {
     for (int k = 0; k < 3000; ++k) {

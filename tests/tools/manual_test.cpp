@@ -104,7 +104,7 @@ TEST(Manual, SheetTablesAndPicturesComeFromTheScreensRectangles) {
     std::vector<uint8_t> pixels;
     int w = 0, h = 0;
     ASSERT_TRUE(
-        platform::ReadPng((game / (std::string(layout.file) + ".png")).string(), pixels, w, h))
+        formats::ReadPng((game / (std::string(layout.file) + ".png")).string(), pixels, w, h))
         << layout.file;
     ASSERT_EQ(w, 1280);
     ASSERT_EQ(h, 960);

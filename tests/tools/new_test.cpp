@@ -20,7 +20,7 @@ namespace {
 int PaleInk(const fs::path& png, int x, int y, int w, int h) {
   std::vector<uint8_t> bgr;  // bottom-up rows
   int width = 0, height = 0;
-  if (!platform::ReadPng(png.string(), bgr, width, height) || width != 640 || height != 480) {
+  if (!formats::ReadPng(png.string(), bgr, width, height) || width != 640 || height != 480) {
     return -1;
   }
   int n = 0;

@@ -51,7 +51,7 @@ std::vector<uint8_t> Snapshot(const fs::path& dir) {
   EXPECT_EQ(r.exitCode, 1) << r.err;
   std::vector<uint8_t> pixels;
   int w = 0, h = 0;
-  EXPECT_TRUE(platform::ReadPng(png.string(), pixels, w, h) && w == 640 && h == 480);
+  EXPECT_TRUE(formats::ReadPng(png.string(), pixels, w, h) && w == 640 && h == 480);
   return pixels;
 }
 
@@ -381,7 +381,7 @@ TEST(TextTool, TheSettingsAndTheScreensTextsAreExtractedToo) {
       << screens;
   for (const screens::SlotTextRow& row : screens::SlotTexts()) {
     EXPECT_NE(screens.find("msgctxt \"save pages\"\nmsgid \"" +
-                           platform::ToUtf8(platform::CodePage::Cp936, row.text) + "\""),
+                           formats::ToUtf8(formats::CodePage::Cp936, row.text) + "\""),
               std::string::npos)
         << row.what;
   }

@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) out[y * size + x] = icon[(y * n / size) * n + x * n / size];
   }
-  if (!vok::platform::WritePngArgb(argv[2], out.data(), size, size)) {
+  if (!vok::formats::WritePngArgb(argv[2], out.data(), size, size)) {
     std::fprintf(stderr, "vok-icon-png: cannot write %s\n", argv[2]);
     return 1;
   }

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <string_view>
 
-namespace vok::platform::detail {
+namespace vok::formats {
 
 inline bool SameNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -17,4 +17,4 @@ inline bool SameNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-}  // namespace vok::platform::detail
+}  // namespace vok::formats
