@@ -23,12 +23,10 @@
 #include "platform/window.h"
 #include "resources/items.h"
 #include "screens/cg_gallery.h"
-#include "screens/minigame.h"
 #include "screens/music_room.h"
 #include "screens/save_pages.h"
 #include "screens/scene_replay.h"
 #include "screens/screen_calls.h"
-#include "screens/settings_screen.h"
 #include "screens/system_menu.h"
 #include "screens/title_screen.h"
 #include "script/interpreter.h"
@@ -69,7 +67,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::StartHeadlessGame("vok_fuzz_interpreter");
   screens::InstallSystemMenu();
   screens::InstallScreenCalls();
-  screens::MinigameSettingsHook() = screens::SettingsScreen;
   return 0;
 }
 

@@ -28,12 +28,10 @@
 #include "save/save_file.h"
 #include "save/save_json.h"
 #include "screens/cg_gallery.h"
-#include "screens/minigame.h"
 #include "screens/music_room.h"
 #include "screens/save_pages.h"
 #include "screens/scene_replay.h"
 #include "screens/screen_calls.h"
-#include "screens/settings_screen.h"
 #include "screens/system_menu.h"
 #include "screens/title_screen.h"
 #include "script/warp.h"
@@ -674,7 +672,6 @@ int main(int argc, char** argv) {
   vok::shell::SetProgramEvents(&capture);
   vok::screens::InstallSystemMenu();
   vok::screens::InstallScreenCalls();
-  vok::screens::MinigameSettingsHook() = vok::screens::SettingsScreen;
   if (o.warpScene.empty()) Finish(vok::shell::RunProgram(ini, o.saveDir));
   ArmWarpRun(o);
   const int rc = vok::shell::RunProgram(ini, o.saveDir);

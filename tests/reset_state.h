@@ -78,7 +78,6 @@ inline void ResetAllState() {
 #endif
 #ifdef VOK_TEST_LINKS_SCREENS
   screens::ReturnToExtras() = 0;
-  screens::MinigameSettingsHook() = nullptr;
   screens::ResetMinigame();
 #endif
 #ifdef VOK_TEST_LINKS_SOUND

@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/window.h"
 #include "resources/comment_lines.h"
+#include "screens/settings_screen.h"
 #include "state/store.h"
 
 namespace vok::screens {
@@ -76,7 +77,7 @@ struct CountTexts {
 };
 
 struct Hooks {
-  SettingsScreenFn settings = nullptr;
+  SettingsScreenFn settings = SettingsScreen;
 };
 Hooks& HookState() {
   static Hooks hooks;
@@ -177,9 +178,10 @@ void ResetMinigame() {
   std::memset(s.board, 0, sizeof s.board);
   s.hiddenX = s.hiddenY = 0;
   s.hiddenSquareSprung = 0;
+  HookState().settings = SettingsScreen;
 }
 
-SettingsScreenFn& MinigameSettingsHook() { return HookState().settings; }
+SettingsScreenFn& MinigameSettingsScreen() { return HookState().settings; }
 
 int32_t& Square(int x, int y) { return Minigame().board[8 * x + y]; }
 

@@ -94,12 +94,12 @@ int ShowComment(int category, int afterComputer);
 int ReversiGame(int depth, int humanFirst);
 
 // The settings screen that a right press opens (called with 1: the
-// return-to-start button is offered). It answers a ScreenResult: Closing
-// (closing or no memory), Replaced (return to start) or GoOn (closed; it
-// has put the picture back). Null
-// until the settings screen is wired in: the press is then consumed and
-// the game goes on.
+// return-to-start button is offered): SettingsScreen, unless a test stands
+// in for it (ResetMinigame puts SettingsScreen back). It answers a
+// ScreenResult: Closing (closing or no memory), Replaced (return to start)
+// or GoOn (closed; it has put the picture back). Null: the press is
+// consumed and the game goes on.
 using SettingsScreenFn = int (*)(int mode);
-SettingsScreenFn& MinigameSettingsHook();
+SettingsScreenFn& MinigameSettingsScreen();
 
 }  // namespace vok::screens

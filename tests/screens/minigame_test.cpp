@@ -28,7 +28,7 @@ class Minigames : public SceneTest {
   void SetUp() override {
     SceneTest::SetUp();
     screens::ResetMinigame();
-    screens::MinigameSettingsHook() = nullptr;
+    screens::MinigameSettingsScreen() = nullptr;
     resources::ResetCommentLines();
     settingsCalls = 0;
     settingsMode = -1;
@@ -44,7 +44,7 @@ class Minigames : public SceneTest {
     WritePicture("mg3_bg", background);
   }
   void TearDown() override {
-    screens::MinigameSettingsHook() = nullptr;
+    screens::MinigameSettingsScreen() = nullptr;
     SceneTest::TearDown();
   }
 
@@ -77,7 +77,7 @@ class Minigames : public SceneTest {
   }
   static void UseSettings(int answer) {
     settingsAnswer = answer;
-    screens::MinigameSettingsHook() = [](int mode) {
+    screens::MinigameSettingsScreen() = [](int mode) {
       ++settingsCalls;
       settingsMode = mode;
       return settingsAnswer;
