@@ -70,7 +70,10 @@ class SaveBrowser : public ::testing::Test {
       fs::remove_all(game_ / "thumbs");
     }
     fs::create_directories(game_.ConfigHome() / "vok");
-    WriteFileText(game_.ConfigHome() / "vok" / "vok.ini", "[vok]\nautosave-minutes = 0\n" + config);
+    // No automatic saves unless the case asks for them.
+    const bool autosaves = config.find("autosave-minutes") != std::string::npos;
+    WriteFileText(game_.ConfigHome() / "vok" / "vok.ini",
+                  std::string("[vok]\n") + (autosaves ? "" : "autosave-minutes = 0\n") + config);
     WriteFileText(game_ / "events.txt", events);
     std::string options = "--events " + Quote((game_ / "events.txt").string()) + " --dump-state " +
                           Quote((game_ / "state.json").string()) + " --stop-at " +
@@ -340,6 +343,42 @@ TEST_F(SaveBrowser, ALinkInPlaceOfTheThumbnailsIsRefusedAndTheSaveStillMade) {
     EXPECT_TRUE(fs::is_empty(game_ / "elsewhere"));
     EXPECT_EQ(ReadFileText(game_ / "quick.sav").size(), 264749u);
     EXPECT_NE(r.result.err.find("thumbs"), std::string::npos) << r.result.err;
+  }
+}
+
+TEST_F(SaveBrowser, InAChoiceTheBrowserShowsTheAutomaticSaveMadeBeforeIt) {
+  // The first scene's wait, then a choice, saved automatically as it is
+  // shown.
+  RunResult c = game_.CompileScript(
+      "&初期設定&\nGSPS(sheet)\nSTW(1500)\nGS(first)\nGPL()\nGF()\nST(第一章)\nRIC(R5,=,3)\n"
+      "CPL(255,255,255,20,450,站台上只剩下我。)\nCW(0)\nRIC(R5,=,4)\nSEP(2,はい,いいえ,,,R6)\n"
+      "STW(1000000)\n%\n&Ｈシーントップ&\n");
+  ASSERT_EQ(c.exitCode, 0) << c.err;
+  struct Case {
+    const char* what;
+    std::string events;
+    int64_t r5;
+  };
+  const Case cases[] = {
+      {"closed", "5000 key f2\n6000 key escape\n", 4},
+      {"auto-1 loaded", "5000 key f2\n5990 answer yes\n" + ClickCell(6000, 11), 3},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const Played r =
+        Play("3500 click 320 240\n" + k.events, 7000, {4900, 5500, 6800}, "autosave-minutes = 5\n");
+    ASSERT_EQ(r.result.exitCode, 1) << r.result.err;
+    EXPECT_EQ(r.state["SceneState"]["registers"][5].Int(), k.r5);
+    Thumb t;
+    ASSERT_TRUE(ReadThumb(game_ / "thumbs" / "auto-1.png", t));
+    EXPECT_EQ(t.line, "站台上只剩下我。");
+    int w = 0, h = 0;
+    const Bytes shown = Shot(5500, w, h);
+    EXPECT_TRUE(Near(PictureMiddle(shown, 11), kFirst));
+    EXPECT_GT(LabelInk(shown, 11), 20);
+    if (k.r5 == 4) {
+      EXPECT_TRUE(ReadFileText(ShotPath(6800)) == ReadFileText(ShotPath(4900)));
+    }
   }
 }
 
