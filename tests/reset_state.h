@@ -31,6 +31,7 @@
 #include "script/commands.h"
 #include "script/interpreter.h"
 #include "script/quick_saves.h"
+#include "script/save_thumbs.h"
 #include "script/script_store.h"
 #include "script/text_commands.h"
 #include "script/text_log.h"
@@ -72,6 +73,7 @@ inline void ResetAllState() {
   script::Runtime().ended = false;
   script::ResetTextCommands();
   script::ResetQuickSaves();
+  script::ResetSaveThumbs();
   script::ClearTextLog();
   script::ResetCommandRows();
   script::ResetWarp();

@@ -129,6 +129,8 @@ void LoadComfortSettings() {
   ReadClipboard(s.clipboard);
   ReadSwitch("quick-save", s.quickSave);
   ReadMinutes("autosave-minutes", s.autosaveMinutes);
+  ReadSwitch("thumbs", s.thumbs);
+  ReadSwitch("save-browser", s.saveBrowser);
   ReadUnfocused();
 }
 
@@ -208,14 +210,29 @@ bool LatchComfortKey(int32_t key) {
   return true;
 }
 
+namespace {
+
+// F2, latched as F5 and F9 are, under a switch of its own.
+bool LatchSaveBrowserKey(int32_t key) {
+  if (key != platform::kKeySaveBrowser) return false;
+  if (ComfortConfig().saveBrowser && Comfort().quickWaits > 0) {
+    Comfort().quickKeys.fetch_or(kSaveBrowserKey);
+  }
+  return true;
+}
+
+}  // namespace
+
 bool LatchQuickKey(int32_t key) {
   const uint32_t bit = key == platform::kKeyQuickSave   ? kQuickSaveKey
                        : key == platform::kKeyQuickLoad ? kQuickLoadKey
                                                         : 0u;
-  if (bit == 0) return false;
+  if (bit == 0) return LatchSaveBrowserKey(key);
   if (ComfortConfig().quickSave && Comfort().quickWaits > 0) Comfort().quickKeys.fetch_or(bit);
   return true;
 }
+
+void DropSaveBrowserKey() { Comfort().quickKeys.fetch_and(~uint32_t{kSaveBrowserKey}); }
 
 uint32_t TakeQuickKeys() { return Comfort().quickKeys.exchange(0); }
 

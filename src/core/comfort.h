@@ -33,11 +33,11 @@ enum class ClipboardUse {
 struct ComfortInput {
   std::atomic<int32_t> wheelUp{0}, wheelDown{0};  // notches latched and not yet taken
   std::atomic<uint32_t> keys{0};                  // ComfortKey bits
-  std::atomic<int32_t> logOpen{0};                // 1 while the text log is shown
-  std::atomic<int32_t> logWaits{0};               // waits running that can open the log
-  std::atomic<int32_t> autoAdvance{0};            // 1 while auto-advance is on
-  std::atomic<uint32_t> quickKeys{0};             // QuickKey bits latched and not yet taken
-  std::atomic<int32_t> quickWaits{0};             // waits running that serve the quick keys
+  std::atomic<int32_t> logOpen{0};      // 1 while the text log (or the save browser) is shown
+  std::atomic<int32_t> logWaits{0};     // waits running that can open the log
+  std::atomic<int32_t> autoAdvance{0};  // 1 while auto-advance is on
+  std::atomic<uint32_t> quickKeys{0};   // QuickKey bits latched and not yet taken
+  std::atomic<int32_t> quickWaits{0};   // waits running that serve the quick keys
 };
 ComfortInput& Comfort();
 
@@ -52,6 +52,8 @@ struct ComfortSettings {
   ClipboardUse clipboard = ClipboardUse::OnKey;  // clipboard
   bool quickSave = true;                         // quick-save: F5 and F9
   int32_t autosaveMinutes = 5;                   // autosave-minutes: 0 for no automatic saves
+  bool thumbs = true;                            // thumbs: a picture written with each save
+  bool saveBrowser = true;                       // save-browser: F2
 };
 ComfortSettings& ComfortConfig();
 // Reads the keys above from the player's config file, and `unfocused`
@@ -105,16 +107,21 @@ class LogWaitScope {
 
 // The quick save keys, one bit each.
 enum QuickKey : uint32_t {
-  kQuickSaveKey = 1u << 0,  // F5
-  kQuickLoadKey = 1u << 1,  // F9
+  kQuickSaveKey = 1u << 0,    // F5
+  kQuickLoadKey = 1u << 1,    // F9
+  kSaveBrowserKey = 1u << 2,  // F2
 };
-// The window procedure's share: F5 and F9. True when the key was one of
-// them. They are latched only while a wait that serves them runs and the
+// The window procedure's share: F5, F9 and F2. True when the key was one
+// of them. They are latched only while a wait that serves them runs and the
 // player has not switched them off, so that a press on the title screen
 // never saves later by itself.
 bool LatchQuickKey(int32_t key);
 // The script thread's: the latched bits, taken.
 uint32_t TakeQuickKeys();
+// F2 pressed inside a screen that a wait opened (the system menu, the text
+// log) belongs to that screen: dropped when it closes, so the browser never
+// opens after it by itself.
+void DropSaveBrowserKey();
 // Held by a wait in which the story can be saved and loaded (a click wait,
 // a choice); what it leaves latched is dropped when the last one ends.
 class QuickKeyScope {

@@ -90,7 +90,7 @@ void DeliverEvent(const ScriptedEvent& ev) {
 }  // namespace
 
 // The keys of the reading comforts that an events file can press:
-// "pageup", "pagedown", "up", "down", "home", "end", "f5", "f9" and single
+// "pageup", "pagedown", "up", "down", "home", "end", "f5", "f9", "f2" and single
 // letters.
 int32_t ComfortKeyCode(const std::string& name) {
   if (name == "pageup") return kKeyPageUp;
@@ -101,6 +101,7 @@ int32_t ComfortKeyCode(const std::string& name) {
   if (name == "end") return kKeyEnd;
   if (name == "f5") return kKeyQuickSave;
   if (name == "f9") return kKeyQuickLoad;
+  if (name == "f2") return kKeySaveBrowser;
   if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z') return name[0] - 'a' + 'A';
   return 0;
 }

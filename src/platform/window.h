@@ -49,6 +49,8 @@ constexpr int32_t kKeyDown = 40;
 // The quick save and quick load keys, F5 and F9.
 constexpr int32_t kKeyQuickSave = 116;
 constexpr int32_t kKeyQuickLoad = 120;
+// The save browser's key, F2.
+constexpr int32_t kKeySaveBrowser = 113;
 // Letters are their upper-case ASCII codes ('A' to 'Z').
 constexpr bool IsLetterKey(int32_t key) { return key >= 'A' && key <= 'Z'; }
 // The display-mode key: F11, and Alt+Enter (which then is no Enter).

@@ -31,7 +31,8 @@ std::string Shown(const std::string& path) {
 
 std::string AutoSaveName(int k) { return "auto-" + std::to_string(k) + ".sav"; }
 
-int WriteOneSlotSave(std::string_view name, const state::SceneState& record) {
+int WriteOneSlotSave(std::string_view name, const state::SceneState& record,
+                     state::SaveTime* stamped) {
   auto area = std::make_unique<SlotArea>();
   std::memset(area.get(), 0, sizeof(SlotArea));
   state::SceneState& slot = area->slots[kOneSlotIndex];
@@ -39,6 +40,7 @@ int WriteOneSlotSave(std::string_view name, const state::SceneState& record) {
   const platform::LocalTime t = platform::GetLocalTime();
   slot.saveTime = {t.year, t.month, t.dayOfWeek, t.day, t.hour, t.minute, t.second, t.milliseconds};
   slot.inUse = 1;
+  if (stamped) *stamped = slot.saveTime;
   const uint8_t seed = static_cast<uint8_t>(platform::TickCount() % 255);
   const std::string image =
       BuildSaveImage(state::SystemDataCopy(), area->slots, seed, resources::Settings().saveKey);

@@ -23,8 +23,10 @@ std::string AutoSaveName(int k);
 // The save directory's file `name` made a one-slot file of `record`, with
 // the local time and inUse 1 stamped in it and the current SystemData
 // beside it: written through a temporary file, flushed and renamed, never
-// through a link. 1 on success; 0 with a line on standard error.
-int WriteOneSlotSave(std::string_view name, const state::SceneState& record);
+// through a link. 1 on success; 0 with a line on standard error. The time
+// stamped goes to *stamped when given.
+int WriteOneSlotSave(std::string_view name, const state::SceneState& record,
+                     state::SaveTime* stamped = nullptr);
 
 // The save held by the one-slot file `name` of the save directory. 1 when
 // the file is a sound save file whose slot 1 is in use; else 0 with `why`

@@ -13,6 +13,7 @@
 #include "save/save_file.h"
 #include "screens/sheet_layout.h"
 #include "screens/yes_no_panel.h"
+#include "script/save_thumbs.h"
 #include "script/scene_restore.h"
 
 namespace vok::screens {
@@ -153,6 +154,7 @@ int RunPage(Kind kind, int32_t charStep) {
       if (screens::ConfirmYesNo() != screens::kAnswerYes) continue;
       if (kind == Kind::Save) {
         save::SaveToSlot(s);
+        script::WriteSaveThumb(script::SlotThumbStem(s), state::Store().slots[s]);
         // Whatever the write gave, the box shows what slot s now holds.
         DrawSlotBox(c.work, s, kBox);
       } else {

@@ -6,10 +6,12 @@
 #include "screens/item_screens.h"
 #include "screens/map_screen.h"
 #include "screens/minigame.h"
+#include "screens/save_browser.h"
 #include "screens/scene_replay.h"
 #include "screens/text_log_screen.h"
 #include "screens/title_screen.h"
 #include "script/interpreter.h"
+#include "script/quick_saves.h"
 #include "script/screen_result.h"
 #include "script/text_commands.h"
 #include "script/text_log.h"
@@ -107,6 +109,7 @@ std::span<const script::CommandRow> ScreenCommands() {
 void InstallScreenCalls() {
   script::RegisterCommandRows(ScreenCommands());
   script::TextLogHook() = TextLogScreen;
+  script::SaveBrowserHook() = SaveBrowserScreen;
   core::PageTextHook() = script::CurrentPageText;
 }
 

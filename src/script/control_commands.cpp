@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "save/save_file.h"
 #include "script/interpreter.h"
+#include "script/save_thumbs.h"
 #include "state/store.h"
 
 namespace vok::script {
@@ -156,7 +157,7 @@ Flow Slpe() {
 }
 
 Flow Ss() {
-  save::TakeCheckpoint();
+  TakeCheckpointWithPicture();
   save::WriteSaveFile();
   return Flow::Next;
 }

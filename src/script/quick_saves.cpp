@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "save/one_slot_save.h"
+#include "script/save_thumbs.h"
 #include "script/scene_restore.h"
 #include "script/screen_result.h"
 #include "script/text_commands.h"
@@ -26,6 +27,7 @@ struct QuickSaveState {
   bool timing = false;  // the clock of play has started
   uint32_t since = 0;   // when the last automatic save was made (or play began)
   int nextAuto = 0;     // the automatic file to write next; 0 before the first
+  SaveBrowserFn browser = nullptr;
 };
 QuickSaveState& State() {
   static QuickSaveState s;
@@ -42,7 +44,9 @@ int SaveCheckpointAs(const std::string& name) {
     std::lock_guard<std::mutex> lock(state::SlotsMutex());
     std::memcpy(record.get(), &state::Store().slots[state::kCheckpointSlot], sizeof *record);
   }
-  return save::WriteOneSlotSave(name, *record);
+  if (save::WriteOneSlotSave(name, *record, &record->saveTime) == 0) return 0;
+  WriteSaveThumb(OneSlotThumbStem(name), *record);
+  return 1;
 }
 
 void AutoSave() {
@@ -63,11 +67,17 @@ int QuickLoad() {
   const int answer =
       platform::YesNoDialog({"確認", "クイックセーブをロードしますか？", "はい", "いいえ", false});
   if (answer != 1) return ScreenResult::GoOn;
+  return LoadOneSlotRecord(*record);
+}
+
+}  // namespace
+
+int LoadOneSlotRecord(const state::SceneState& record) {
   // Through the resume slot, as the load page goes through the player's
   // slot: RestoreScene then puts it in the checkpoint and the live record.
   {
     std::lock_guard<std::mutex> lock(state::SlotsMutex());
-    std::memcpy(&state::Store().slots[state::kResumeSlot], record.get(), sizeof *record);
+    std::memcpy(&state::Store().slots[state::kResumeSlot], &record, sizeof record);
   }
   if (RestoreScene(0) == 0) return ScreenResult::Closing;
   // Play starts over for the automatic saves.
@@ -75,7 +85,7 @@ int QuickLoad() {
   return ScreenResult::Replaced;
 }
 
-}  // namespace
+SaveBrowserFn& SaveBrowserHook() { return State().browser; }
 
 int ServeQuickSaves() {
   const uint32_t keys = core::TakeQuickKeys();
@@ -90,6 +100,10 @@ int ServeQuickSaves() {
   if ((keys & core::kQuickLoadKey) != 0) {
     const int loaded = QuickLoad();
     if (loaded != ScreenResult::GoOn) return loaded;
+  }
+  if ((keys & core::kSaveBrowserKey) != 0 && s.browser) {
+    const int browsed = s.browser();
+    if (browsed == ScreenResult::Closing || browsed == ScreenResult::Replaced) return browsed;
   }
   const int32_t minutes = core::ComfortConfig().autosaveMinutes;
   if (minutes > 0 && now - s.since >= static_cast<uint32_t>(minutes) * 60000u) AutoSave();

@@ -5,6 +5,8 @@
 // replay, register 777 set).
 #pragma once
 
+#include "state/records.h"
+
 namespace vok::script {
 
 // One pass of a wait: a quick save on F5; on F9 the quick save loaded after
@@ -17,7 +19,18 @@ int ServeQuickSaves();
 // The automatic save made as a choice is shown.
 void AutoSaveBeforeChoice();
 
-// Test hook: the timer and the rotation back to their start.
+// The save browser that F2 opens in these waits (the screens layer's): a
+// ScreenResult as ServeQuickSaves gives it. Null until the screen is wired
+// in: the key is then dropped.
+using SaveBrowserFn = int (*)();
+SaveBrowserFn& SaveBrowserHook();
+
+// A save read from a one-slot file loaded as F9 loads the quick save:
+// through the resume slot and RestoreScene, the automatic saves' clock
+// started over. Replaced, or Closing when the program began closing.
+int LoadOneSlotRecord(const state::SceneState& record);
+
+// Test hook: the timer and the rotation back to their start, no browser.
 void ResetQuickSaves();
 
 }  // namespace vok::script

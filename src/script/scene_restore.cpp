@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/fonts.h"
 #include "save/save_file.h"
+#include "script/save_thumbs.h"
 #include "script/text_log.h"
 #include "sound/wave_stream.h"
 #include "state/store.h"
@@ -151,7 +152,7 @@ int RestoreScene(int n) {
   if (shown == 0) return 0;
   Present(c.screen, c.work);
   Present(kWindowDC, c.screen);
-  save::TakeCheckpoint();
+  TakeCheckpointWithPicture();
   return 1;
 }
 

@@ -21,6 +21,7 @@
 #include "save/save_file.h"
 #include "script/interpreter.h"
 #include "script/quick_saves.h"
+#include "script/save_thumbs.h"
 #include "script/text_log.h"
 #include "sound/wave_stream.h"
 #include "state/store.h"
@@ -286,7 +287,7 @@ uint32_t AutoAdvanceMs(int characters) {
 Flow Cw() {
   const core::LogWaitScope logWait;
   const int32_t mode = ArgInt(1);
-  save::TakeCheckpoint();  // a save made during this wait comes back to it
+  TakeCheckpointWithPicture();  // a save made during this wait comes back to it
   graphics::Present(graphics::kWindowDC, Canv().screen);
   SpeakNewText();
   // The page is whole now, while the player reads it.
@@ -349,7 +350,7 @@ Flow Cw() {
     graphics::Present(Canv().screen, Canv().work);
     graphics::Present(graphics::kWindowDC, Canv().screen);
     // A save made later shows the cleared page.
-    if (ReplayActive() == 0 && !closedByMenu) save::TakeCheckpoint();
+    if (ReplayActive() == 0 && !closedByMenu) TakeCheckpointWithPicture();
   }
   return Flow::Next;
 }
@@ -366,6 +367,7 @@ int ServeTextLog(uint32_t* pausedMs) {
   if (!core::TextLogRequested() || !State().textLog) return 1;
   const uint32_t opened = platform::TickCount();
   const int answer = State().textLog();
+  core::DropSaveBrowserKey();  // pressed over the log
   if (pausedMs) *pausedMs += platform::TickCount() - opened;
   return answer == ScreenResult::Closing ? 0 : 1;
 }
@@ -373,7 +375,9 @@ int ServeTextLog(uint32_t* pausedMs) {
 int OpenSystemMenu() {
   // The system menu (given the main window) opens here.
   SystemMenuFn menu = State().menu;
-  return menu ? menu() : ScreenResult::GoOn;
+  const int answer = menu ? menu() : ScreenResult::GoOn;
+  core::DropSaveBrowserKey();  // pressed inside the menu
+  return answer;
 }
 
 std::string_view CurrentFaceName() { return State().faceName; }

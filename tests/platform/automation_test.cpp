@@ -75,6 +75,7 @@ TEST(EventsFile, EachVerbReadsAsItsEvent) {
       {"6 key down", 6, "key down", 0, 0},
       {"6 key f5", 6, "key f5", 0, 0},
       {"6 key f9", 6, "key f9", 0, 0},
+      {"6 key f2", 6, "key f2", 0, 0},
       {"6 key a", 6, "key a", 0, 0},
       {"6 key z", 6, "key z", 0, 0},
       {"10 ctrl down", 10, "ctrl down", 0, 0},

@@ -618,6 +618,7 @@ class SdlBackend final : public Backend {
       case SDLK_DOWN: return kKeyDown;
       case SDLK_F5: return kKeyQuickSave;
       case SDLK_F9: return kKeyQuickLoad;
+      case SDLK_F2: return kKeySaveBrowser;
       default: break;
     }
     if (sym >= SDLK_a && sym <= SDLK_z) return static_cast<int32_t>(sym - SDLK_a) + 'A';
@@ -691,7 +692,7 @@ class SdlBackend final : public Backend {
         // The desktop keys and the quick save keys act once per press, not
         // on repeats.
         if (key == kKeyDisplayMode || key == kKeyScreenshot || key == kKeyQuickSave ||
-            key == kKeyQuickLoad) {
+            key == kKeyQuickLoad || key == kKeySaveBrowser) {
           if (!down || ev.key.repeat) break;
         }
         // Ctrl+C copies the page's text, once a press.
