@@ -71,6 +71,13 @@ constexpr HelpText kHelp[] = {
      "  --key KEY     the key the save file is scrambled with\n"
      "\n"
      "Exit codes: 0 shown, 1 a file that is no save file, 2 bad options.\n"},
+    {"save", "read",
+     "Says how many text statements the record of the pages read (read.dat, which\n"
+     "vok keeps beside Save.sav for skip=read) counts as read.\n"
+     "\n"
+     "  --keys        also each statement's 64-bit key, in hexadecimal\n"
+     "\n"
+     "Exit codes: 0 shown, 1 a file that is missing or damaged, 2 bad options.\n"},
     {"build", "",
      "Builds a game from its sources into DIR, ready for 'vok DIR': the chapters of\n"
      "SRC/script joined in name order into script.chs (with script.map, which says\n"

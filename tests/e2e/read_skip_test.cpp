@@ -7,6 +7,7 @@
 // plays again.
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e_support.h"
@@ -79,6 +80,14 @@ Outcome HoldCtrl(const GameDir& game, const std::string& extra = "--skip read",
   return Play(game, "1000 ctrl down\n" + more, 6000, extra);
 }
 
+// voktool save read on the game's read.dat: exit code and output.
+std::pair<int, std::string> ToolSays(const GameDir& game, const std::string& options = "") {
+  const RunResult r = RunCommand(
+      Quote(VoktoolPath()) + " save read " + Quote((game / "read.dat").string()) + " " + options,
+      game / "tool.err", game / "tool.out");
+  return {r.exitCode, ReadFileText(game / "tool.out") + r.err};
+}
+
 size_t ReadKeys(const GameDir& game) {
   const std::string bytes = ReadFileText(game / "read.dat");
   return bytes.size() < 16 ? 0 : (bytes.size() - 16) / 8;
@@ -136,6 +145,11 @@ TEST(ReadSkip, CtrlStopsAtTheFirstPageNotYetReadAndAnEditElsewhereKeepsWhatWasRe
     EXPECT_EQ(o.Reg(3), 0);
     EXPECT_TRUE(o.shot == page3);
     EXPECT_EQ(ReadKeys(game), 3u);  // page 3 now too
+    const auto [toolExit, toolSaid] = ToolSays(game, "--keys");
+    EXPECT_EQ(toolExit, 0);
+    EXPECT_NE(toolSaid.find("read.dat: 3 text statements read\n"), std::string::npos) << toolSaid;
+    // One line of 16 hexadecimal digits a key.
+    EXPECT_EQ(std::count(toolSaid.begin(), toolSaid.end(), '\n'), 4) << toolSaid;
   }
 }
 
@@ -232,6 +246,9 @@ TEST(ReadSkip, ADamagedRecordIsSetAsideAndNothingCountsAsRead) {
     GameDir game;
     MakeGame(game, Script());
     WriteFileText(game / "read.dat", k.bytes);
+    const auto [toolExit, toolSaid] = ToolSays(game);
+    EXPECT_EQ(toolExit, 1);
+    EXPECT_NE(toolSaid.find("read.dat is damaged"), std::string::npos) << toolSaid;
     const Outcome o = HoldCtrl(game);
     ASSERT_EQ(o.run.exitCode, 1) << o.run.err;
     EXPECT_EQ(o.Reg(1), 0);  // page 1 waits
