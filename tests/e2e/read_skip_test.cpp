@@ -204,6 +204,22 @@ TEST(ReadSkip, SkipAllAndTheSimulatedClockDefaultRunThroughEverythingAndKeepNoth
   }
 }
 
+TEST(ReadSkip, OnTheRealClockReadIsTheDefault) {
+  GameDir game;
+  MakeGame(game, Script());
+  WriteFileText(game / "events.txt", "1000 ctrl down\n");
+  // As RunVok, without the simulated clock.
+  const RunResult r = RunCommand(game.Environment() + Quote(VokPath()) + " --headless --events " +
+                                     Quote((game / "events.txt").string()) + " --dump-state " +
+                                     Quote((game / "state.json").string()) + " --stop-at 3000 " +
+                                     Quote(game.Path().string()),
+                                 game / "run.err");
+  ASSERT_EQ(r.exitCode, 1) << r.err;
+  const Json state = Json::Parse(ReadFileText(game / "state.json"));
+  EXPECT_EQ(state["SceneState"]["registers"][1].Int(), 0);  // page 1, not read before, waits
+  EXPECT_EQ(ReadKeys(game), 1u);
+}
+
 TEST(ReadSkip, ASettingFileSaysReadAndABadValueIsSaid) {
   GameDir game;
   MakeGame(game, Script());
