@@ -77,6 +77,10 @@ const char kUsage[] =
     "  --speak-log FILE       write what would be spoken to FILE, one line an utterance\n"
     "  --clipboard-log FILE   write what is copied to the clipboard to FILE, one line a\n"
     "                         copy (line breaks as \\n)\n"
+    "  --skip read|all        what Ctrl and the system menu's skip run through: the\n"
+    "                         pages read before (read, the default in a window on the\n"
+    "                         real clock; read.dat in the save directory keeps them)\n"
+    "                         or everything (all, the default on the simulated clock)\n"
     "  --warp LABEL[:N]       play on the virtual clock, unseen and fast-forwarded, to\n"
     "                         the statement N statements after the label (default\n"
     "                         0, the first), then play on from there as started\n"
@@ -97,9 +101,11 @@ const char kUsage[] =
     "A switches auto-advance on and off; Ctrl+C copies the page (over the log,\n"
     "the lines shown). A gamepad: A click, B right click, Start Escape, stick and\n"
     "D-pad the pointer, right shoulder held Ctrl, left shoulder the text log.\n"
+    "In the text log a green bar marks a page read for the first time this run,\n"
+    "and an amber triangle a page that played a voice: clicking it plays it again.\n"
     "Keys of [vok] in $XDG_CONFIG_HOME/vok/vok.ini: text-log, wheel-advance,\n"
     "auto-advance, auto-advance-key, gamepad, speak, clipboard (on, off,\n"
-    "each-page), unfocused (mute, pause, play).\n";
+    "each-page), unfocused (mute, pause, play), skip (read, all), log-voice.\n";
 
 struct Options {
   std::string backend = "sdl";  // an entry of the backend table
@@ -123,6 +129,7 @@ struct Options {
   std::string choose;  // as given, for the warping run
   unsigned long long warpLimitMinutes = 10;
   std::string warpScene;  // the warping run: where the scene goes
+  std::string skip;       // --skip read|all; "" when not given
 };
 
 bool ParseNumber(const char* text, unsigned long long& out) {
@@ -301,6 +308,9 @@ int ParseOptions(int argc, char** argv, Options& o) {
         return Fail("--messages needs en or own");
       }
       o.messages = v;
+    } else if (a == "--skip") {
+      if (!value(v) || vok::core::ParseSkipMode(v) < 0) return Fail("--skip needs read or all");
+      o.skip = v;
     } else if (a == "--warp") {
       if (!value(v)) return Fail("--warp needs LABEL or LABEL:N");
       std::string why;
@@ -631,8 +641,10 @@ int main(int argc, char** argv) {
     if (int rc = WarpFirst(o, ini, argv[0])) return rc;
   }
   vok::core::LoadComfortSettings();
+  if (!o.skip.empty()) vok::core::ComfortConfig().skipRead = vok::core::ParseSkipMode(o.skip);
   o.automation.gamepads = vok::core::ComfortConfig().gamepad;
   vok::platform::InitClock(o.simulated, o.clockStart);
+  vok::core::SettleClockDefaults(o.simulated);
   ReadPlayerDisplaySettings(o);
   vok::platform::SetDisplayOptions(o.display);
   // The default, sdl, is the one entry a build may lack.

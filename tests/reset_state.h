@@ -31,6 +31,7 @@
 #include "script/commands.h"
 #include "script/interpreter.h"
 #include "script/quick_saves.h"
+#include "script/read_skip.h"
 #include "script/save_thumbs.h"
 #include "script/script_store.h"
 #include "script/text_commands.h"
@@ -77,6 +78,7 @@ inline void ResetAllState() {
   script::ClearTextLog();
   script::ResetCommandRows();
   script::ResetWarp();
+  script::ResetReadSkip();
 #endif
 #ifdef VOK_TEST_LINKS_SCREENS
   screens::ReturnToExtras() = 0;

@@ -1,12 +1,15 @@
-// voktool save dump: what a save file holds, as text or as JSON.
+// voktool save dump: what a save file holds, as text or as JSON; save
+// read: how many text statements read.dat counts as read.
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/files.h"
 #include "printable.h"
 #include "resources/builtin.h"
+#include "save/read_record.h"
 #include "save/save_file.h"
 #include "save/save_json.h"
 #include "tool_registry.h"
@@ -107,6 +110,52 @@ constexpr const char* kDumpHelp =
     "Exit codes: 0 shown, 1 a file that is no save file, 2 bad options.\n";
 const ToolRegistrar kDump({"save", "dump", "save dump Save.sav [--json] [--key KEY]", Dump,
                            kDumpHelp});
+
+// The record of the pages read that vok keeps beside Save.sav.
+int ReadRecord(const std::vector<std::string>& args) {
+  bool keys = false;
+  std::string path;
+  for (const std::string& a : args) {
+    if (a == "--keys") {
+      keys = true;
+    } else if (!a.empty() && a[0] != '-' && path.empty()) {
+      path = a;
+    } else {
+      std::fprintf(stderr, "voktool save read: unexpected argument %s\n", a.c_str());
+      return 2;
+    }
+  }
+  if (path.empty()) {
+    std::fprintf(stderr, "usage: voktool save read read.dat [--keys]\n");
+    return 2;
+  }
+  std::string image;
+  if (!platform::ReadWholeFile(path, image)) {
+    std::fprintf(stderr, "voktool save read: cannot read %s\n", path.c_str());
+    return 1;
+  }
+  std::set<uint64_t> read;
+  std::string why;
+  if (!save::DecodeReadRecord(image, read, why)) {
+    std::fprintf(stderr, "voktool save read: %s is damaged: %s\n", path.c_str(), why.c_str());
+    return 1;
+  }
+  std::printf("%s: %zu text statements read\n", path.c_str(), read.size());
+  if (keys) {
+    for (uint64_t k : read) std::printf("%016llx\n", static_cast<unsigned long long>(k));
+  }
+  return 0;
+}
+
+constexpr const char* kReadRecordHelp =
+    "Says how many text statements the record of the pages read (read.dat, which\n"
+    "vok keeps beside Save.sav for skip=read) counts as read.\n"
+    "\n"
+    "  --keys        also each statement's 64-bit key, in hexadecimal\n"
+    "\n"
+    "Exit codes: 0 shown, 1 a file that is missing or damaged, 2 bad options.\n";
+const ToolRegistrar kReadRecord({"save", "read", "save read read.dat [--keys]", ReadRecord,
+                                 kReadRecordHelp});
 
 }  // namespace
 }  // namespace vok::tool

@@ -85,6 +85,29 @@ void ReadClipboard(ClipboardUse& out) {
   }
 }
 
+// A switch whose default the clock settles: unset stays -1.
+void ReadClockSwitch(const char* key, int32_t& out) {
+  const std::string v = platform::PlayerConfigValue(key);
+  if (v.empty()) return;
+  if (const int s = ParseSwitch(v); s >= 0) {
+    out = s;
+  } else {
+    std::fprintf(stderr, "vok: %s: %s = %s is not on or off; kept the default\n",
+                 platform::PlayerConfigPath().c_str(), key, v.c_str());
+  }
+}
+
+void ReadSkipMode(int32_t& out) {
+  const std::string v = platform::PlayerConfigValue("skip");
+  if (v.empty()) return;
+  if (const int s = ParseSkipMode(v); s >= 0) {
+    out = s;
+  } else {
+    std::fprintf(stderr, "vok: %s: skip = %s is not read or all; kept the default\n",
+                 platform::PlayerConfigPath().c_str(), v.c_str());
+  }
+}
+
 // unfocused=mute|pause|play covers a minimised window as well; unset, a
 // minimised window is muted and one merely in the background plays on.
 void ReadUnfocused() {
@@ -132,6 +155,19 @@ void LoadComfortSettings() {
   ReadSwitch("thumbs", s.thumbs);
   ReadSwitch("save-browser", s.saveBrowser);
   ReadUnfocused();
+  ReadSkipMode(s.skipRead);
+  ReadClockSwitch("log-voice", s.logVoice);
+}
+
+int ParseSkipMode(const std::string& value) {
+  const std::string v = Lower(value);
+  return v == "read" ? 1 : v == "all" ? 0 : -1;
+}
+
+void SettleClockDefaults(bool simulated) {
+  ComfortSettings& s = ComfortConfig();
+  if (s.skipRead < 0) s.skipRead = simulated ? 0 : 1;
+  if (s.logVoice < 0) s.logVoice = simulated ? 0 : 1;
 }
 
 PageTextFn& PageTextHook() {
@@ -269,6 +305,7 @@ void ResetComfort() {
   c.logWaits = 0;
   c.quickKeys = 0;
   c.quickWaits = 0;
+  c.unreadPage = 0;
   SetAutoAdvance(false);
   ComfortConfig() = ComfortSettings{};
   PageTextHook() = nullptr;

@@ -38,6 +38,9 @@ struct ComfortInput {
   std::atomic<int32_t> autoAdvance{0};  // 1 while auto-advance is on
   std::atomic<uint32_t> quickKeys{0};   // QuickKey bits latched and not yet taken
   std::atomic<int32_t> quickWaits{0};   // waits running that serve the quick keys
+  // 1 from the first text of a page not yet read to the end of its click
+  // wait, when skipping stops there (skip=read): fast-forward is held off.
+  std::atomic<int32_t> unreadPage{0};
 };
 ComfortInput& Comfort();
 
@@ -54,6 +57,14 @@ struct ComfortSettings {
   int32_t autosaveMinutes = 5;                   // autosave-minutes: 0 for no automatic saves
   bool thumbs = true;                            // thumbs: a picture written with each save
   bool saveBrowser = true;                       // save-browser: F2
+  // skip (or --skip): 1 read, Ctrl and the system menu's skip stop at the
+  // first page not yet read; 0 all, they skip everything. -1 until
+  // SettleClockDefaults: read in a run on the real clock, all on the
+  // simulated one.
+  int32_t skipRead = -1;
+  // log-voice: 1 a page that played a voice shows a mark in the text log,
+  // which plays it again; -1 until SettleClockDefaults, as skip.
+  int32_t logVoice = -1;
 };
 ComfortSettings& ComfortConfig();
 // Reads the keys above from the player's config file, and `unfocused`
@@ -61,6 +72,11 @@ ComfortSettings& ComfortConfig();
 // unfocused) into the platform's focus policy; a value that is not
 // understood is reported on standard error and the default kept.
 void LoadComfortSettings();
+// The settings left open above, by the clock the run is on: what a run on
+// the simulated clock records stays as it was before they existed.
+void SettleClockDefaults(bool simulated);
+// "read" -> 1, "all" -> 0, else -1.
+int ParseSkipMode(const std::string& value);
 
 // The text that Ctrl+C copies outside the text log (the page being read,
 // UTF-8), given by the script layer at start-up.

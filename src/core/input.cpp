@@ -1,5 +1,6 @@
 #include "core/input.h"
 
+#include "core/comfort.h"
 #include "platform/clock.h"
 #include "platform/window.h"
 
@@ -68,7 +69,8 @@ int SkipActive() {
   // Changed since the main loop's last pass: a loop waiting for work
   // makes one now, as a busy one would within its 5 ms.
   if (SkipInputs(in) != in.skipInputsSeen) platform::WakeMainLoop();
-  return in.skipActive == 1 ? 1 : 0;
+  // A page not yet read holds fast-forward off until its click wait ends.
+  return in.skipActive == 1 && Comfort().unreadPage != 1 ? 1 : 0;
 }
 
 int GetCursorClient(Point& point) {

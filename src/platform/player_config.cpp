@@ -90,7 +90,8 @@ std::vector<std::string> UnknownPlayerConfigKeys() {
       "save-dir",         "text-log",  "wheel-advance", "auto-advance",
       "auto-advance-key", "gamepad",   "speak",         "window-width",
       "window-height",    "clipboard", "unfocused",     "quick-save",
-      "autosave-minutes", "thumbs",    "save-browser",
+      "autosave-minutes", "thumbs",    "save-browser",  "skip",
+      "log-voice",
   };
   std::vector<std::string> out;
   const std::string path = PlayerConfigPath();

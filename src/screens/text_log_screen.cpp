@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/window.h"
 #include "script/text_log.h"
+#include "sound/wave_stream.h"
 #include "state/store.h"
 
 namespace vok::screens {
@@ -25,9 +26,20 @@ constexpr int kDarken = 88;     // of 256: the picture stays faintly visible
 constexpr int kWheelLines = 3;  // lines per notch
 constexpr uint32_t kGrey = 0x808080;
 
+// The marks in the left margin: a bar beside every line of a page read for
+// the first time this run, a triangle on the first line of a page that
+// played a voice (clicking it plays the voice again). Colours are red +
+// 256 green + 65,536 blue.
+constexpr uint32_t kFirstReadColour = 0x60D060;  // green
+constexpr uint32_t kVoiceColour = 0x40C0F0;      // amber
+constexpr int kBarX = 2, kBarWidth = 3;
+constexpr int kVoiceX = 6, kVoiceWidth = 8, kVoiceHeight = 10;
+
 // One row of the log as shown: a line of a page, or the gap between pages.
 struct Row {
   const script::LogLine* line = nullptr;  // null: the gap between two pages
+  const script::LogPage* page = nullptr;
+  bool first = false;  // the page's first line
 };
 
 std::vector<Row> Rows() {
@@ -38,9 +50,13 @@ std::vector<Row> Rows() {
     while (end > 0 && page.lines[end - 1].runs.empty()) --end;  // trailing empty lines
     if (end == 0) continue;
     if (!rows.empty()) rows.push_back({nullptr});
-    for (size_t i = 0; i < end; ++i) rows.push_back({&page.lines[i]});
+    for (size_t i = 0; i < end; ++i) rows.push_back({&page.lines[i], &page, i == 0});
   }
   return rows;
+}
+
+bool ShowsVoice(const Row& row) {
+  return row.first && !row.page->voice.name.empty() && core::ComfortConfig().logVoice == 1;
 }
 
 void FillRect(graphics::Canvas& c, int x, int y, int w, int h, uint32_t colour) {
@@ -93,6 +109,14 @@ class LogView {
     return out;
   }
   int LineStep() const { return lineStep_; }
+  // The voice whose mark covers the point, or null.
+  const script::LogVoice* VoiceAt(int x, int y) const {
+    if (x < 0 || x >= kMargin || y < kMargin) return nullptr;
+    const int i = (y - kMargin) / lineStep_;
+    if (i >= visible_ || top_ + i >= static_cast<int>(rows_.size())) return nullptr;
+    const Row& row = rows_[static_cast<size_t>(top_ + i)];
+    return row.line && ShowsVoice(row) ? &row.page->voice : nullptr;
+  }
 
   void Show() {
     if (!dirty_) return;
@@ -106,6 +130,16 @@ class LogView {
       if (!row.line) {
         FillRect(c, kMargin, y + lineStep_ / 2, kW - 3 * kMargin, 1, kGrey);
         continue;
+      }
+      if (row.page->firstRead) FillRect(c, kBarX, y, kBarWidth, lineStep_, kFirstReadColour);
+      if (ShowsVoice(row)) {
+        // A triangle pointing right, as a play button.
+        const int top = y + (fontHeight_ - kVoiceHeight) / 2;
+        for (int r = 0; r < kVoiceHeight; ++r) {
+          const int w =
+              (r < kVoiceHeight / 2 ? r + 1 : kVoiceHeight - r) * kVoiceWidth * 2 / kVoiceHeight;
+          FillRect(c, kVoiceX, top + r, w, 1, kVoiceColour);
+        }
       }
       int x = kMargin;
       for (const script::LogRun& run : row.line->runs) {
@@ -179,6 +213,18 @@ int RunLog(LogView& view) {
     // Dragging moves the text with the pointer.
     core::Point p;
     core::GetCursorClient(p);
+    if (core::Input().leftDown == 1) {
+      const script::LogVoice* voice =
+          view.VoiceAt(core::Input().leftDownX, core::Input().leftDownY);
+      // A click on a voice mark plays the voice again, on its channel (the
+      // voice switch of the settings holds, as for the script's own).
+      if (voice && core::LeftPressed()) {
+        if (state::Store().systemData.VoiceOn == 1) {
+          sound::WaveCommand(voice->name.c_str(), voice->channel, sound::WAVE_PLAY, 0,
+                             voice->volume, 0, 0);
+        }
+      }
+    }
     if (core::LeftPressed()) {
       dragging = true;
       dragFromY = p.y;

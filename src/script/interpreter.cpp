@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "core/input.h"
 #include "core/report.h"
@@ -173,18 +174,26 @@ int32_t Atoi(const char* text) {
   return static_cast<int32_t>(v);
 }
 
+namespace {
+// Reads argument k of `count` at `pos` into `out`; false when it was cut at
+// the token limit. The rest of an overlong argument is passed over up to
+// its end, so that the statements after it still line up.
+bool ReadArg(int k, int count, int32_t& pos, char* out) {
+  const uint8_t stop = k == count ? ')' : ',';
+  if (ReadToken(ScriptData().text, pos, out, stop, 0, 0) != kTokenCut) return true;
+  for (uint8_t b = ByteAt(pos); b != stop && b != 0; b = ByteAt(pos)) {
+    pos += IsLeadByte(b) ? 2 : 1;
+  }
+  if (ByteAt(pos) == stop) pos += 1;
+  return false;
+}
+}  // namespace
+
 void ReadArgs(int count) {
   ScriptRuntime& rt = Runtime();
   int32_t& pos = Live().position;
   for (int k = 1; k <= count && k <= 10; ++k) {
-    uint8_t stop = k == count ? ')' : ',';
-    if (ReadToken(ScriptData().text, pos, rt.args[k], stop, 0, 0) != kTokenCut) continue;
-    // The rest of an overlong argument is passed over up to its end, so
-    // that the statements after it still line up.
-    for (uint8_t b = ByteAt(pos); b != stop && b != 0; b = ByteAt(pos)) {
-      pos += IsLeadByte(b) ? 2 : 1;
-    }
-    if (ByteAt(pos) == stop) pos += 1;
+    if (ReadArg(k, count, pos, rt.args[k])) continue;
     if (!rt.truncated) {
       rt.truncated = true;
       core::ReportError("&" + core::LabelText(Live().labelName) + "&内の" + rt.name +
@@ -261,6 +270,7 @@ Flow ExecuteStatement() {
       default: break;
     }
     WarpBeforeStatement();
+    rt.statementBegin = live.position;
     rt.truncated = false;
     ReadToken(s.text, live.position, rt.name, '(', kCr, 0);
     const int number = FindCommand(rt.name);
@@ -274,6 +284,42 @@ Flow ExecuteStatement() {
     ReadArgs(row->args);
     return row->handler();
   }
+}
+
+StatementIndex IndexStatements() {
+  StatementIndex index;
+  index.labels.emplace_back();
+  std::vector<char> token(kTokenBufferSize);
+  int32_t label = 0, number = 0;
+  int32_t pos = 0;
+  for (;;) {
+    const uint8_t b = ByteAt(pos);
+    if (b == 0 || b == '%') break;
+    if (b == kTab || b == kLf || b == kCr || b == kSpace) {
+      pos += 1;
+      continue;
+    }
+    if (b == ';' || b == '&') {
+      pos += 1;
+      ReadToken(ScriptData().text, pos, token.data(), b == ';' ? kCr : '&', 0, 0);
+      if (b == '&') {
+        index.labels.emplace_back(token.data());
+        label = static_cast<int32_t>(index.labels.size() - 1);
+        number = 0;
+      }
+      continue;
+    }
+    // A command statement, read as ExecuteStatement reads it.
+    index.places.push_back({pos, label, ++number});
+    ReadToken(ScriptData().text, pos, token.data(), '(', kCr, 0);
+    const CommandRow* row = CommandRowOf(FindCommand(token.data()));
+    if (row == nullptr || row->handler == nullptr) {
+      ReadToken(ScriptData().text, pos, token.data(), kCr, 0, 0);
+      continue;
+    }
+    for (int k = 1; k <= row->args && k <= 10; ++k) ReadArg(k, row->args, pos, token.data());
+  }
+  return index;
 }
 
 void ScriptThread() {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "script/commands.h"
 #include "script/script_types.h"
@@ -48,6 +49,9 @@ struct ScriptRuntime {
   char args[11][kTokenBufferSize];
   bool ended = false;      // the end marker or a NUL was reached
   bool truncated = false;  // a token of the current statement hit the limit
+
+  // Where the command being run begins.
+  int32_t statementBegin = 0;
 };
 ScriptRuntime& Runtime();
 
@@ -79,6 +83,22 @@ bool WaitStep();
 // Once the end marker or a NUL is reached, Runtime().ended is true and no
 // statement runs any more.
 Flow ExecuteStatement();
+
+// Where each command statement of the script begins, with the label mark
+// it follows (an index into `labels`, whose entry 0 is "" for statements
+// before any mark) and its number after that mark, from 1: the script read
+// from its top as the interpreter reads it, in the order of the text. The
+// numbers are those of `voktool text extract`'s contexts.
+struct StatementPlace {
+  int32_t begin = 0;
+  int32_t label = 0;
+  int32_t number = 0;
+};
+struct StatementIndex {
+  std::vector<std::string> labels;  // the script's bytes
+  std::vector<StatementPlace> places;
+};
+StatementIndex IndexStatements();
 
 // The thread body: position := 0, then the statement loop; idles after the
 // end of the script until QuitRequested.

@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/fonts.h"
 #include "save/save_file.h"
+#include "script/read_skip.h"
 #include "script/save_thumbs.h"
 #include "script/text_log.h"
 #include "sound/wave_stream.h"
@@ -104,6 +105,7 @@ void SelectRecordedFonts(const state::SceneState& live) {
 int RestoreScene(int n) {
   if (n < 0 || n >= state::kSlotCount) return 0;
   ClearTextLog();  // the log starts afresh from the loaded scene
+  ClickWaitEnded();
   for (int k = 0; k < sound::kWaveChannelCount; ++k) {
     sound::WaveCommand(nullptr, k, sound::WAVE_STOP, 0, 0, 0, 0);
   }

@@ -7,6 +7,7 @@
 #include "core/report.h"
 #include "platform/clock.h"
 #include "script/interpreter.h"
+#include "script/text_log.h"
 #include "sound/wave_stream.h"
 #include "state/store.h"
 
@@ -57,6 +58,9 @@ Flow Pw() {
   bool inRange = ChannelInRange(channel, "PW");
   if (play && sound::WaveCommand(name, channel, command, fade, volume, 0, loop == 2 ? 1 : 0) == 0) {
     core::ReportError("PW命令が失敗しました");
+  } else if (play && inRange && (name[0] == 'V' || name[0] == 'v') &&
+             (command == sound::WAVE_PLAY || command == sound::WAVE_FADE_IN)) {
+    LogVoicePlayed(name, channel, volume);  // the text log can play it again
   }
   platform::SleepMs(200);  // also while fast-forwarding
   if (inRange) {

@@ -21,6 +21,7 @@
 #include "save/save_file.h"
 #include "script/interpreter.h"
 #include "script/quick_saves.h"
+#include "script/read_skip.h"
 #include "script/save_thumbs.h"
 #include "script/text_log.h"
 #include "sound/wave_stream.h"
@@ -139,6 +140,7 @@ Flow TypeText(const char* text, uint32_t colour, const char* command) {
   auto byteAt = [text](size_t i) -> uint8_t {
     return i < kTextLimit - 1 ? static_cast<uint8_t>(text[i]) : 0;
   };
+  NoteShownText(std::string_view(text, strnlen(text, kTextLimit)));
   bool fast = false;
   // The pause after an item; false when the thread must end.
   auto pause = [&fast]() {
@@ -217,6 +219,7 @@ Flow Cpc() { return TypeText(Arg(4), ColourOf(ArgInt(1), ArgInt(2), ArgInt(3)), 
 Flow Cpl() {
   const int32_t x = ArgInt(4), y = ArgInt(5);
   const char* text = Arg(6);
+  NoteShownText(std::string_view(text, strnlen(text, kTextLimit)));
   Canvas& screen = Canv().screen;
   graphics::DrawTextLine(screen, x, y, ColourOf(ArgInt(1), ArgInt(2), ArgInt(3)),
                          std::string_view(text, strnlen(text, kTextLimit)), screen.pixels);
@@ -290,6 +293,11 @@ Flow Cw() {
   TakeCheckpointWithPicture();  // a save made during this wait comes back to it
   graphics::Present(graphics::kWindowDC, Canv().screen);
   SpeakNewText();
+  PageShown();
+  // However the wait ends, the next page decides about skipping again.
+  struct WaitEnd {
+    ~WaitEnd() { ClickWaitEnded(); }
+  } const waitEnd;
   // The page is whole now, while the player reads it.
   if (mode == 2 && core::ComfortConfig().clipboard == core::ClipboardUse::EachPage) {
     platform::CopyToClipboard(CurrentPageText());

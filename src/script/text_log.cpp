@@ -104,6 +104,16 @@ void LogPageBreak() {
   while (s.pages.size() > kTextLogPages + 1) s.pages.pop_front();
 }
 
+void MarkLogPageFirstRead() {
+  const std::lock_guard<std::mutex> lock(PagesMutex());
+  Current().firstRead = true;
+}
+
+void LogVoicePlayed(std::string_view name, int32_t channel, int32_t volume) {
+  const std::lock_guard<std::mutex> lock(PagesMutex());
+  Current().voice = {std::string(name), channel, volume};
+}
+
 int LogPageCharacters() { return Current().characters; }
 
 std::string TakeUnspokenText() {

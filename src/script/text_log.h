@@ -27,9 +27,18 @@ struct LogRun {
 struct LogLine {
   std::vector<LogRun> runs;
 };
+// The voice a page played (PW of a name beginning with V or v), to play
+// again from the log.
+struct LogVoice {
+  std::string name;  // the script's bytes; "" for none
+  int32_t channel = 0;
+  int32_t volume = 0;
+};
 struct LogPage {
   std::vector<LogLine> lines;
-  int characters = 0;  // characters of the page, spaces included
+  int characters = 0;      // characters of the page, spaces included
+  bool firstRead = false;  // read for the first time in this run (skip=read)
+  LogVoice voice;          // the last voice the page played
 };
 
 // The pages, oldest first; the last is the page being written (it may be
@@ -40,6 +49,9 @@ void LogCharacter(uint32_t colour, std::string_view ch);
 void LogLineBreak();
 void LogWholeLine(uint32_t colour, std::string_view text);
 void LogPageBreak();
+// The page being written was read for the first time; it played a voice.
+void MarkLogPageFirstRead();
+void LogVoicePlayed(std::string_view name, int32_t channel, int32_t volume);
 // Characters on the current page.
 int LogPageCharacters();
 // The text added since the last call (lines joined by a line break), as

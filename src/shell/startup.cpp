@@ -20,6 +20,7 @@
 #include "resources/comment_lines.h"
 #include "save/save_file.h"
 #include "script/loader.h"
+#include "script/read_skip.h"
 #include "script/warp.h"
 #include "shell/main_window.h"
 #include "shell/window_proc.h"
@@ -180,6 +181,7 @@ bool OpenGame(const std::string& title) {
     core::ReportError("无法控制存档数据");
     return false;
   }
+  script::LoadPagesRead();  // read.dat, beside the save file
   // The one failure the program survives: it then runs silent.
   if (sound::WaveInit() == 0) {
     core::ReportError("Ｗａｖｅ初始化失败\n将不使用Ｗａｖｅ");

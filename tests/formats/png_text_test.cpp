@@ -12,7 +12,7 @@
 
 #include "formats/image_io.h"
 
-namespace vok::platform {
+namespace vok::formats {
 namespace {
 
 std::string WrittenPng(int width, int height, const std::vector<PngText>& texts) {
@@ -88,4 +88,4 @@ TEST(PngText, APictureLargerThanAskedForIsRefusedBeforeDecoding) {
 }
 
 }  // namespace
-}  // namespace vok::platform
+}  // namespace vok::formats
