@@ -130,6 +130,12 @@ TEST(Explore, CoverageMarksWhatNoRouteRan) {
   };
   EXPECT_EQ(counts, expected);
   EXPECT_EQ(ReadFileText(e.out / "unreached.txt"), "孤\nＨシーントップ\n");
+  // The story graph takes the list as it stands: every name is a label.
+  const ToolRun graph = RunTool("graph " + Quote(game.Path().string()) + " --unreached " +
+                                Quote((e.out / "unreached.txt").string()) + " -o " +
+                                Quote((game / "story.dot").string()));
+  EXPECT_EQ(graph.exitCode, 0) << graph.err;
+  EXPECT_EQ(graph.err, "");
   ASSERT_EQ(e.result["unreached"]["pages"].size(), 1u);
   EXPECT_EQ(e.result["unreached"]["pages"][0]["text"], "没人来过");
   EXPECT_EQ(e.result["unreached"]["pages"][0]["line"], 17);
