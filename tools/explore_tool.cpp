@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -157,12 +158,12 @@ struct Node {
   std::vector<int> route;
   std::vector<std::string> steps;  // what each answer was ("SEP 上山", ...)
   int parent = -1;
-  json result;         // the run's result; null when the run failed
-  std::string failed;  // why
-  std::string end;     // how the route ends here ("" while it branches on)
-  std::string kind;    // the same in a word, for the counts
-  std::string thumb;   // the thumbnail of the branch point, relative to the output
-  int line = 0;        // the line of the statement it stopped at
+  std::unique_ptr<json> result;  // the run's result; null when the run failed
+  std::string failed;            // why
+  std::string end;               // how the route ends here ("" while it branches on)
+  std::string kind;              // the same in a word, for the counts
+  std::string thumb;             // the thumbnail of the branch point, relative to the output
+  int line = 0;                  // the line of the statement it stopped at
 };
 
 std::string JoinAnswers(const std::vector<int>& route) {
@@ -200,9 +201,10 @@ void RunStretch(const std::string& vok, const Options& o, const fs::path& work, 
       while (!node.failed.empty() && node.failed.back() == '\n') node.failed.pop_back();
     }
   } else {
-    node.result = json::parse(text, nullptr, false);
-    if (node.result.is_discarded() || !node.result.is_object()) {
-      node.result = nullptr;
+    auto result = std::make_unique<json>(json::parse(text, nullptr, false));
+    if (result->is_object()) {
+      node.result = std::move(result);
+    } else {
       node.failed = "vok wrote a result that is not JSON";
     }
   }
@@ -287,10 +289,10 @@ std::string LoopEnd(const Exploration& x, const Node& node, const std::string& h
   bool idle = true;
   for (int p = node.parent; p >= 0; p = x.nodes[static_cast<size_t>(p)].parent) {
     const Node& a = x.nodes[static_cast<size_t>(p)];
-    const std::string& command = a.result.value("command", "");
+    const std::string command = a.result->value("command", "");
     const int answer = node.route[a.route.size()];
     if (command != "MC" || answer != 0) idle = false;
-    if (a.result.value("hash", "") == hash) return idle ? "idle" : "loop";
+    if (a.result->value("hash", "") == hash) return idle ? "idle" : "loop";
   }
   return "";
 }
@@ -579,12 +581,12 @@ int Explore(const std::vector<std::string>& args) {
         continue;
       }
       Node& node = x.nodes[static_cast<size_t>(id)];
-      if (node.result.is_null()) {
+      if (!node.result) {
         node.end = "failed: " + node.failed;
         node.kind = "failed";
         x.routes.push_back(id);
       } else {
-        const json& r = node.result;
+        const json& r = *node.result;
         node.line = lines.Of(r.value("position", 0LL));
         const json& st = r["statements"];
         for (size_t s = 0; s + 1 < st.size(); s += 2) {

@@ -56,8 +56,9 @@ void MakeGame(const GameDir& game, const std::string& script) {
 
 struct Explored {
   ToolRun run;
-  json result;
   fs::path out;
+  // result.json as read after the run.
+  json Result() const { return json::parse(ReadFileText(out / "result.json"), nullptr, false); }
 };
 
 Explored Explore(const GameDir& game, const std::string& options = "") {
@@ -65,8 +66,6 @@ Explored Explore(const GameDir& game, const std::string& options = "") {
   e.out = game / "explore-out";
   e.run = RunTool("explore " + Quote(game.Path().string()) + " -o " + Quote(e.out.string()) + " " +
                   options);
-  const std::string text = ReadFileText(e.out / "result.json");
-  e.result = json::parse(text, nullptr, false);
   return e;
 }
 
@@ -102,13 +101,14 @@ TEST(Explore, EveryRouteOfTwoNestedChoicesAndHowEachEnds) {
     SCOPED_TRACE(jobs);
     const Explored e = Explore(game, jobs);
     ASSERT_EQ(e.run.exitCode, 0) << e.run.err << e.run.out;
-    ASSERT_TRUE(e.result.is_object());
-    EXPECT_EQ(Routes(e.result), (std::map<std::string, std::string>{
-                                    {"SEP 东 > SEP 山", "title"},
-                                    {"SEP 东 > SEP 海", "script end"},
-                                    {"SEP 西 > SEP 左", "loop"},
-                                    {"SEP 西 > SEP 右", "minigame"},
-                                }));
+    const json result = e.Result();
+    ASSERT_TRUE(result.is_object());
+    EXPECT_EQ(Routes(result), (std::map<std::string, std::string>{
+                                  {"SEP 东 > SEP 山", "title"},
+                                  {"SEP 东 > SEP 海", "script end"},
+                                  {"SEP 西 > SEP 左", "loop"},
+                                  {"SEP 西 > SEP 右", "minigame"},
+                              }));
     EXPECT_NE(e.run.out.find("routes: 4 ("), std::string::npos) << e.run.out;
   }
 }
@@ -118,6 +118,7 @@ TEST(Explore, CoverageMarksWhatNoRouteRan) {
   MakeGame(game, kStory);
   const Explored e = Explore(game);
   ASSERT_EQ(e.run.exitCode, 0) << e.run.err << e.run.out;
+  const json result = e.Result();
   const std::map<int, std::string> counts = ListingCounts(ReadFileText(e.out / "coverage.txt"));
   // Line: what the listing says. A count is of the runs over the explored
   // routes: the first lines run again on the route back to the title, the
@@ -136,9 +137,9 @@ TEST(Explore, CoverageMarksWhatNoRouteRan) {
                                 Quote((game / "story.dot").string()));
   EXPECT_EQ(graph.exitCode, 0) << graph.err;
   EXPECT_EQ(graph.err, "");
-  ASSERT_EQ(e.result["unreached"]["pages"].size(), 1u);
-  EXPECT_EQ(e.result["unreached"]["pages"][0]["text"], "没人来过");
-  EXPECT_EQ(e.result["unreached"]["pages"][0]["line"], 17);
+  ASSERT_EQ(result["unreached"]["pages"].size(), 1u);
+  EXPECT_EQ(result["unreached"]["pages"][0]["text"], "没人来过");
+  EXPECT_EQ(result["unreached"]["pages"][0]["line"], 17);
 
   // The lcov tracefile: one record for the script's source, a DA line for
   // each statement line with the listing's count, and LF and LH to match.
@@ -177,13 +178,14 @@ TEST(Explore, ReportsComeWithTheChoicesThatLeadThere) {
   MakeGame(game, kStory);
   const Explored e = Explore(game);
   ASSERT_EQ(e.run.exitCode, 0) << e.run.err << e.run.out;
+  const json result = e.Result();
   std::set<std::string> nopic;
-  for (const json& r : e.result["reports"]) {
+  for (const json& r : result["reports"]) {
     if (r["text"].get<std::string>().find("nopic") != std::string::npos) {
       nopic.insert(r["choices"].get<std::string>());
     }
   }
-  EXPECT_EQ(nopic, std::set<std::string>{"SEP 东 > SEP 山"}) << e.result["reports"].dump(1);
+  EXPECT_EQ(nopic, std::set<std::string>{"SEP 东 > SEP 山"}) << result["reports"].dump(1);
   EXPECT_NE(e.run.out.find("after SEP 东 > SEP 山"), std::string::npos) << e.run.out;
   // The report page shows a thumbnail at each choice of a route.
   const std::string html = ReadFileText(e.out / "report.html");
@@ -202,8 +204,9 @@ TEST(Explore, TheRouteLimitIsHonouredAndSaid) {
   MakeGame(game, kStory);
   const Explored e = Explore(game, "--max-routes 3");
   ASSERT_EQ(e.run.exitCode, 0) << e.run.err << e.run.out;
-  EXPECT_EQ(e.result["routes"].size(), 3u);
-  EXPECT_EQ(e.result["limit"], "--max-routes 3");
+  const json result = e.Result();
+  EXPECT_EQ(result["routes"].size(), 3u);
+  EXPECT_EQ(result["limit"], "--max-routes 3");
   EXPECT_NE(e.run.out.find("limit hit: --max-routes 3"), std::string::npos) << e.run.out;
 }
 
@@ -239,13 +242,14 @@ TEST(Explore, PolledRectanglesAndHitMapRegionsAreBranchPoints) {
            "%\n");
   const Explored e = Explore(game);
   ASSERT_EQ(e.run.exitCode, 0) << e.run.err << e.run.out;
-  EXPECT_EQ(Routes(e.result),
+  const json result = e.Result();
+  EXPECT_EQ(Routes(result),
             (std::map<std::string, std::string>{
                 {"MC click in 10,10-110,110 to 甲 > MI region 0", "title"},
                 {"MC click in 10,10-110,110 to 甲 > MI region 5", "title"},
                 {"MC no click in 10,10-110,110 > MC click in 200,10-300,110 to 乙", "script end"},
             }));
-  EXPECT_EQ(e.result["idle"], 1);
+  EXPECT_EQ(result["idle"], 1);
   EXPECT_EQ(ReadFileText(e.out / "unreached.txt"), "Ｈシーントップ\n");
 }
 
