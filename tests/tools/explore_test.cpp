@@ -253,6 +253,34 @@ TEST(Explore, PolledRectanglesAndHitMapRegionsAreBranchPoints) {
   EXPECT_EQ(ReadFileText(e.out / "unreached.txt"), "Ｈシーントップ\n");
 }
 
+// How a route ends where the explorer cannot go on: one route each.
+TEST(Explore, EachEndIsNamed) {
+  struct Case {
+    const char* statements;  // after the title
+    const char* end;         // the route's end in result.json
+    const char* why;         // a part of what the summary says
+  };
+  const Case cases[] = {
+      {"EFM(1,0,0,0,0,0,0,0,0,0)\n", "screen", "the item screen (EFM)"},
+      {"EMOV(R1)\n", "screen", "the map screen (EMOV)"},
+      {"ZHSS()\n", "screen", "the scene replay (ZHSS)"},
+      {"ZOTH(R1,R2,R3)\n", "minigame", "the minigame (ZOTH)"},
+      {"SEP(0,,,,,R1)\n", "no buttons", "a choice of no buttons (SEP)"},
+      {"CP(完)\n%\n", "script end", "the end of the script"},
+      {"SJ(初期設定)\n", "title", "back at the title screen"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.statements);
+    GameDir game;
+    MakeGame(game, std::string("&初期設定&\nZTIT()\n") + c.statements + "%\n&Ｈシーントップ&\n%\n");
+    const Explored e = Explore(game);
+    ASSERT_EQ(e.run.exitCode, 0) << e.run.err << e.run.out;
+    const json result = e.Result();
+    EXPECT_EQ(Routes(result), (std::map<std::string, std::string>{{"", c.end}}));
+    EXPECT_NE(e.run.out.find(c.why), std::string::npos) << e.run.out;
+  }
+}
+
 TEST(Explore, BadArgumentsAndNoGame) {
   GameDir game;
   EXPECT_EQ(RunTool("explore").exitCode, 2);
