@@ -286,6 +286,12 @@ TEST(Explore, BadArgumentsAndNoGame) {
   EXPECT_EQ(RunTool("explore").exitCode, 2);
   EXPECT_EQ(RunTool("explore " + Quote(game.Path().string()) + " --jobs 0").exitCode, 2);
   EXPECT_EQ(RunTool("explore " + Quote(game.Path().string()) + " --max-routes x").exitCode, 2);
+  // A vok that cannot be run: the route is a failed one, and the run fails.
+  MakeGame(game, "&初期設定&\nCP(一)\n%\n");
+  const Explored e = Explore(game, "--vok /no/such/vok");
+  EXPECT_EQ(e.run.exitCode, 1);
+  EXPECT_NE(e.run.out.find("1 failed"), std::string::npos) << e.run.out;
+  fs::remove(game / "RUMO.INI");
   const ToolRun none = RunTool("explore " + Quote(game.Path().string()));
   EXPECT_EQ(none.exitCode, 1);
   EXPECT_NE(none.err.find("no RUMO.INI"), std::string::npos) << none.err;
