@@ -101,8 +101,9 @@ void ExploreBeforeCommand(const char* name) {
   if (s.counting) s.statements[s.commandAt] += 1;
   const std::string command = name;
   if (command == "ZTIT") {
-    // The first title is the start of the game; the next ends the route.
-    if (s.titleSeen) Stop(ExploreStop::Kind::Title, command);
+    // The first title before any choice is the start of the game; any
+    // other ends the route.
+    if (s.titleSeen || s.taken > 0) Stop(ExploreStop::Kind::Title, command);
     s.titleSeen = true;
   } else if (command == "ZOTH") {
     Stop(ExploreStop::Kind::Minigame, command);

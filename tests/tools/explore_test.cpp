@@ -256,27 +256,30 @@ TEST(Explore, PolledRectanglesAndHitMapRegionsAreBranchPoints) {
 // How a route ends where the explorer cannot go on: one route each.
 TEST(Explore, EachEndIsNamed) {
   struct Case {
-    const char* statements;  // after the title
+    const char* statements;  // after the start label
+    const char* route;       // the route's choices
     const char* end;         // the route's end in result.json
     const char* why;         // a part of what the summary says
   };
   const Case cases[] = {
-      {"EFM(1,0,0,0,0,0,0,0,0,0)\n", "screen", "the item screen (EFM)"},
-      {"EMOV(R1)\n", "screen", "the map screen (EMOV)"},
-      {"ZHSS()\n", "screen", "the scene replay (ZHSS)"},
-      {"ZOTH(R1,R2,R3)\n", "minigame", "the minigame (ZOTH)"},
-      {"SEP(0,,,,,R1)\n", "no buttons", "a choice of no buttons (SEP)"},
-      {"CP(完)\n%\n", "script end", "the end of the script"},
-      {"SJ(初期設定)\n", "title", "back at the title screen"},
+      {"ZTIT()\nEFM(1,0,0,0,0,0,0,0,0,0)\n", "", "screen", "the item screen (EFM)"},
+      {"ZTIT()\nEMOV(R1)\n", "", "screen", "the map screen (EMOV)"},
+      {"ZTIT()\nZHSS()\n", "", "screen", "the scene replay (ZHSS)"},
+      {"ZTIT()\nZOTH(R1,R2,R3)\n", "", "minigame", "the minigame (ZOTH)"},
+      {"ZTIT()\nSEP(0,,,,,R1)\n", "", "no buttons", "a choice of no buttons (SEP)"},
+      {"ZTIT()\nCP(完)\n%\n", "", "script end", "the end of the script"},
+      {"ZTIT()\nSJ(初期設定)\n", "", "title", "back at the title screen"},
+      // A title met after a choice is the end, not the start of the game.
+      {"SEP(1,一,,,,R1)\nZTIT()\n", "SEP 一", "title", "back at the title screen"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.statements);
     GameDir game;
-    MakeGame(game, std::string("&初期設定&\nZTIT()\n") + c.statements + "%\n&Ｈシーントップ&\n%\n");
+    MakeGame(game, std::string("&初期設定&\n") + c.statements + "%\n&Ｈシーントップ&\n%\n");
     const Explored e = Explore(game);
     ASSERT_EQ(e.run.exitCode, 0) << e.run.err << e.run.out;
     const json result = e.Result();
-    EXPECT_EQ(Routes(result), (std::map<std::string, std::string>{{"", c.end}}));
+    EXPECT_EQ(Routes(result), (std::map<std::string, std::string>{{c.route, c.end}}));
     EXPECT_NE(e.run.out.find(c.why), std::string::npos) << e.run.out;
   }
 }
