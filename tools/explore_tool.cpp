@@ -506,6 +506,9 @@ int WriteResults(const Options& o, const GameScript& g, const Lines& lines, cons
     ends += (ends.empty() ? "" : ", ") + std::to_string(n) + " " + kind;
   std::printf("routes: %zu (%s) in %.2f s, %.1f routes/s\n", x.routes.size(), ends.c_str(), seconds,
               seconds > 0 ? static_cast<double>(x.routes.size()) / seconds : 0.0);
+  const long long titled = kinds.count("title") ? kinds.at("title") : 0;
+  std::printf("routes that do not go back to the title: %lld\n",
+              static_cast<long long>(x.routes.size()) - titled);
   if (x.idle > 0) {
     std::printf("polls gone round without a click (not routes): %lld\n", x.idle);
   }

@@ -110,6 +110,8 @@ TEST(Explore, EveryRouteOfTwoNestedChoicesAndHowEachEnds) {
                                   {"SEP 西 > SEP 右", "minigame"},
                               }));
     EXPECT_NE(e.run.out.find("routes: 4 ("), std::string::npos) << e.run.out;
+    EXPECT_NE(e.run.out.find("routes that do not go back to the title: 3\n"), std::string::npos)
+        << e.run.out;
   }
 }
 
@@ -164,6 +166,18 @@ TEST(Explore, CoverageMarksWhatNoRouteRan) {
   EXPECT_EQ(info.substr(info.size() - 14), "end_of_record\n");
   EXPECT_EQ(lf, static_cast<int>(da.size()));
   EXPECT_EQ(lh, hit);
+  // lcov's own genhtml reads it, and counts the lines as the file does.
+  const RunResult html = RunCommand("genhtml -q " + Quote((e.out / "coverage.info").string()) +
+                                        " -o " + Quote((e.out / "html").string()),
+                                    e.out / "genhtml.err", e.out / "genhtml.out");
+  EXPECT_EQ(html.exitCode, 0) << html.err;
+  EXPECT_TRUE(fs::is_regular_file(e.out / "html" / "index.html"));
+  RunResult summary = RunCommand("lcov --summary " + Quote((e.out / "coverage.info").string()),
+                                 e.out / "lcov.err", e.out / "lcov.out");
+  EXPECT_NE((ReadFileText(e.out / "lcov.out") + summary.err)
+                .find("(" + std::to_string(lh) + " of " + std::to_string(lf) + " lines)"),
+            std::string::npos)
+      << ReadFileText(e.out / "lcov.out") << summary.err;
   for (const auto& [line, count] : expected) {
     if (count == "-") {
       EXPECT_EQ(da.count(line), 0u) << line;
