@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/comfort.h"
+#include "core/input.h"
 #include "core/report.h"
 #include "formats/text.h"
 #include "graphics/canvas.h"
@@ -34,6 +35,7 @@
 #include "screens/screen_calls.h"
 #include "screens/system_menu.h"
 #include "screens/title_screen.h"
+#include "script/explore.h"
 #include "script/warp.h"
 #include "shell/startup.h"
 #include "shell/window_proc.h"
@@ -130,6 +132,12 @@ struct Options {
   unsigned long long warpLimitMinutes = 10;
   std::string warpScene;  // the warping run: where the scene goes
   std::string skip;       // --skip read|all; "" when not given
+  // A run of voktool explore: where its result goes, the route's answers,
+  // the picture at the branch point, the virtual minutes it may take.
+  std::string exploreResult;
+  std::vector<int> exploreRoute;
+  std::string exploreThumb;
+  unsigned long long exploreLimitMinutes = 10;
 };
 
 bool ParseNumber(const char* text, unsigned long long& out) {
@@ -208,6 +216,22 @@ bool ParseChoices(const std::string& list, std::vector<int>& out) {
     const std::string item = list.substr(from, comma == std::string::npos ? comma : comma - from);
     unsigned long long n = 0;
     if (!ParseNumber(item.c_str(), n) || n < 1 || n > 4) return false;
+    out.push_back(static_cast<int>(n));
+    if (comma == std::string::npos) return true;
+    from = comma + 1;
+  }
+}
+
+// The explorer's answers: numbers from 0 to 255, comma-separated; "" is none.
+bool ParseAnswers(const std::string& list, std::vector<int>& out) {
+  out.clear();
+  if (list.empty()) return true;
+  size_t from = 0;
+  for (;;) {
+    const size_t comma = list.find(',', from);
+    const std::string item = list.substr(from, comma == std::string::npos ? comma : comma - from);
+    unsigned long long n = 0;
+    if (!ParseNumber(item.c_str(), n) || n > 255) return false;
     out.push_back(static_cast<int>(n));
     if (comma == std::string::npos) return true;
     from = comma + 1;
@@ -326,6 +350,22 @@ int ParseOptions(int argc, char** argv, Options& o) {
         return Fail("--warp-limit needs a number of minutes from 1 to 10000");
       }
       o.warpLimitMinutes = n;
+    } else if (a == "--explore-worker") {
+      // voktool explore's runs; not for players, so not in the usage text.
+      if (!value(v) || v[0] == 0) return Fail("--explore-worker needs a file");
+      o.exploreResult = v;
+    } else if (a == "--explore-route") {
+      if (!value(v) || !ParseAnswers(v, o.exploreRoute)) {
+        return Fail("--explore-route needs a list of answers from 0 to 255");
+      }
+    } else if (a == "--explore-thumb") {
+      if (!value(v) || v[0] == 0) return Fail("--explore-thumb needs a file");
+      o.exploreThumb = v;
+    } else if (a == "--explore-limit") {
+      if (!value(v) || !ParseNumber(v, n) || n < 1 || n > 10000) {
+        return Fail("--explore-limit needs a number of minutes from 1 to 10000");
+      }
+      o.exploreLimitMinutes = n;
     } else if (a == "--warp-scene") {
       if (!value(v) || v[0] == 0) return Fail("--warp-scene needs a file");
       o.warpScene = v;
@@ -346,6 +386,12 @@ int ParseOptions(int argc, char** argv, Options& o) {
     o.backend = "headless";
     o.simulated = true;
     o.automation.stopAtMs = static_cast<int64_t>(o.warpLimitMinutes * 60000);
+  }
+  if (!o.exploreResult.empty()) {
+    if (!o.warp.empty()) return Fail("--explore-worker does not go with --warp");
+    o.backend = "headless";
+    o.simulated = true;
+    o.automation.stopAtMs = static_cast<int64_t>(o.exploreLimitMinutes * 60000);
   }
   // A snapshot without a time is taken at the stop time, wherever --stop-at
   // stands; without one, at exit.
@@ -472,6 +518,8 @@ void AbsolutePaths(Options& o) {
   fix(o.clipboardLog);
   fix(o.automation.eventsFile);
   fix(o.warpScene);
+  fix(o.exploreResult);
+  fix(o.exploreThumb);
   for (auto& shot : o.automation.snapshots) fix(shot.path);
   for (auto& path : o.exitSnapshots) fix(path);
 }
@@ -621,6 +669,30 @@ void ArmWarpRun(const Options& o) {
   });
 }
 
+// A run of voktool explore: it replays the route's answers and ends at the
+// next branch point, or where the route ends, writing what it found.
+void WriteExploreResult(const vok::script::ExploreStop& stop, const std::string& end) {
+  if (stop.kind == vok::script::ExploreStop::Kind::Branch && !gOptions.exploreThumb.empty() &&
+      !vok::script::WriteExploreThumbnail(gOptions.exploreThumb)) {
+    std::fprintf(stderr, "vok: cannot write %s\n", gOptions.exploreThumb.c_str());
+  }
+  if (!vok::platform::WriteWholeFile(gOptions.exploreResult,
+                                     vok::script::ExploreResultJson(stop, end))) {
+    std::fprintf(stderr, "vok: cannot write %s\n", gOptions.exploreResult.c_str());
+    Finish(2);
+  }
+}
+
+void ArmExploreRun(const Options& o) {
+  vok::script::ArmExplore(o.exploreRoute, [](const vok::script::ExploreStop& stop) {
+    // The close at the time limit ends the thread too.
+    const bool limit =
+        stop.kind == vok::script::ExploreStop::Kind::ThreadEnd && vok::core::QuitRequested() == 1;
+    WriteExploreResult(stop, limit ? "limit" : vok::script::ExploreEndName(stop.kind));
+    Finish(0);
+  });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -634,6 +706,11 @@ int main(int argc, char** argv) {
   }
   if (int rc = SetUpMessages(o)) return rc;
   AbsolutePaths(o);
+  // An explorer's run keeps what it says (reports among it) beside its result.
+  if (!o.exploreResult.empty()) {
+    if (std::freopen((o.exploreResult + ".err").c_str(), "w", stderr) == nullptr) return 2;
+    vok::platform::LockAcrossProcesses(false);
+  }
   if (int rc = SetUpFont(o)) return rc;
   std::string ini = FindGame(o.gameDir);
   if (ini.empty()) return 2;
@@ -684,6 +761,18 @@ int main(int argc, char** argv) {
   vok::shell::SetProgramEvents(&capture);
   vok::screens::InstallSystemMenu();
   vok::screens::InstallScreenCalls();
+  if (!o.exploreResult.empty()) {
+    ArmExploreRun(o);
+    vok::shell::RunProgram(ini, o.saveDir);
+    // The time limit closed the program before the script thread saw it
+    // (else the thread has written the result and ends the process).
+    if (vok::script::Exploring()) {
+      vok::script::ExploreStop stop;
+      stop.kind = vok::script::ExploreStop::Kind::ThreadEnd;
+      WriteExploreResult(stop, "limit");
+    }
+    Finish(0);
+  }
   if (o.warpScene.empty()) Finish(vok::shell::RunProgram(ini, o.saveDir));
   ArmWarpRun(o);
   const int rc = vok::shell::RunProgram(ini, o.saveDir);

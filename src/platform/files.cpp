@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -27,6 +28,7 @@ namespace {
 // between the program's own threads, which flock alone would not give.
 std::mutex gOpenMutex;
 std::set<std::pair<dev_t, ino_t>> gOpen;
+std::atomic<bool> gLockAcrossProcesses{true};
 
 using formats::SameNoCase;
 
@@ -162,7 +164,7 @@ std::unique_ptr<File> Open(std::string_view name, OpenMode mode, bool gameData) 
       return nullptr;
     }
   }
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  if (gLockAcrossProcesses.load() && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     std::lock_guard<std::mutex> lock(gOpenMutex);
     gOpen.erase(id);
     ::close(fd);
@@ -172,6 +174,8 @@ std::unique_ptr<File> Open(std::string_view name, OpenMode mode, bool gameData) 
 }
 
 }  // namespace
+
+void LockAcrossProcesses(bool on) { gLockAcrossProcesses.store(on); }
 
 std::string ResolvePath(std::string_view name) {
   std::string p(name);

@@ -32,6 +32,11 @@ class File {
 // Null on failure (missing, not accessible, or already open elsewhere).
 std::unique_ptr<File> OpenFile(std::string_view name, OpenMode mode);
 
+// The explorer's runs play one game side by side, each with a save folder
+// of its own: with `on` false a file open in another process no longer
+// keeps this one from opening it (within the process, no sharing holds).
+void LockAcrossProcesses(bool on);
+
 // The one rule for names that come from game data (a script, a save file):
 // taken with '\' as '/', such a name stays inside the directory it is
 // looked up in: it is not absolute, has no ".." component and no NUL.

@@ -12,6 +12,7 @@
 #include "screens/save_pages.h"
 #include "screens/scene_replay.h"
 #include "screens/settings_screen.h"
+#include "script/explore.h"
 #include "script/interpreter.h"
 #include "script/scene_restore.h"
 #include "script/warp.h"
@@ -201,8 +202,8 @@ int RunTitle() {
 }  // namespace
 
 int TitleScreen() {
-  // A warp goes on as the player's click on New game would.
-  if (script::Warping()) {
+  // A warp, or the explorer, goes on as the player's click on New game would.
+  if (script::Warping() || script::ExploreNewGame()) {
     Page next = Page::Start;
     return MainAction(kNewGame, next);
   }

@@ -18,6 +18,7 @@
 #include "platform/speech.h"
 #include "platform/window.h"
 #include "script/canvas_commands.h"
+#include "script/explore.h"
 #include "script/quick_saves.h"
 #include "script/text_commands.h"
 #include "script/text_log.h"
@@ -126,7 +127,10 @@ Flow Mi() {
   Canvas& map = Canv().transition;
   archive::LoadImageToCanvas(Arg(1), map);
   const core::LogWaitScope logWait;
-  for (;;) {
+  // The explorer clicks a region itself.
+  int explored = 0;
+  const bool answered = ExploreHitMap(explored);
+  while (!answered) {
     if (core::RightPressed()) {
       const int menu = OpenSystemMenu();
       if (menu == ScreenResult::Closing) return Flow::EndThread;
@@ -139,7 +143,8 @@ Flow Mi() {
   // Where the cursor is now, not where it was pressed.
   core::Point p;
   core::GetCursorClient(p);
-  const uint8_t v = graphics::GetMaskValue(p.x, p.y, map);
+  const uint8_t v =
+      answered ? static_cast<uint8_t>(explored) : graphics::GetMaskValue(p.x, p.y, map);
   const char* arg = Arg(2);
   if (arg[0] == 'R') {
     if (int32_t* r = Register(Atoi(arg + 1), "MI")) *r = v;
@@ -152,9 +157,12 @@ Flow Mi() {
 
 Flow Mc() {
   const int32_t x = ArgInt(1), y = ArgInt(2);
-  if (core::LeftPressedIn(x, y, FarEdge(x, ArgInt(3)), FarEdge(y, ArgInt(4)))) {
-    JumpToLabel(Arg(5));
+  const int right = FarEdge(x, ArgInt(3)), bottom = FarEdge(y, ArgInt(4));
+  bool pressed = false;
+  if (!ExplorePoll(x, y, right, bottom, Arg(5), pressed)) {
+    pressed = core::LeftPressedIn(x, y, right, bottom) != 0;
   }
+  if (pressed) JumpToLabel(Arg(5));
   return Flow::Next;
 }
 
@@ -226,6 +234,8 @@ Flow Sep() {
   const core::QuickKeyScope quickKeys;
   // A warp answers the choice itself.
   if (Warping() && count > 0) chosen = WarpChoice(count);
+  // So does the explorer.
+  if (int answer = 0; chosen < 0 && ExploreChoice(count, answer)) chosen = answer;
   while (chosen < 0) {
     for (int k = 0; k < count; ++k) {
       const int x = live.choiceX[k], y = live.choiceY[k];

@@ -10,6 +10,7 @@
 #include "core/input.h"
 #include "core/report.h"
 #include "platform/clock.h"
+#include "script/explore.h"
 #include "script/script_store.h"
 #include "script/warp.h"
 #include "state/store.h"
@@ -260,6 +261,7 @@ Flow ExecuteStatement() {
         live.position += 1;
         ReadToken(s.text, live.position, rt.name, '&', 0, 0);
         CopyBounded(live.labelName, sizeof(live.labelName), rt.name);
+        ExploreLabelPassed(live.labelName);
         continue;
       case '%':
         s.text[live.position] = 0;
@@ -273,6 +275,7 @@ Flow ExecuteStatement() {
     rt.statementBegin = live.position;
     rt.truncated = false;
     ReadToken(s.text, live.position, rt.name, '(', kCr, 0);
+    ExploreBeforeCommand(rt.name);
     const int number = FindCommand(rt.name);
     const CommandRow* row = CommandRowOf(number);
     if (row == nullptr || row->handler == nullptr) {
@@ -332,10 +335,13 @@ void ScriptThread() {
   // A run that plays on from a warp begins at the warped-to statement.
   TakeUpWarpScene();
   for (;;) {
-    if (ExecuteStatement() == Flow::EndThread) return;
-    if (!WaitStep()) return;
+    if (ExecuteStatement() == Flow::EndThread || !WaitStep()) {
+      ExploreThreadEnded();
+      return;
+    }
     // Nothing runs after the end of the script; the thread only waits for
     // the program to close.
+    if (Runtime().ended) ExploreScriptEnded();
     while (Runtime().ended) {
       platform::SleepMs(10);
       if (core::QuitRequested() == 1) return;

@@ -19,6 +19,7 @@
 #include "resources/builtin.h"
 #include "resources/comment_lines.h"
 #include "save/save_file.h"
+#include "script/explore.h"
 #include "script/loader.h"
 #include "script/read_skip.h"
 #include "script/warp.h"
@@ -248,7 +249,8 @@ int RunProgram(const std::string& iniPath, const std::string& saveDirOption) {
   gSaveDirOption = saveDirOption;
   const std::string title = resources::Settings().title;
   // One copy at a time; a second one ends at once, naming the lock it found held.
-  if (!platform::AcquireInstanceLock(title)) return 0;
+  // The explorer's runs play side by side, each with a save folder of its own.
+  if (!script::Exploring() && !platform::AcquireInstanceLock(title)) return 0;
   core::Input().startingUp = 1;
   if (!SettleInstallation(iniPath)) return 0;
   if (!OpenGame(title)) return 0;
@@ -266,8 +268,9 @@ int RunProgram(const std::string& iniPath, const std::string& saveDirOption) {
 bool RunOnePass(int& exitCode) {
   platform::ReadKeyboardState();
   core::InputState& in = core::Input();
-  // A warp runs fast-forwarded all the way.
-  bool skip = (platform::ControlKeyDown() || in.autoSkip == 1 || script::Warping()) &&
+  // A warp, or the explorer, runs fast-forwarded all the way.
+  bool skip = (platform::ControlKeyDown() || in.autoSkip == 1 || script::Warping() ||
+               script::Exploring()) &&
               in.closing != 1 && in.startingUp == 0;
   in.skipActive = skip ? 1 : 0;
   in.skipInputsSeen = core::SkipInputs(in);
