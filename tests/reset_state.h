@@ -32,6 +32,7 @@
 #include "script/interpreter.h"
 #include "script/quick_saves.h"
 #include "script/script_store.h"
+#include "script/step_back.h"
 #include "script/text_commands.h"
 #include "script/text_log.h"
 #include "script/title_commands.h"
@@ -75,6 +76,7 @@ inline void ResetAllState() {
   script::ClearTextLog();
   script::ResetCommandRows();
   script::ResetWarp();
+  script::ResetStepBack();
 #endif
 #ifdef VOK_TEST_LINKS_SCREENS
   screens::ReturnToExtras() = 0;

@@ -12,6 +12,7 @@
 #include "save/one_slot_save.h"
 #include "script/scene_restore.h"
 #include "script/screen_result.h"
+#include "script/step_back.h"
 #include "script/text_commands.h"
 #include "state/store.h"
 
@@ -69,6 +70,7 @@ int QuickLoad() {
     std::lock_guard<std::mutex> lock(state::SlotsMutex());
     std::memcpy(&state::Store().slots[state::kResumeSlot], record.get(), sizeof *record);
   }
+  ClearSteps();  // the pages read before the load are another story's
   if (RestoreScene(0) == 0) return ScreenResult::Closing;
   // Play starts over for the automatic saves.
   State().since = platform::TickCount();
