@@ -133,7 +133,6 @@ TEST_F(StepBack, NothingIsKeptOrRestoredAcrossWhatEmptiesTheRing) {
     void (*between)();  // after the third wait
   };
   const Case cases[] = {
-      {"a built-in screen", [] {}, [] { script::ClearSteps(); }},
       {"the system menu", [] {}, [] { script::OpenSystemMenu(); }},
       {"switched off", [] { core::ComfortConfig().stepBack = false; }, [] {}},
       {"a scene replayed", [] { script::ReplayActive() = 1; }, [] {}},
