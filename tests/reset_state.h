@@ -34,6 +34,7 @@
 #include "script/read_skip.h"
 #include "script/save_thumbs.h"
 #include "script/script_store.h"
+#include "script/step_back.h"
 #include "script/text_commands.h"
 #include "script/text_log.h"
 #include "script/title_commands.h"
@@ -79,6 +80,7 @@ inline void ResetAllState() {
   script::ResetCommandRows();
   script::ResetWarp();
   script::ResetReadSkip();
+  script::ResetStepBack();
 #endif
 #ifdef VOK_TEST_LINKS_SCREENS
   screens::ReturnToExtras() = 0;

@@ -154,6 +154,7 @@ void LoadComfortSettings() {
   ReadMinutes("autosave-minutes", s.autosaveMinutes);
   ReadSwitch("thumbs", s.thumbs);
   ReadSwitch("save-browser", s.saveBrowser);
+  ReadSwitch("step-back", s.stepBack);
   ReadUnfocused();
   ReadSkipMode(s.skipRead);
   ReadClockSwitch("log-voice", s.logVoice);
@@ -278,6 +279,32 @@ QuickKeyScope::~QuickKeyScope() {
   if (--Comfort().quickWaits == 0) Comfort().quickKeys = 0;
 }
 
+bool LatchStepKey(int32_t key) {
+  uint32_t bit = 0;
+  switch (key) {
+    case platform::kKeyLeft:
+    case platform::kKeyBackspace:
+    case platform::kKeyShiftWheelUp: bit = kStepBackKey; break;
+    case platform::kKeyRight: bit = kStepForwardKey; break;
+    default: return false;
+  }
+  // Over the text log they are the log's, not the wait's.
+  if (ComfortConfig().stepBack && Comfort().stepWaits > 0 && Comfort().logOpen == 0) {
+    Comfort().stepKeys.fetch_or(bit);
+  } else if (key == platform::kKeyShiftWheelUp) {
+    LatchWheel(1);  // anywhere else Shift changes nothing about the wheel
+  }
+  return true;
+}
+
+uint32_t TakeStepKeys() { return Comfort().stepKeys.exchange(0); }
+
+StepKeyScope::StepKeyScope() { ++Comfort().stepWaits; }
+
+StepKeyScope::~StepKeyScope() {
+  if (--Comfort().stepWaits == 0) Comfort().stepKeys = 0;
+}
+
 int32_t TakeWheelUp() { return Comfort().wheelUp.exchange(0); }
 int32_t TakeWheelDown() { return Comfort().wheelDown.exchange(0); }
 uint32_t TakeComfortKeys() { return Comfort().keys.exchange(0); }
@@ -306,6 +333,8 @@ void ResetComfort() {
   c.quickKeys = 0;
   c.quickWaits = 0;
   c.unreadPage = 0;
+  c.stepKeys = 0;
+  c.stepWaits = 0;
   SetAutoAdvance(false);
   ComfortConfig() = ComfortSettings{};
   PageTextHook() = nullptr;

@@ -41,6 +41,8 @@ struct ComfortInput {
   // 1 from the first text of a page not yet read to the end of its click
   // wait, when skipping stops there (skip=read): fast-forward is held off.
   std::atomic<int32_t> unreadPage{0};
+  std::atomic<uint32_t> stepKeys{0};  // StepKey bits latched and not yet taken
+  std::atomic<int32_t> stepWaits{0};  // waits running that serve the step keys
 };
 ComfortInput& Comfort();
 
@@ -65,6 +67,7 @@ struct ComfortSettings {
   // log-voice: 1 a page that played a voice shows a mark in the text log,
   // which plays it again; -1 until SettleClockDefaults, as skip.
   int32_t logVoice = -1;
+  bool stepBack = true;  // step-back: Left, Backspace, Right
 };
 ComfortSettings& ComfortConfig();
 // Reads the keys above from the player's config file, and `unfocused`
@@ -146,6 +149,29 @@ class QuickKeyScope {
   ~QuickKeyScope();
   QuickKeyScope(const QuickKeyScope&) = delete;
   QuickKeyScope& operator=(const QuickKeyScope&) = delete;
+};
+
+// The keys that step back through the pages read and forward again, one
+// bit each.
+enum StepKey : uint32_t {
+  kStepBackKey = 1u << 0,     // Left, Backspace, Shift+wheel up
+  kStepForwardKey = 1u << 1,  // Right
+};
+// The window procedure's share: true when the key was one of them. They
+// are latched only while a click wait serves them, the text log is closed
+// and the player has not switched step-back off, so that a press on a
+// built-in screen or over the log never steps later by itself; there
+// Shift+wheel up is a wheel-up notch, as without Shift.
+bool LatchStepKey(int32_t key);
+// The script thread's: the latched bits, taken.
+uint32_t TakeStepKeys();
+// Held by a click wait; what it leaves latched is dropped when it ends.
+class StepKeyScope {
+ public:
+  StepKeyScope();
+  ~StepKeyScope();
+  StepKeyScope(const StepKeyScope&) = delete;
+  StepKeyScope& operator=(const StepKeyScope&) = delete;
 };
 
 // Test hook: every word back to 0 and the settings to their defaults.

@@ -78,6 +78,7 @@ void DeliverEvent(const ScriptedEvent& ev) {
   if (v == "wheel up" || v == "wheel down") {
     PostMessage(MsgId::MouseWheel, v == "wheel up" ? 1 : -1, 0);
   }
+  if (v == "wheel shift-up") PostMessage(MsgId::KeyDown, kKeyShiftWheelUp, 0);
   if (v == "keyup enter") PostMessage(MsgId::KeyUp, kKeyEnter, 0);
   if (v == "keyup escape") PostMessage(MsgId::KeyUp, kKeyEscape, 0);
   if (v == "ctrl down") l.ctrl = true;
@@ -90,8 +91,8 @@ void DeliverEvent(const ScriptedEvent& ev) {
 }  // namespace
 
 // The keys of the reading comforts that an events file can press:
-// "pageup", "pagedown", "up", "down", "home", "end", "f5", "f9", "f2" and single
-// letters.
+// "pageup", "pagedown", "up", "down", "home", "end", "f5", "f9", "left",
+// "right", "backspace", "f2" and single letters.
 int32_t ComfortKeyCode(const std::string& name) {
   if (name == "pageup") return kKeyPageUp;
   if (name == "pagedown") return kKeyPageDown;
@@ -102,6 +103,9 @@ int32_t ComfortKeyCode(const std::string& name) {
   if (name == "f5") return kKeyQuickSave;
   if (name == "f9") return kKeyQuickLoad;
   if (name == "f2") return kKeySaveBrowser;
+  if (name == "left") return kKeyLeft;
+  if (name == "right") return kKeyRight;
+  if (name == "backspace") return kKeyBackspace;
   if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z') return name[0] - 'a' + 'A';
   return 0;
 }
@@ -146,7 +150,7 @@ bool ParseEvents(const std::string& path, std::deque<ScriptedEvent>& out, std::s
     } else if (ev.verb == "wheel") {
       std::string arg;
       ss >> arg;
-      if (arg != "up" && arg != "down") {
+      if (arg != "up" && arg != "down" && arg != "shift-up") {
         error = path + ":" + std::to_string(lineNo) + ": wheel needs up or down";
         return false;
       }

@@ -91,7 +91,7 @@ std::vector<std::string> UnknownPlayerConfigKeys() {
       "auto-advance-key", "gamepad",   "speak",         "window-width",
       "window-height",    "clipboard", "unfocused",     "quick-save",
       "autosave-minutes", "thumbs",    "save-browser",  "skip",
-      "log-voice",
+      "log-voice",        "step-back",
   };
   std::vector<std::string> out;
   const std::string path = PlayerConfigPath();

@@ -59,6 +59,13 @@ constexpr int32_t kKeyDisplayMode = 122;
 constexpr int32_t kKeyScreenshot = 123;
 // Ctrl+C: copy the page's text (no key of its own on that keyboard).
 constexpr int32_t kKeyCopy = 0x143;
+// Stepping back through the pages read (Left, Backspace) and forward again
+// (Right), by their virtual-key numbers; Shift with the wheel turned up is a
+// step back too, and no wheel notch (no key of its own on that keyboard).
+constexpr int32_t kKeyBackspace = 8;
+constexpr int32_t kKeyLeft = 37;
+constexpr int32_t kKeyRight = 39;
+constexpr int32_t kKeyShiftWheelUp = 0x150;
 
 struct Message {
   MsgId id = MsgId::None;

@@ -13,6 +13,7 @@
 #include "script/interpreter.h"
 #include "script/quick_saves.h"
 #include "script/screen_result.h"
+#include "script/step_back.h"
 #include "script/text_commands.h"
 #include "script/text_log.h"
 #include "state/store.h"
@@ -25,6 +26,7 @@ using script::Flow;
 
 // ZTIT(unused).
 Flow Ztit() {
+  script::ClearSteps();  // a step back never crosses a built-in screen
   core::Input().autoSkip = 0;
   // What the player read before the title belongs to the game left there:
   // a new game starts with an empty text log (a loaded one starts its own).
@@ -34,6 +36,7 @@ Flow Ztit() {
 
 // EFM(allowFewer, nine unused).
 Flow Efm() {
+  script::ClearSteps();
   int32_t allowFewer = 0;
   script::ValueOf(Arg(1), "EFM", allowFewer);
   core::Input().autoSkip = 0;
@@ -42,6 +45,7 @@ Flow Efm() {
 
 // EMOV(Rk): the screen is given the register's number, not its value.
 Flow Emov() {
+  script::ClearSteps();
   const char* text = Arg(1);
   int32_t number = 0;
   if (text[0] == 'R') {
@@ -69,6 +73,7 @@ int32_t SourceValue(const char* text) {
 // (1: the player) and Rb's how many reply pairs the computer looks ahead;
 // the result (1 the player won, 2 the computer, 3 a draw) goes into Rc.
 Flow Zoth() {
+  script::ClearSteps();
   const char* first = Arg(1);
   const char* second = Arg(2);
   if (first[0] != 'R') {
@@ -94,7 +99,10 @@ Flow Zoth() {
 
 // ZHSS(unused): the scene replay. A chosen scene has already moved the
 // position to its label; the statement loop goes on from there.
-Flow Zhss() { return SceneReplay() == kReplayClosing ? Flow::EndThread : Flow::Next; }
+Flow Zhss() {
+  script::ClearSteps();
+  return SceneReplay() == kReplayClosing ? Flow::EndThread : Flow::Next;
+}
 
 }  // namespace
 

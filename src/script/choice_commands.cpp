@@ -20,6 +20,7 @@
 #include "script/canvas_commands.h"
 #include "script/explore.h"
 #include "script/quick_saves.h"
+#include "script/step_back.h"
 #include "script/text_commands.h"
 #include "script/text_log.h"
 #include "script/warp.h"
@@ -279,6 +280,7 @@ Flow Sep() {
     }
     if (core::PauseMs(100) == 0) return Flow::EndThread;
     if (r) *r = chosen;
+    NoteChoiceTaken();
   } else {
     core::ReportError("SEP命令内のレジスタ表記が間違っています");
   }

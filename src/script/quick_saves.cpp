@@ -13,6 +13,7 @@
 #include "script/save_thumbs.h"
 #include "script/scene_restore.h"
 #include "script/screen_result.h"
+#include "script/step_back.h"
 #include "script/text_commands.h"
 #include "state/store.h"
 
@@ -79,6 +80,7 @@ int LoadOneSlotRecord(const state::SceneState& record) {
     std::lock_guard<std::mutex> lock(state::SlotsMutex());
     std::memcpy(&state::Store().slots[state::kResumeSlot], &record, sizeof record);
   }
+  ClearSteps();  // the pages read before the load are another story's
   if (RestoreScene(0) == 0) return ScreenResult::Closing;
   // Play starts over for the automatic saves.
   State().since = platform::TickCount();

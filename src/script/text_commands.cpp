@@ -23,6 +23,7 @@
 #include "script/quick_saves.h"
 #include "script/read_skip.h"
 #include "script/save_thumbs.h"
+#include "script/step_back.h"
 #include "script/text_log.h"
 #include "sound/wave_stream.h"
 #include "state/store.h"
@@ -291,6 +292,7 @@ Flow Cw() {
   const core::LogWaitScope logWait;
   const int32_t mode = ArgInt(1);
   TakeCheckpointWithPicture();  // a save made during this wait comes back to it
+  NoteClickWait();
   graphics::Present(graphics::kWindowDC, Canv().screen);
   SpeakNewText();
   PageShown();
@@ -310,6 +312,7 @@ Flow Cw() {
   const uint32_t autoMs = AutoAdvanceMs(characters);
   uint32_t waited = 0, lastTick = t;
   const core::QuickKeyScope quickKeys;
+  const core::StepKeyScope stepKeys;
   for (;;) {
     if (core::SkipActive() == 1) break;
     if (core::RightPressed()) {
@@ -325,7 +328,13 @@ Flow Cw() {
       closedByMenu = true;
       break;
     }
-    if (core::LeftPressed() || core::WheelAdvancePressed()) break;
+    const int step = ServeStepKeys();
+    if (step == StepResult::Closing) return Flow::EndThread;
+    if (step == StepResult::Replaced) {
+      closedByMenu = true;
+      break;
+    }
+    if (core::LeftPressed() || core::WheelAdvancePressed() || step == StepResult::Forward) break;
     uint32_t paused = 0;
     if (!ServeTextLog(&paused)) return Flow::EndThread;
     {
@@ -381,6 +390,7 @@ int ServeTextLog(uint32_t* pausedMs) {
 }
 
 int OpenSystemMenu() {
+  ClearSteps();  // a step back never crosses a built-in screen
   // The system menu (given the main window) opens here.
   SystemMenuFn menu = State().menu;
   const int answer = menu ? menu() : ScreenResult::GoOn;

@@ -189,6 +189,8 @@ int32_t MainWindowProc(Message& msg) {
         OnDisplayKey();
       } else if (msg.wParam == platform::kKeyScreenshot) {
         OnScreenshotKey();
+      } else if (msg.id == MsgId::KeyDown && core::LatchStepKey(msg.wParam)) {
+        // Left, Backspace, Right and Shift+wheel up belong to stepping back.
       } else if (msg.id == MsgId::KeyDown && !core::LatchQuickKey(msg.wParam)) {
         core::LatchComfortKey(msg.wParam);
       }

@@ -151,6 +151,25 @@ class GameDir {
   fs::path configHome_;
 };
 
+// The options of a run that plays `events` (written to events.txt) with the
+// player's settings `config` (section [vok] of vok.ini), stops at `stopAt`,
+// dumps its state to state.json and writes the picture at each time T of
+// `shots` to sT.png, all in the game directory.
+inline std::string PlayOptions(const GameDir& game, const std::string& events, int stopAt,
+                               const std::vector<int>& shots, const std::string& config) {
+  fs::create_directories(game.ConfigHome() / "vok");
+  WriteFileText(game.ConfigHome() / "vok" / "vok.ini", "[vok]\n" + config);
+  WriteFileText(game / "events.txt", events);
+  std::string options = "--events " + Quote((game / "events.txt").string()) + " --dump-state " +
+                        Quote((game / "state.json").string()) + " --stop-at " +
+                        std::to_string(stopAt);
+  for (int t : shots) {
+    options += " --snapshot " + std::to_string(t) + "=" +
+               Quote((game / ("s" + std::to_string(t) + ".png")).string());
+  }
+  return options;
+}
+
 // The demo game built by voktool into `game`, under an INI title of the
 // test's own, so that no other copy of the demo (a player's, another
 // checkout's tests) holds its one-copy lock. The build's exit code and

@@ -64,18 +64,8 @@ Played Play(const GameDir& game, const std::string& events, int stopAt,
       fs::remove(game / f);
     }
   }
-  fs::create_directories(game.ConfigHome() / "vok");
-  WriteFileText(game.ConfigHome() / "vok" / "vok.ini", "[vok]\n" + config);
-  WriteFileText(game / "events.txt", events);
-  std::string options = "--events " + Quote((game / "events.txt").string()) + " --dump-state " +
-                        Quote((game / "state.json").string()) + " --stop-at " +
-                        std::to_string(stopAt);
-  for (int t : shots) {
-    options += " --snapshot " + std::to_string(t) + "=" +
-               Quote((game / ("s" + std::to_string(t) + ".png")).string());
-  }
   Played r;
-  r.result = game.RunVok(options);
+  r.result = game.RunVok(PlayOptions(game, events, stopAt, shots, config));
   r.stateText = ReadFileText(game / "state.json");
   r.state = Json::Parse(r.stateText);
   return r;

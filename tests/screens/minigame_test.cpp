@@ -7,7 +7,9 @@
 #include <string>
 
 #include "resources/comment_lines.h"
+#include "save/save_file.h"
 #include "script/scene_fixture.h"
+#include "script/step_back.h"
 
 namespace vok::test {
 namespace {
@@ -523,6 +525,21 @@ TEST_F(Zoth, ConstantArgumentsAreReadAsRegisterNumbers) {
   EXPECT_EQ(Reports()[0],
             "ZOTH()命令の第二引数が定数になっています\nレジスタナンバーに変換します。");
   EXPECT_EQ(screens::CountDiscs(2), 4);
+}
+
+// A step back never reaches across a game: the pages before it are gone.
+TEST_F(Zoth, AGameEmptiesTheRingOfStepsBack) {
+  for (int page = 1; page <= 3; ++page) {
+    R(5) = page;
+    save::TakeCheckpoint();
+    script::NoteClickWait();
+  }
+  ASSERT_EQ(script::StepCount(), 3);
+  R(1) = 1;
+  At(100, [] { Quit(); });
+  script::Flow flow;
+  Statement("ZOTH(R1,R2,R3)", &flow);
+  EXPECT_EQ(script::StepCount(), 0);
 }
 
 TEST_F(Zoth, ClosingEndsTheThreadExceptAtTheEndOfAPass) {

@@ -2,7 +2,9 @@
 // game and after a load, and the end of the thread with the title.
 #include <gtest/gtest.h>
 
+#include "save/save_file.h"
 #include "screens/title_fixture.h"
+#include "script/step_back.h"
 #include "script/text_log.h"
 
 namespace vok::test {
@@ -47,6 +49,22 @@ TEST_F(TitleCall, ANewGameStartsWithAnEmptyTextLog) {
   int characters = 0;
   for (const script::LogPage& page : script::TextLogPages()) characters += page.characters;
   EXPECT_EQ(characters, 0);
+}
+
+// A step back never reaches across the title: the pages read before it
+// belong to the game left there.
+TEST_F(TitleCall, ANewGameKeepsNoStepsBack) {
+  for (int page = 1; page <= 3; ++page) {
+    R(5) = page;
+    save::TakeCheckpoint();
+    script::NoteClickWait();
+  }
+  ASSERT_EQ(script::StepCount(), 3);
+  ClickAt(10, kNewGame);
+  Load("ZTIT()\nRIC(R5,=,7)\n%");
+  Run();
+  ASSERT_EQ(R(5), 7);
+  EXPECT_EQ(script::StepCount(), 0);
 }
 
 TEST_F(TitleCall, EndsTheThreadWhenTheTitleEnds) {

@@ -619,6 +619,9 @@ class SdlBackend final : public Backend {
       case SDLK_F5: return kKeyQuickSave;
       case SDLK_F9: return kKeyQuickLoad;
       case SDLK_F2: return kKeySaveBrowser;
+      case SDLK_LEFT: return kKeyLeft;
+      case SDLK_RIGHT: return kKeyRight;
+      case SDLK_BACKSPACE: return kKeyBackspace;
       default: break;
     }
     if (sym >= SDLK_a && sym <= SDLK_z) return static_cast<int32_t>(sym - SDLK_a) + 'A';
@@ -715,6 +718,12 @@ class SdlBackend final : public Backend {
         if (!window_ || ev.wheel.windowID != SDL_GetWindowID(window_) || ev.wheel.y == 0) break;
         int32_t notches = ev.wheel.y;
         if (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+        // Shift with the wheel up steps back a page: a key of its own, never
+        // a notch that would open the text log.
+        if (notches > 0 && (SDL_GetModState() & KMOD_SHIFT) != 0) {
+          out.push_back(Make(MsgId::KeyDown, kKeyShiftWheelUp));
+          break;
+        }
         out.push_back(Make(MsgId::MouseWheel, notches));
         break;
       }
