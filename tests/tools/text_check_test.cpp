@@ -9,6 +9,7 @@
 
 #include "formats/image_io.h"
 #include "kit_support.h"
+#include "platform/fonts.h"
 
 namespace vok::test {
 namespace {
@@ -131,6 +132,24 @@ TEST_F(TextCheck, TheHeadersTextAreaAndFontScaleAreHonoured) {
   ToolRun scaled = Check();
   EXPECT_EQ(scaled.exitCode, 1);
   EXPECT_NE(scaled.out.find("page overflows by"), std::string::npos) << scaled.out;
+}
+
+TEST_F(TextCheck, TheFaceComesFromTheCommandLineThenTheHeader) {
+  const std::string sans = platform::ResolveTextFace("").path;
+  const std::string mono = platform::ResolveTextFace("DejaVu Sans Mono").path;
+  ASSERT_NE(mono.find("DejaVuSansMono"), std::string::npos) << mono;
+  // Narrow letters fit one line of 100 pixels in the proportional face,
+  // not in the fixed-pitch one, which wraps them onto a fourth line.
+  const std::string area = "\"X-Vok-Text-Area: 40,300,140,390\\n\"\n";
+  WritePo({{"甲", "iiii iiii\\nb\\nc"}}, area);
+  EXPECT_EQ(Check().exitCode, 0);
+  WritePo({{"甲", "iiii iiii\\nb\\nc"}}, area + "\"X-Vok-Font: DejaVu Sans Mono\\n\"\n");
+  EXPECT_EQ(Check().exitCode, 1);
+  // A file of lang/ by its name there.
+  fs::create_symlink(mono, game_ / "lang" / "mono.ttf");
+  WritePo({{"甲", "iiii iiii\\nb\\nc"}}, area + "\"X-Vok-Font: mono.ttf\\n\"\n");
+  EXPECT_EQ(Check().exitCode, 1);
+  EXPECT_EQ(Check(" --latin-font " + Quote(sans)).exitCode, 0);
 }
 
 TEST_F(TextCheck, AChoiceCaptionWiderThanItsButton) {
