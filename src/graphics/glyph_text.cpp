@@ -52,8 +52,10 @@ int ClampCoord(long long v) {
   return static_cast<int>(std::clamp<long long>(v, -1000000, 1000000));
 }
 
-void BlendGlyph(Canvas& dc, uint8_t* pixels, long long left, long long top, const uint8_t* bitmap,
-                unsigned rows, unsigned pitch, uint32_t colour) {
+}  // namespace
+
+void BlendGray8(const Canvas& dc, uint8_t* pixels, long long left, long long top,
+                const uint8_t* bitmap, unsigned rows, unsigned pitch, uint32_t colour) {
   // The colour's bytes land on the pixel as the program has always put
   // them: blue from the third byte, green from the low byte, red from the
   // second.
@@ -78,6 +80,8 @@ void BlendGlyph(Canvas& dc, uint8_t* pixels, long long left, long long top, cons
     }
   }
 }
+
+namespace {
 
 // atoi of the register number's few bytes.
 long long SmallAtoi(std::string_view s) {
@@ -142,7 +146,7 @@ int DrawGlyph(Canvas& dc, int x, int y, int descent, int height, uint32_t colour
   const unsigned pitch = static_cast<unsigned>(bytes) / gm.blackBoxY;
   const long long top = static_cast<long long>(y) + height - descent - gm.originY + 1;
   const long long left = static_cast<long long>(x) + gm.originX;
-  BlendGlyph(dc, pixels, left, top, buffer, gm.blackBoxY, pitch, colour);
+  BlendGray8(dc, pixels, left, top, buffer, gm.blackBoxY, pitch, colour);
   return 1;
 }
 
