@@ -97,8 +97,10 @@ const char kUsage[] =
     "(wheel, arrows, Page Up/Down, Home/End and dragging scroll it; wheel down at\n"
     "its end, a right click, Escape or L close it); wheel down acts as a click;\n"
     "A switches auto-advance on and off; Ctrl+C copies the page (over the log,\n"
-    "the lines shown). A gamepad: A click, B right click, Start Escape, stick and\n"
-    "D-pad the pointer, right shoulder held Ctrl, left shoulder the text log.\n"
+    "the lines shown). A gamepad: A click, B right click, Start the system menu,\n"
+    "stick and D-pad from button to button in menus and choices (else the pointer),\n"
+    "right shoulder held Ctrl, left shoulder the text log; mappings from\n"
+    "$XDG_CONFIG_HOME/vok/gamecontrollerdb.txt.\n"
     "Keys of [vok] in $XDG_CONFIG_HOME/vok/vok.ini: text-log, wheel-advance,\n"
     "auto-advance, auto-advance-key, gamepad, speak, clipboard (on, off,\n"
     "each-page), unfocused (mute, pause, play).\n";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "core/input.h"
 #include "graphics/primitives.h"
@@ -192,6 +193,21 @@ void Compose(int mode) {
   DrawBar(kVolumeBarY, VolumeBarLength());
 }
 
+// The buttons a controller steps between (the bars are dragged, not
+// clicked at a point, and are left to the pointer).
+std::vector<platform::HotSpot> Buttons(int mode) {
+  std::vector<platform::HotSpot> b = {SpotBetween(306, 88, 367, 120),
+                                      SpotBetween(372, 88, 464, 120)};
+  for (int x : {318, 365, 413})
+    b.push_back(SpotBetween(x, kTransitionY, x + 37, kTransitionY + kRowH));
+  for (int y : {kMusicY, kEffectsY, kVoiceY, kOptionY}) {
+    b.push_back(SpotBetween(337, y, 368, y + kRowH));
+    b.push_back(SpotBetween(386, y, 431, y + kRowH));
+  }
+  if (mode == kSettingsWithReturn) b.push_back(SpotBetween(174, 432, 466, 464));
+  return b;
+}
+
 // One pass of the loop: -1 to go on, else the ScreenResult.
 int Pass(int mode) {
   state::SystemData& sd = Sd();
@@ -257,7 +273,10 @@ int SettingsScreen(int mode) {
   Compose(mode);
 
   int result = -1;
-  while (result < 0) result = Pass(mode);
+  {
+    const platform::HotSpotScope spots(Buttons(mode));
+    while (result < 0) result = Pass(mode);
+  }
 
   if (result != ScreenResult::Closing) {
     RestoreCanvas(saved, mode == kSettingsPlain ? 1 : 0, c.work);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <string>
+#include <vector>
 
 #include "archive/image.h"
 #include "core/comfort.h"
@@ -12,8 +13,10 @@
 #include "core/report.h"
 #include "formats/text.h"
 #include "graphics/glyph_text.h"
+#include "graphics/map_regions.h"
 #include "graphics/primitives.h"
 #include "platform/clock.h"
+#include "platform/hot_spots.h"
 #include "platform/memory.h"
 #include "platform/speech.h"
 #include "platform/window.h"
@@ -126,6 +129,7 @@ Flow Mi() {
   Canvas& map = Canv().transition;
   archive::LoadImageToCanvas(Arg(1), map);
   const core::LogWaitScope logWait;
+  const platform::HotSpotScope spots(graphics::SpotsOf(graphics::MapRegions(map)));
   for (;;) {
     if (core::RightPressed()) {
       const int menu = OpenSystemMenu();
@@ -226,6 +230,9 @@ Flow Sep() {
   const core::QuickKeyScope quickKeys;
   // A warp answers the choice itself.
   if (Warping() && count > 0) chosen = WarpChoice(count);
+  std::vector<platform::HotSpot> buttons;
+  for (int k = 0; k < count; ++k) buttons.push_back({live.choiceX[k], live.choiceY[k], w, h});
+  const platform::HotSpotScope spots(buttons);
   while (chosen < 0) {
     for (int k = 0; k < count; ++k) {
       const int x = live.choiceX[k], y = live.choiceY[k];
