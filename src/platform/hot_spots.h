@@ -11,6 +11,7 @@ namespace vok::platform {
 
 struct HotSpot {
   int x = 0, y = 0, w = 0, h = 0;
+  bool operator==(const HotSpot&) const = default;
 };
 
 enum class PadDirection { Up, Down, Left, Right };

@@ -107,6 +107,8 @@ int VolumeBarLength() {
 // the bar and hands its length to `apply`. 0 when the program is closing.
 template <typename Apply>
 int DragBar(int y, Apply apply) {
+  // A controller's stick moves the pointer along while A is held.
+  const platform::HotSpotScope freePointer({});
   for (;;) {
     core::Point p;
     core::GetCursorClient(p);
@@ -193,8 +195,14 @@ void Compose(int mode) {
   DrawBar(kVolumeBarY, VolumeBarLength());
 }
 
-// The buttons a controller steps between (the bars are dragged, not
-// clicked at a point, and are left to the pointer).
+// A bar as a controller's hot spot: a sliver whose middle is where the bar
+// ends now, so that A there keeps the value and, held, drags it.
+platform::HotSpot BarSpot(int y, int length) {
+  const int x = std::clamp(kBarX + length, kBarX + 1, kBarX + kBarW - 1);
+  return {x - 1, y, 2, kBarH};
+}
+
+// The buttons a controller steps between.
 std::vector<platform::HotSpot> Buttons(int mode) {
   std::vector<platform::HotSpot> b = {SpotBetween(306, 88, 367, 120),
                                       SpotBetween(372, 88, 464, 120)};
@@ -204,6 +212,8 @@ std::vector<platform::HotSpot> Buttons(int mode) {
     b.push_back(SpotBetween(337, y, 368, y + kRowH));
     b.push_back(SpotBetween(386, y, 431, y + kRowH));
   }
+  b.push_back(BarSpot(kTextBarY, 100 - Sd().TextDelay));
+  b.push_back(BarSpot(kVolumeBarY, VolumeBarLength()));
   if (mode == kSettingsWithReturn) b.push_back(SpotBetween(174, 432, 466, 464));
   return b;
 }
@@ -274,8 +284,17 @@ int SettingsScreen(int mode) {
 
   int result = -1;
   {
-    const platform::HotSpotScope spots(Buttons(mode));
-    while (result < 0) result = Pass(mode);
+    std::vector<platform::HotSpot> buttons = Buttons(mode);
+    platform::HotSpotScope spots(buttons);
+    while (result < 0) {
+      result = Pass(mode);
+      // The bars' spots follow their values.
+      std::vector<platform::HotSpot> now = Buttons(mode);
+      if (now != buttons) {
+        buttons = std::move(now);
+        spots.Replace(buttons);
+      }
+    }
   }
 
   if (result != ScreenResult::Closing) {
