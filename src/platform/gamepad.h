@@ -91,8 +91,6 @@ enum class PadAxis { LeftX, LeftY };
 // The controller's handle (>= 0), or -1 when SDL refuses.
 int AttachVirtualGamepad();
 void DetachVirtualGamepad(int handle);
-// The controller's GUID as a mapping line starts with ("" when unknown).
-std::string VirtualGamepadGuid(int handle);
 bool SetVirtualGamepadButton(int handle, PadButton button, bool down);
 bool SetVirtualGamepadAxis(int handle, PadAxis axis, int16_t value);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 
 namespace vok::platform {
@@ -154,7 +155,12 @@ void Gamepads::Poll(uint32_t nowMs, GamepadActions& out, bool stepping) {
 
 int AddGamepadMappings(const std::string& path, std::string& error) {
   SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
-  if (!file) return 0;
+  if (!file) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return 0;
+    error = SDL_GetError();
+    return -1;
+  }
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
     SDL_RWclose(file);
     error = SDL_GetError();
@@ -239,14 +245,6 @@ void DetachVirtualGamepad(int handle) {
   SDL_JoystickClose(it->second);
   Virtuals().erase(it);
   SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
-}
-
-std::string VirtualGamepadGuid(int handle) {
-  auto it = Virtuals().find(handle);
-  if (it == Virtuals().end()) return "";
-  char text[33] = {};
-  SDL_JoystickGetGUIDString(SDL_JoystickGetGUID(it->second), text, sizeof text);
-  return text;
 }
 
 bool SetVirtualGamepadButton(int handle, PadButton button, bool down) {
