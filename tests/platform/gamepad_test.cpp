@@ -224,11 +224,12 @@ TEST_F(Gamepad, ThePlayersMappingFileIsAddedToSDLs) {
   const std::string mapping = GamepadMappingFor(guid);
   EXPECT_NE(mapping.find("swapped pad,a:b1,b:b0"), std::string::npos) << mapping;
   EXPECT_EQ(GamepadMappingFor("03000000cccc0000dddd000001000000"), "");
-  // A file that is there but cannot be read is an error, not "no file".
+  // What is there but is no file to read is an error, not "no file"; a
+  // folder is never handed to SDL, which would take it for endless.
   std::filesystem::create_directories(dir / "folder.txt");
   error.clear();
   EXPECT_EQ(AddGamepadMappings((dir / "folder.txt").string(), error), -1);
-  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(error, "not a regular file");
   std::filesystem::remove_all(dir);
 }
 

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -154,10 +155,23 @@ void Gamepads::Poll(uint32_t nowMs, GamepadActions& out, bool stepping) {
 }
 
 int AddGamepadMappings(const std::string& path, std::string& error) {
+  // SDL reads the whole file into memory at once, by the size it seeks to:
+  // only a regular file of a sane size goes to it (a folder seeks to no end,
+  // a FIFO would block).
+  constexpr uintmax_t kMaxBytes = 16u << 20;
+  std::error_code ec;
+  const std::filesystem::file_status st = std::filesystem::status(path, ec);
+  if (!std::filesystem::exists(st)) return 0;
+  if (!std::filesystem::is_regular_file(st)) {
+    error = "not a regular file";
+    return -1;
+  }
+  if (std::filesystem::file_size(path, ec) > kMaxBytes || ec) {
+    error = ec ? ec.message() : "larger than 16 MB";
+    return -1;
+  }
   SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
   if (!file) {
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return 0;
     error = SDL_GetError();
     return -1;
   }
