@@ -39,9 +39,41 @@ void InsertEvent(ScriptedEvent ev) {
   l.events.insert(it, ev);
 }
 
+// How long a controller button given without "down" or "up" is held: a
+// few of the main loop's passes, shorter than a held D-pad's repeat.
+constexpr uint64_t kPadTapMs = 100;
+
+constexpr struct {
+  const char* name;
+  PadButton button;
+} kPadButtons[] = {
+    {"a", PadButton::A},
+    {"b", PadButton::B},
+    {"start", PadButton::Start},
+    {"lshoulder", PadButton::LeftShoulder},
+    {"rshoulder", PadButton::RightShoulder},
+    {"up", PadButton::DpadUp},
+    {"down", PadButton::DpadDown},
+    {"left", PadButton::DpadLeft},
+    {"right", PadButton::DpadRight},
+};
+
 void DeliverEvent(const ScriptedEvent& ev) {
   Automation& l = A();
   const std::string& v = ev.verb;
+  if (v.rfind("pad ", 0) == 0) {
+    if (v.size() > 4 && v.compare(v.size() - 4, 4, " tap") == 0) {
+      const std::string name = v.substr(0, v.size() - 4);
+      DeliverPadEvent(name + " down", 0, 0);
+      ScriptedEvent up = ev;
+      up.at = ev.at + kPadTapMs;
+      up.verb = name + " up";
+      InsertEvent(up);
+    } else {
+      DeliverPadEvent(v, ev.x, ev.y);
+    }
+    return;
+  }
   if (v == "move" || v == "down" || v == "up" || v == "click" || v == "rdown" || v == "rclick") {
     SetClientCursor(ev.x, ev.y);
   }
@@ -110,6 +142,23 @@ int32_t ComfortKeyCode(const std::string& name) {
   return 0;
 }
 
+bool ScriptedPadButton(const std::string& verb, PadButton& button, bool& down) {
+  for (const auto& b : kPadButtons) {
+    const std::string name = std::string("pad ") + b.name;
+    if (verb == name + " down" || verb == name + " up") {
+      button = b.button;
+      down = verb == name + " down";
+      return true;
+    }
+  }
+  return false;
+}
+
+bool ScriptedPadEvents() {
+  return std::any_of(A().events.begin(), A().events.end(),
+                     [](const ScriptedEvent& ev) { return ev.verb.rfind("pad ", 0) == 0; });
+}
+
 bool ParseEvents(const std::string& path, std::deque<ScriptedEvent>& out, std::string& error) {
   std::ifstream in(path);
   if (!in) {
@@ -163,6 +212,31 @@ bool ParseEvents(const std::string& path, std::deque<ScriptedEvent>& out, std::s
         return false;
       }
       ev.verb = "focus " + arg;
+    } else if (ev.verb == "pad") {
+      // "pad stick X Y", "pad BUTTON" (pressed and let go) or "pad BUTTON
+      // down|up".
+      std::string name, how;
+      ss >> name;
+      const bool stick = name == "stick";
+      const bool known = std::any_of(std::begin(kPadButtons), std::end(kPadButtons),
+                                     [&](const auto& b) { return name == b.name; });
+      if (stick) {
+        if (!(ss >> ev.x >> ev.y) || ev.x < -32768 || ev.x > 32767 || ev.y < -32768 ||
+            ev.y > 32767) {
+          error =
+              path + ":" + std::to_string(lineNo) + ": pad stick needs X Y from -32768 to 32767";
+          return false;
+        }
+        ev.verb = "pad stick";
+      } else {
+        if (!(ss >> how)) how = "tap";
+        if (!known || (how != "down" && how != "up" && how != "tap")) {
+          error = path + ":" + std::to_string(lineNo) + ": unknown event 'pad " + name +
+                  (how == "tap" ? "" : " " + how) + "'";
+          return false;
+        }
+        ev.verb = "pad " + name + " " + how;
+      }
     } else if (ev.verb == "key" || ev.verb == "ctrl" || ev.verb == "answer") {
       std::string arg;
       ss >> arg;

@@ -6,6 +6,7 @@
 #include <deque>
 #include <string>
 
+#include "platform/gamepad.h"
 #include "platform/window.h"
 
 namespace vok::platform::detail {
@@ -41,6 +42,14 @@ bool ScriptedCtrlDown();
 bool RunAutomation();
 // The time of the next scripted event or of the stop; false when none.
 bool NextAutomation(uint64_t& at);
+
+// Whether the events file holds a controller line ("pad ...").
+bool ScriptedPadEvents();
+// The button and its new state of a controller line ("pad a down", "pad
+// start up", ...); false for any other line.
+bool ScriptedPadButton(const std::string& verb, PadButton& button, bool& down);
+// Hands a controller line to the backend (window.cpp).
+void DeliverPadEvent(const std::string& verb, int x, int y);
 
 // The window layer's cursor, in client coordinates (window.cpp).
 void SetClientCursor(int x, int y);

@@ -41,6 +41,9 @@ class Backend {
   virtual void Unminimise() {}
   // Game controllers as a further source of input (the sdl backend's).
   virtual void EnableGamepads() {}
+  // An events file's controller line ("pad a down", "pad stick" with the
+  // stick's x and y); backends without controllers pass it over.
+  virtual void ScriptedPad(const std::string& /*verb*/, int /*x*/, int /*y*/) {}
   virtual bool ControlDown() = 0;
   // Real input into messages (client coordinates in ptX/ptY).
   virtual void Pump(std::deque<Message>& out) = 0;

@@ -222,6 +222,10 @@ const Geometry& CurrentGeometry() { return L().geometry; }
 
 void SetClientCursor(int x, int y) { L().cursor.Set(x, y); }
 
+void DeliverPadEvent(const std::string& verb, int x, int y) {
+  if (L().backend) L().backend->ScriptedPad(verb, x, y);
+}
+
 void ClientOrigin(int& x, int& y) {
   Geometry g;
   {

@@ -2,7 +2,8 @@
 // (the system's message box only without it): a caption bar, the text and the buttons in
 // the program's own face, over a darkened copy of the window picture (the
 // window surface itself is not touched). Enter answers yes, Escape no; a
-// button answers when it is pressed and released under the pointer.
+// button answers when it is pressed and released under the pointer. Its
+// buttons are the hot spots a game controller steps between meanwhile.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/fonts.h"
+#include "platform/hot_spots.h"
 
 namespace vok::platform::detail {
 namespace {
@@ -213,6 +215,9 @@ int RunWindowDialog(Backend& backend, const std::string& caption, const std::str
   }
   const std::u32string cap = Decode(caption);
   const Layout layout = Arrange(painter, cap, Decode(text), labels);
+  std::vector<HotSpot> buttons;
+  for (const Box& b : layout.buttons) buttons.push_back({b.x, b.y, b.w, b.h});
+  const HotSpotScope spots(buttons);
   // Answers by button index: yes, no (an OK box has OK alone).
   auto answer = [&](int button) { return yesNo && button == 1 ? 2 : 1; };
   const int unasked = yesNo ? (yesNo->unasked == 1 ? 1 : 2) : 1;

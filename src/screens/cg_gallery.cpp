@@ -74,6 +74,7 @@ int CharacterPage(int c) {
     if (VariantSeen(c * kSlots + s, 0))
       graphics::CopyWhereMask(cv.background, cv.transition, cv.mask, 10 * s);
   if (!RevealBackground()) return kClosing;
+  const platform::HotSpotScope spots(MapSpots(cv.mask, [c](int m) { return Choosable(c, m); }));
   for (;;) {
     graphics::Present(cv.screen, cv.work);
     int m = RegionUnderCursor(cv.mask);
@@ -100,6 +101,7 @@ int Gallery() {
     archive::LoadImageToCanvas("cgmode02", cv.transition);
     archive::LoadImageToCanvas("cgmode03", cv.overlay);
     if (!RevealBackground()) return kClosing;
+    const platform::HotSpotScope spots(MapSpots(cv.overlay));
     bool again = false;
     while (!again) {
       graphics::Present(cv.screen, cv.work);
@@ -161,6 +163,7 @@ int EventViewer(int eventNumber) {
       break;
     }
     bool right = false;
+    const platform::HotSpotScope anywhere({});  // a click anywhere goes on
     for (;;) {
       if (core::RightPressed()) {
         right = true;

@@ -4,6 +4,7 @@
 
 #include "core/input.h"
 #include "core/report.h"
+#include "graphics/map_regions.h"
 #include "graphics/primitives.h"
 #include "graphics/transitions.h"
 #include "platform/clock.h"
@@ -130,6 +131,15 @@ int RegionUnderCursor(const graphics::Canvas& map) {
   core::Point p;
   core::GetCursorClient(p);
   return graphics::GetMaskValue(p.x, p.y, map);
+}
+
+std::vector<platform::HotSpot> MapSpots(const graphics::Canvas& map,
+                                        const std::function<bool(int)>& choosable) {
+  std::vector<graphics::MapRegion> regions = graphics::MapRegions(map);
+  if (choosable) {
+    std::erase_if(regions, [&](const graphics::MapRegion& r) { return !choosable(r.value); });
+  }
+  return graphics::SpotsOf(regions);
 }
 
 void HighlightRegion(const graphics::Canvas& lit, const graphics::Canvas& map, int r) {

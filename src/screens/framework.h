@@ -7,9 +7,12 @@
 // Everything here runs on the script thread.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "graphics/canvas.h"
 #include "graphics/transitions.h"
+#include "platform/hot_spots.h"
 
 namespace vok::screens {
 
@@ -67,8 +70,18 @@ int RevealBackground();
 // The region under the cursor in a region map: the blue byte of the map at
 // the cursor, 0 when the cursor is outside the picture.
 int RegionUnderCursor(const graphics::Canvas& map);
+// The regions of a region map as the screen's hot spots, those for which
+// `choosable` (when given) holds.
+std::vector<platform::HotSpot> MapSpots(const graphics::Canvas& map,
+                                        const std::function<bool(int region)>& choosable = {});
 // Lights region r on ScreenCanvas with the pixels of the lit picture.
 void HighlightRegion(const graphics::Canvas& lit, const graphics::Canvas& map, int r);
+
+// A button given by its edges, as core::CursorIn takes them, as one of the
+// screen's hot spots for a game controller.
+inline platform::HotSpot SpotBetween(int x1, int y1, int x2, int y2) {
+  return {x1, y1, x2 - x1, y2 - y1};
+}
 
 // Entering a screen that keeps the caller's canvases: the two blocks hold
 // BackgroundCanvas and TransitionCanvas; WorkCanvas := ScreenCanvas. 0

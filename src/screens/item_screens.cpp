@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "core/input.h"
 #include "graphics/glyph_text.h"
@@ -274,8 +275,15 @@ int ItemScreen(int allowFewer) {
   graphics::Present(c.screen, c.work);
   graphics::Present(graphics::kWindowDC, c.screen);
 
+  std::vector<platform::HotSpot> buttons;
+  for (int place = 0; place < list.count; ++place)
+    buttons.push_back({PlaceX(place), PlaceY(place), kBoxW, kBoxH});
+  buttons.push_back({kConfirmX, kConfirmY, kConfirmW, kConfirmH});
   int result = -1;
-  while (result < 0) result = ItemPass(list, picked, required, allowFewer);
+  {
+    const platform::HotSpotScope spots(buttons);
+    while (result < 0) result = ItemPass(list, picked, required, allowFewer);
+  }
 
   graphics::Present(graphics::kWindowDC, c.screen);
   FreeBackups(block);
@@ -305,6 +313,13 @@ int PriceEditor(int item) {
   graphics::Present(c.work, c.screen);
   graphics::Present(graphics::kWindowDC, c.screen);
 
+  std::vector<platform::HotSpot> buttons;
+  for (int y : {kUpY, kDownY}) {
+    for (int x : kArrowX) buttons.push_back({x, y, kArrowW, kArrowH});
+  }
+  buttons.push_back(SpotBetween(kOkX1, kOkY1, kOkX2, kOkY2));
+  buttons.push_back(SpotBetween(kCancelX1, kCancelY1, kCancelX2, kCancelY2));
+  const platform::HotSpotScope spots(buttons);
   int result = -1;
   while (result < 0) {
     graphics::CopyRect(c.screen, kPanelX, kPanelY, kPanelW, kPanelH, c.work, kPanelX, kPanelY);

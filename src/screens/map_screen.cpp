@@ -1,6 +1,7 @@
 #include "screens/map_screen.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "archive/image.h"
 #include "core/input.h"
@@ -188,6 +189,29 @@ void DrawFigures(Figures& figures) {
   }
 }
 
+// The places and arrows of the page shown, for a controller: the first
+// rectangle of each, where the page's region map has that place under its
+// middle.
+std::vector<platform::HotSpot> PageSpots() {
+  std::vector<platform::HotSpot> out;
+  const int page = MapPageWord();
+  std::vector<int> regions = {1, 255};
+  for (const Place& p : kPlaces) {
+    if (p.page == page) regions.push_back(p.region);
+  }
+  for (int region : regions) {
+    MapRect rects[4];
+    int count = 0, value = 0;
+    if (!MapPlace(page, region, rects, count, value) || count < 1) continue;
+    const platform::HotSpot spot{rects[0].x, rects[0].y, rects[0].w, rects[0].h};
+    if (graphics::GetMaskValue(platform::HotSpotCentreX(spot), platform::HotSpotCentreY(spot),
+                               Canv().transition) == region) {
+      out.push_back(spot);
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 bool MapPlace(int page, int region, MapRect (&rects)[4], int& count, int& value) {
@@ -221,6 +245,7 @@ int MapScreen(int registerNumber) {
 
   Figures figures{};
   int result = EnterPage(figures) ? -1 : ScreenResult::Closing;
+  platform::HotSpotScope spots(PageSpots());
   while (result < 0) {
     graphics::Present(c.screen, c.work);
     core::Point cursor;
@@ -246,6 +271,7 @@ int MapScreen(int registerNumber) {
         MapPageWord() += region == 1 ? -1 : 1;
         graphics::Present(c.work, c.screen);
         if (!EnterPage(figures)) result = ScreenResult::Closing;
+        spots.Replace(PageSpots());
         continue;
       }
       if (state::RegisterInRange(registerNumber)) Live().registers[registerNumber] = value;

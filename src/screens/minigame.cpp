@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "archive/image.h"
 #include "core/input.h"
@@ -9,6 +10,7 @@
 #include "graphics/glyph_text.h"
 #include "graphics/primitives.h"
 #include "platform/clock.h"
+#include "platform/hot_spots.h"
 #include "platform/window.h"
 #include "resources/comment_lines.h"
 #include "screens/settings_screen.h"
@@ -469,6 +471,11 @@ int ReversiGame(int depth, int humanFirst) {
   const int computer = 3 - player;
   bool playerToMove = player == 2;
   int moves = 0;
+  std::vector<platform::HotSpot> squares;
+  for (int x = 0; x < 8; ++x) {
+    for (int y = 0; y < 8; ++y) squares.push_back({SquareX(x), SquareY(y), 31, 31});
+  }
+  const platform::HotSpotScope spots(squares);
 
   for (;;) {
     DrawBoard(player, computer);

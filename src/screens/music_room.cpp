@@ -55,6 +55,7 @@ int Room() {
   archive::LoadImageToCanvas("music02", cv.transition);
   archive::LoadImageToCanvas("music03", cv.overlay);
   if (!RevealBackground()) return kClosing;
+  const platform::HotSpotScope spots(MapSpots(cv.overlay));
   for (;;) {
     graphics::Present(cv.screen, cv.work);
     if (core::RightPressed()) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "core/input.h"
 #include "graphics/canvas.h"
@@ -10,6 +11,7 @@
 #include "graphics/primitives.h"
 #include "platform/clock.h"
 #include "platform/fonts.h"
+#include "platform/hot_spots.h"
 #include "save/save_file.h"
 #include "screens/sheet_layout.h"
 #include "screens/yes_no_panel.h"
@@ -139,6 +141,12 @@ void ClosePage(int32_t keptCharStep) {
 int RunPage(Kind kind, int32_t charStep) {
   graphics::Canvases& c = Canv();
   const int32_t kept = OpenPage(kind, charStep);
+  std::vector<platform::HotSpot> boxes;
+  for (int s = 1; s <= kPlayerSlots; ++s) {
+    const SlotBox box = SlotBoxOf(s);
+    boxes.push_back({box.x, box.y, kBoxWidth, kBoxHeight});
+  }
+  const platform::HotSpotScope spots(boxes);
   for (;;) {
     Present(c.screen, c.work);
     for (int s = 1; s <= kPlayerSlots; ++s) {

@@ -100,6 +100,7 @@ int SceneReplay() {
   int result = kReplayClosing;
   int last = kNoRegion;  // the last region read
   if (RevealBackground()) {
+    const platform::HotSpotScope spots(MapSpots(cv.overlay, Choosable));
     for (;;) {
       graphics::Present(cv.screen, cv.work);
       last = RegionUnderCursor(cv.overlay);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "core/input.h"
 #include "graphics/primitives.h"
@@ -106,6 +107,8 @@ int VolumeBarLength() {
 // the bar and hands its length to `apply`. 0 when the program is closing.
 template <typename Apply>
 int DragBar(int y, Apply apply) {
+  // A controller's stick moves the pointer along while A is held.
+  const platform::HotSpotScope freePointer({});
   for (;;) {
     core::Point p;
     core::GetCursorClient(p);
@@ -192,6 +195,29 @@ void Compose(int mode) {
   DrawBar(kVolumeBarY, VolumeBarLength());
 }
 
+// A bar as a controller's hot spot: a sliver whose middle is where the bar
+// ends now, so that A there keeps the value and, held, drags it.
+platform::HotSpot BarSpot(int y, int length) {
+  const int x = std::clamp(kBarX + length, kBarX + 1, kBarX + kBarW - 1);
+  return {x - 1, y, 2, kBarH};
+}
+
+// The buttons a controller steps between.
+std::vector<platform::HotSpot> Buttons(int mode) {
+  std::vector<platform::HotSpot> b = {SpotBetween(306, 88, 367, 120),
+                                      SpotBetween(372, 88, 464, 120)};
+  for (int x : {318, 365, 413})
+    b.push_back(SpotBetween(x, kTransitionY, x + 37, kTransitionY + kRowH));
+  for (int y : {kMusicY, kEffectsY, kVoiceY, kOptionY}) {
+    b.push_back(SpotBetween(337, y, 368, y + kRowH));
+    b.push_back(SpotBetween(386, y, 431, y + kRowH));
+  }
+  b.push_back(BarSpot(kTextBarY, 100 - Sd().TextDelay));
+  b.push_back(BarSpot(kVolumeBarY, VolumeBarLength()));
+  if (mode == kSettingsWithReturn) b.push_back(SpotBetween(174, 432, 466, 464));
+  return b;
+}
+
 // One pass of the loop: -1 to go on, else the ScreenResult.
 int Pass(int mode) {
   state::SystemData& sd = Sd();
@@ -257,7 +283,19 @@ int SettingsScreen(int mode) {
   Compose(mode);
 
   int result = -1;
-  while (result < 0) result = Pass(mode);
+  {
+    std::vector<platform::HotSpot> buttons = Buttons(mode);
+    platform::HotSpotScope spots(buttons);
+    while (result < 0) {
+      result = Pass(mode);
+      // The bars' spots follow their values.
+      std::vector<platform::HotSpot> now = Buttons(mode);
+      if (now != buttons) {
+        buttons = std::move(now);
+        spots.Replace(buttons);
+      }
+    }
+  }
 
   if (result != ScreenResult::Closing) {
     RestoreCanvas(saved, mode == kSettingsPlain ? 1 : 0, c.work);

@@ -83,7 +83,8 @@ struct Menu {
   CanvasBackups saved;
   int page = 0;
   int mode = 0;
-  bool loaded = false;  // a slot was loaded: the canvases keep the scene
+  bool loaded = false;                      // a slot was loaded: the canvases keep the scene
+  platform::HotSpotScope* spots = nullptr;  // the buttons of the page shown
 };
 
 int32_t Reg(int n) { return state::Store().live.registers[n]; }
@@ -321,19 +322,32 @@ int Act(Menu& m, const Button& b) {
   return ScreenResult::Replaced;
 }
 
+static constexpr const Button* kAll[6] = {&kView,     &kSave, &kLoad,
+                                          &kSettings, &kSkip, &kReturnToTitle};
+
+// The buttons a controller steps between on the page shown: the six, and
+// the tab of the other page.
+std::vector<platform::HotSpot> Buttons(const Menu& m) {
+  std::vector<platform::HotSpot> b;
+  for (const Button* k : kAll) b.push_back({k->x, k->y, k->w, k->h});
+  if (m.page == 1) b.push_back(SpotBetween(70, 92, 271, 134));
+  if (m.page == 0 && m.mode != 2) b.push_back(SpotBetween(273, 92, 474, 134));
+  return b;
+}
+
 int Pass(Menu& m) {
   graphics::Canvases& c = Canv();
   graphics::Present(c.screen, c.work);
   if (m.page == 1 && core::LeftPressedIn(70, 92, 271, 134)) {
     m.page = 0;
+    if (m.spots) m.spots->Replace(Buttons(m));
     if (!Compose(m)) return ScreenResult::Closing;
   }
   if (m.page == 0 && m.mode != 2 && core::LeftPressedIn(273, 92, 474, 134)) {
     m.page = 1;
+    if (m.spots) m.spots->Replace(Buttons(m));
     if (!Compose(m)) return ScreenResult::Closing;
   }
-  static constexpr const Button* kAll[6] = {&kView,     &kSave, &kLoad,
-                                            &kSettings, &kSkip, &kReturnToTitle};
   for (const Button* b : kAll) {
     if (Inside(*b)) DrawButton(c.screen, *b, true);
     PresentRect(b->x, b->y, b->w, b->h);
@@ -379,7 +393,12 @@ int SystemMenu() {
   int result = -1;
   if (Style() == 0 && !SlideIn(m)) result = ScreenResult::Closing;
   if (result < 0 && !Compose(m)) result = ScreenResult::Closing;
-  while (result < 0) result = Pass(m);
+  {
+    platform::HotSpotScope spots(Buttons(m));
+    m.spots = &spots;
+    while (result < 0) result = Pass(m);
+    m.spots = nullptr;
+  }
 
   if (!m.loaded) {
     RestoreCanvas(m.saved, kSavedOverlay, c.overlay);

@@ -1,9 +1,11 @@
 #include "screens/title_screen.h"
 
 #include <cstring>
+#include <vector>
 
 #include "archive/image.h"
 #include "core/input.h"
+#include "graphics/map_regions.h"
 #include "graphics/primitives.h"
 #include "platform/window.h"
 #include "screens/cg_gallery.h"
@@ -46,14 +48,26 @@ constexpr int kChanged = -2;  // the page changed: the pass ends at once
 
 enum class Page { Start, Main, Extras };
 
+int ResumeSlotInUse() { return state::Store().slots[state::kResumeSlot].inUse == 1; }
+
+// The title's buttons for a controller, while the title runs.
+platform::HotSpotScope*& TitleSpots() {
+  static platform::HotSpotScope* spots = nullptr;
+  return spots;
+}
+
 void LoadPictures(const PagePictures& p) {
   graphics::Canvases& c = Canv();
   archive::LoadImageToCanvas(p.page, c.background);
   archive::LoadImageToCanvas(p.lit, c.transition);
   archive::LoadImageToCanvas(p.map, c.overlay);
+  if (!TitleSpots()) return;
+  std::vector<graphics::MapRegion> regions = graphics::MapRegions(c.overlay);
+  if (&p == &kMainPage && !ResumeSlotInUse()) {
+    std::erase_if(regions, [](const graphics::MapRegion& r) { return r.value == kContinue; });
+  }
+  TitleSpots()->Replace(graphics::SpotsOf(regions));
 }
-
-int ResumeSlotInUse() { return state::Store().slots[state::kResumeSlot].inUse == 1; }
 
 // The choice under the cursor (kNoRegion: none).
 int ChoiceUnderCursor(bool mainPage) {
@@ -213,7 +227,13 @@ int TitleScreen() {
   if (!AllocateBackups(blocks, 2)) return kTitleQuit;
   graphics::Present(c.work, c.screen);
   Quiet().valid = false;
-  const int result = RunTitle();
+  int result = 0;
+  {
+    platform::HotSpotScope spots({});
+    TitleSpots() = &spots;
+    result = RunTitle();
+    TitleSpots() = nullptr;
+  }
   Quiet().valid = false;
   graphics::Present(graphics::kWindowDC, c.screen);
   FreeBackups(blocks);

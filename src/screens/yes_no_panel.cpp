@@ -7,6 +7,7 @@
 #include "graphics/canvas.h"
 #include "graphics/primitives.h"
 #include "platform/clock.h"
+#include "platform/hot_spots.h"
 #include "platform/memory.h"
 #include "platform/window.h"
 #include "screens/sheet_layout.h"
@@ -44,6 +45,9 @@ int RunPanel() {
   graphics::DarkenRect(c.work, 0, 0, graphics::kCanvasWidth, graphics::kCanvasHeight, 128);
   graphics::CopySheetRectKeyed(c.work, kPanel.x, kPanel.y, kPanel.width, kPanel.height, c.sheet,
                                kPanel.sheetX, kPanel.sheetY);
+  const platform::HotSpot buttons[] = {{kYesLit.x, kYesLit.y, kYesLit.width, kYesLit.height},
+                                       {kNoLit.x, kNoLit.y, kNoLit.width, kNoLit.height}};
+  const platform::HotSpotScope spots(buttons);
   for (;;) {
     Present(c.screen, c.work);
     if (Over(kYesLit)) {

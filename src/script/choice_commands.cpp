@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <string>
+#include <vector>
 
 #include "archive/image.h"
 #include "core/comfort.h"
@@ -12,8 +13,10 @@
 #include "core/report.h"
 #include "formats/text.h"
 #include "graphics/glyph_text.h"
+#include "graphics/map_regions.h"
 #include "graphics/primitives.h"
 #include "platform/clock.h"
+#include "platform/hot_spots.h"
 #include "platform/memory.h"
 #include "platform/speech.h"
 #include "platform/window.h"
@@ -128,6 +131,7 @@ Flow Mi() {
   Canvas& map = Canv().transition;
   archive::LoadImageToCanvas(Arg(1), map);
   const core::LogWaitScope logWait;
+  const platform::HotSpotScope spots(graphics::SpotsOf(graphics::MapRegions(map)));
   // The explorer clicks a region itself.
   int explored = 0;
   const bool answered = ExploreHitMap(explored);
@@ -237,6 +241,9 @@ Flow Sep() {
   if (Warping() && count > 0) chosen = WarpChoice(count);
   // So does the explorer.
   if (int answer = 0; chosen < 0 && ExploreChoice(count, answer)) chosen = answer;
+  std::vector<platform::HotSpot> buttons;
+  for (int k = 0; k < count; ++k) buttons.push_back({live.choiceX[k], live.choiceY[k], w, h});
+  const platform::HotSpotScope spots(buttons);
   while (chosen < 0) {
     for (int k = 0; k < count; ++k) {
       const int x = live.choiceX[k], y = live.choiceY[k];

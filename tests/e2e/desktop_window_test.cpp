@@ -1,8 +1,10 @@
 // The game in a real window, each test on an X display of its own (Xvfb),
 // driven with xdotool and looked at with ImageMagick's `import`: scaled
 // pointer positions, the display-mode keys, the program's own dialogs, the
-// window gone at once on quitting, its size kept, and automated runs that
-// end by themselves. Skipped where Xvfb or xdotool is missing.
+// window gone at once on quitting, its size kept, automated runs that end
+// by themselves, and menus worked by a game controller (SDL's virtual
+// controller, made by the program for its events file). Skipped where Xvfb
+// or xdotool is missing.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -17,6 +19,7 @@
 #include <memory>
 #include <thread>
 
+#include "archive/bmp_write.h"
 #include "e2e/e2e_support.h"
 #include "e2e/json_lite.h"
 #include "e2e/picture_support.h"
@@ -580,6 +583,107 @@ TEST_F(DesktopWindow, AnAutomatedRunInAWindowEndsByItself) {
   auto vok = Start({"--stop-at", "2000"}, false);
   EXPECT_EQ(vok->Wait(20000), 1) << Err();
   EXPECT_NE(Err().find("message box: "), std::string::npos) << Err();
+}
+
+// A game controller in the window, pressed by the events file: SDL's own
+// virtual controller inside the program, whose input takes the real path
+// from SDL's controller events to the game. The times leave the window a
+// few seconds to come up on a busy machine.
+std::string PadEvents(const std::vector<std::string>& presses, int from = 5000) {
+  std::string events;
+  int at = from;
+  for (const std::string& p : presses) {
+    events += std::to_string(at) + " pad " + p + "\n";
+    at += 600;
+  }
+  return events;
+}
+
+// Three choices one above the other, the pointer put on the first: the
+// D-pad steps down twice and A takes the third. With gamepad=off in the
+// player's settings nothing is taken.
+TEST_F(DesktopWindow, TheDpadStepsBetweenTheChoicesAndATakesOne) {
+  Compile(
+      "&初期設定&\nSEGS(0,100,100,0,0,120,30,128,104,108)\nSEGS(1,100,200,0,0,120,30,128,104,208)\n"
+      "SEGS(2,100,300,0,0,120,30,128,104,308)\nMSP(160,115)\nSEP(3,一,二,三,,R13)\nRIC(R14,=,1)\n"
+      "STW(100000)\n%\n&Ｈシーントップ&\n");
+  const fs::path events = game_ / "pad.events";
+  WriteFileText(events, PadEvents({"down", "down", "a"}));
+  struct Case {
+    const char* settings;
+    int chosen, after;
+  } const cases[] = {{"", 2, 1}, {"[vok]\ngamepad=off\n", 0, 0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.settings);
+    fs::create_directories(game_ / "config" / "vok");
+    WriteFileText(game_ / "config" / "vok" / "vok.ini", k.settings);
+    auto vok = Start({"--events", events.string(), "--stop-at", "9000"});
+    ASSERT_EQ(vok->Wait(30000), 1) << Err();
+    Json state = State();
+    EXPECT_EQ(state["SceneState"]["registers"][13].Int(), k.chosen) << Err();
+    EXPECT_EQ(state["SceneState"]["registers"][14].Int(), k.after) << Err();
+  }
+}
+
+// The title screen by controller: from above its choices the D-pad steps
+// down to the extras (the third), A opens that page, up steps from its
+// music room to the scene replay, and A takes it: the story goes on at the
+// replay's label.
+TEST_F(DesktopWindow, TheTitleScreenIsWorkedByTheDpad) {
+  fs::create_directories(game_ / "pictures");
+  auto map = [](int count) {
+    Picture m(640, 480, 255, 255, 255);
+    for (int k = 0; k < count; ++k) m.Rect(240, 175 + 40 * k, 160, 30, uint8_t(10 * (k + 1)), 0, 0);
+    return m;
+  };
+  Picture(640, 480, 1, 1, 100).Save(game_ / "pictures" / "title_01.bmp");
+  Picture(640, 480, 2, 2, 200).Save(game_ / "pictures" / "title_02.bmp");
+  map(5).Save(game_ / "pictures" / "title_06.bmp");
+  Picture(640, 480, 3, 100, 3).Save(game_ / "pictures" / "title_03.bmp");
+  Picture(640, 480, 4, 200, 4).Save(game_ / "pictures" / "title_04.bmp");
+  map(4).Save(game_ / "pictures" / "title_05.bmp");
+  ASSERT_EQ(game_.BuildPack().exitCode, 0);
+  Compile(
+      "&初期設定&\nMSP(320,100)\nZTIT()\nRIC(R5,=,7)\nSTW(100000)\n%\n"
+      "&Ｈシーントップ&\nRIC(R6,=,6)\nSTW(100000)\n%\n");
+  const fs::path events = game_ / "pad.events";
+  WriteFileText(events, PadEvents({"down", "down", "down", "a", "up", "a"}));
+  auto vok = Start({"--events", events.string(), "--stop-at", "10500"});
+  ASSERT_EQ(vok->Wait(30000), 1) << Err();
+  Json state = State();
+  EXPECT_EQ(state["SceneState"]["registers"][6].Int(), 6) << Err();
+  EXPECT_EQ(state["SceneState"]["registers"][5].Int(), 0) << Err();
+}
+
+// Saving by controller: Start opens the system menu in a click wait, the
+// D-pad steps from the left of it to its save button, A opens the save
+// page, up steps to slot 4, A asks, up steps to yes and A saves; B leaves
+// the page and the menu, and A ends the wait.
+TEST_F(DesktopWindow, StartOpensTheSystemMenuAndTheDpadSavesThroughItsPages) {
+  fs::create_directories(game_ / "pictures");
+  std::vector<uint8_t> sheet(1280 * 960 * 3);
+  for (size_t i = 0; i < sheet.size(); ++i) sheet[i] = static_cast<uint8_t>(i * 7 / 3);
+  ASSERT_TRUE(archive::WriteBmpFile((game_ / "pictures" / "sheet.bmp").string(), sheet.data(), 1280,
+                                    960, 1280 * 3));
+  Picture(640, 480, 90, 60, 30).Save(game_ / "pictures" / "bg_00a.bmp");
+  ASSERT_EQ(game_.BuildPack().exitCode, 0);
+  Compile(
+      "&初期設定&\nGSPS(sheet)\nST(saved by pad)\nRIC(R1,=,7)\nMSP(20,422)\nCW(1)\n"
+      "RIC(R1,=,8)\nSTW(100000)\n%\n&Ｈシーントップ&\n");
+  const fs::path events = game_ / "pad.events";
+  std::string lines;
+  int at = 5000;
+  for (const char* p : {"start", "right", "right", "a", "up", "a", "up", "a", "b", "b", "a"}) {
+    lines += std::to_string(at) + " pad " + p + "\n";
+    at += 1000;
+  }
+  WriteFileText(events, lines);
+  auto vok = Start({"--events", events.string(), "--stop-at", std::to_string(at + 2000)});
+  ASSERT_EQ(vok->Wait(40000), 1) << Err();
+  Json state = State();
+  EXPECT_EQ(state["inUse"][4].Int(), 1) << Err();
+  EXPECT_EQ(state["inUse"][5].Int(), 0) << Err();
+  EXPECT_EQ(state["SceneState"]["registers"][1].Int(), 8) << Err();
 }
 
 }  // namespace

@@ -86,6 +86,10 @@ TEST(EventsFile, EachVerbReadsAsItsEvent) {
       {"11 ctrl up", 11, "ctrl up", 0, 0},
       {"12 answer yes", 12, "answer yes", 0, 0},
       {"13 answer no   # a comment after the event", 13, "answer no", 0, 0},
+      {"20 pad a", 20, "pad a tap", 0, 0},  // pressed and let go
+      {"20 pad down down", 20, "pad down down", 0, 0},
+      {"20 pad start up", 20, "pad start up", 0, 0},
+      {"21 pad stick -32768 32767", 21, "pad stick", -32768, 32767},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -117,12 +121,47 @@ TEST(EventsFile, ALineItCannotReadStopsTheFileWithItsLineAndWhy) {
       {"100 ctrl left\n", ":1: unknown event 'ctrl left'"},
       {"100 answer maybe\n", ":1: unknown event 'answer maybe'"},
       {"0 close\n100 jump\n", ":2: unknown event 'jump'"},
+      {"100 pad x\n", ":1: unknown event 'pad x'"},
+      {"100 pad a twice\n", ":1: unknown event 'pad a twice'"},
+      {"100 pad stick 40000 0\n", ":1: pad stick needs X Y from -32768 to 32767"},
+      {"100 pad stick 1\n", ":1: pad stick needs X Y from -32768 to 32767"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     Parsed p = Parse(c.text);
     EXPECT_FALSE(p.ok);
     EXPECT_EQ(p.error, c.error);
+  }
+}
+
+TEST(EventsFile, ControllerLinesNameTheirButtonAndItsNewState) {
+  using vok::platform::PadButton;
+  struct Case {
+    const char* verb;
+    bool known;
+    PadButton button;
+    bool down;
+  } const cases[] = {
+      {"pad a down", true, PadButton::A, true},
+      {"pad b up", true, PadButton::B, false},
+      {"pad start down", true, PadButton::Start, true},
+      {"pad lshoulder down", true, PadButton::LeftShoulder, true},
+      {"pad rshoulder up", true, PadButton::RightShoulder, false},
+      {"pad up down", true, PadButton::DpadUp, true},
+      {"pad down up", true, PadButton::DpadDown, false},
+      {"pad left down", true, PadButton::DpadLeft, true},
+      {"pad right down", true, PadButton::DpadRight, true},
+      {"pad stick", false, PadButton::A, false},
+      {"pad a tap", false, PadButton::A, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.verb);
+    PadButton button = PadButton::A;
+    bool down = false;
+    ASSERT_EQ(vok::platform::detail::ScriptedPadButton(c.verb, button, down), c.known);
+    if (!c.known) continue;
+    EXPECT_EQ(button, c.button);
+    EXPECT_EQ(down, c.down);
   }
 }
 

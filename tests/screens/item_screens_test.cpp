@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
+#include "platform/hot_spots.h"
 #include "platform/memory.h"
 #include "resources/items.h"
 #include "script/scene_fixture.h"
@@ -58,6 +60,17 @@ class ItemScreenTest : public SceneTest {
   }
   static void QuitAt(uint32_t ms) {
     At(ms, [] { core::QuitRequested() = 1; });
+  }
+  // Clicks at the middle of hot spot k of those published at `ms`, as a
+  // controller's A after its steps would.
+  static void ClickSpotAt(uint32_t ms, size_t k) {
+    At(ms, [k] {
+      const std::vector<platform::HotSpot> spots = platform::CurrentHotSpots();
+      ASSERT_LT(k, spots.size());
+      const int x = platform::HotSpotCentreX(spots[k]), y = platform::HotSpotCentreY(spots[k]);
+      MoveCursor(x, y);
+      Click(x, y);
+    });
   }
   bool ShowsDigit(const Pixels& shot, int x, int y, int d) {
     for (int j = 0; j < 18; ++j)
@@ -142,6 +155,36 @@ TEST_F(ItemScreenTest, AllowFewerEnablesTheButtonAndEmptyPicksStoreNoItem) {
   EXPECT_EQ(screens::ItemScreen(1), 1);
   EXPECT_EQ(Live().itemCommandWords[0], 4);
   for (int k = 1; k < 5; ++k) EXPECT_EQ(Live().itemCommandWords[k], screens::kNoPick);
+}
+
+// The screen, the price editor and the yes/no panel worked through their
+// hot spots alone: the places and then the confirm button; the editor's
+// up arrows, down arrows, OK and cancel.
+TEST_F(ItemScreenTest, TheHotSpotsAreThePlacesTheEditorsArrowsAndTheButtons) {
+  Own({3, 4});
+  Live().itemWords[4] = 25;
+  ClickSpotAt(10, 1);   // place 1: item 4
+  ClickSpotAt(30, 0);   // digit 0 up
+  ClickSpotAt(40, 15);  // digit 7 down
+  ClickSpotAt(50, 16);  // OK
+  ClickSpotAt(70, 2);   // confirm
+  ClickSpotAt(90, 0);   // yes
+  QuitAt(300);
+  EXPECT_EQ(screens::ItemScreen(1), 1);
+  EXPECT_EQ(Live().itemCommandWords[0], 4);
+  EXPECT_EQ(Live().itemWords[4], 10000024);
+
+  // Cancel, the last, keeps the price.
+  SetUp();
+  Own({3, 4});
+  Live().itemWords[3] = 9;
+  ClickSpotAt(10, 0);
+  ClickSpotAt(30, 0);
+  ClickSpotAt(50, 17);
+  QuitAt(100);
+  screens::ItemScreen(1);
+  EXPECT_EQ(Live().itemWords[3], 9);
+  EXPECT_TRUE(platform::CurrentHotSpots().empty());
 }
 
 TEST_F(ItemScreenTest, TheSystemMenuAnswersEndOrContinueTheScreen) {

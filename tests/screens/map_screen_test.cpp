@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "platform/hot_spots.h"
 #include "script/scene_fixture.h"
 
 namespace vok::test {
@@ -189,6 +192,29 @@ TEST_F(MapScreenTest, PressesOutsideAnyPlaceAreDropped) {
   EXPECT_EQ(screens::MapScreen(2), 1);
   EXPECT_EQ(R(2), 2);
   EXPECT_EQ(shot.Get(200, 300), kLit);
+}
+
+// A controller steps between the places of the page shown and its arrows:
+// those the page's map has under their first rectangle's middle.
+TEST_F(MapScreenTest, ThePlacesOfThePageAreItsHotSpotsWhileItIsShown) {
+  WritePage(2, {{100, {448, 128, 64, 96}}, {140, {128, 288, 96, 64}}});
+  WritePage(3, {{170, {448, 128, 64, 96}}});
+  Live().mapWord = 2;
+  std::vector<platform::HotSpot> page2, page3;
+  At(10, [&] { page2 = platform::CurrentHotSpots(); });
+  ClickAt(20, 520, 400);  // next page
+  At(40, [&] { page3 = platform::CurrentHotSpots(); });
+  ClickAt(50, 460, 140);
+  EXPECT_EQ(screens::MapScreen(5), 1);
+  auto xs = [](const std::vector<platform::HotSpot>& spots) {
+    std::vector<int> out;
+    for (const platform::HotSpot& s : spots) out.push_back(s.x);
+    return out;
+  };
+  // The arrows back and on, then the places (110 and 132 are not in this map).
+  EXPECT_EQ(xs(page2), (std::vector<int>{96, 512, 448, 128}));
+  EXPECT_EQ(xs(page3), (std::vector<int>{96, 512, 448}));
+  EXPECT_TRUE(platform::CurrentHotSpots().empty());
 }
 
 TEST_F(MapScreenTest, ThePageCrossFadesInWithOneMillisecondSteps) {

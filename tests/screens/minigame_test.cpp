@@ -5,7 +5,9 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "platform/hot_spots.h"
 #include "resources/comment_lines.h"
 #include "save/save_file.h"
 #include "script/scene_fixture.h"
@@ -119,6 +121,25 @@ TEST_F(Minigames, DrawsTheStartingBoardAndBothCountsOnTheBackground) {
   // The picture stays in the background and work canvases.
   EXPECT_TRUE(Pixels(C().background) == background);
   EXPECT_TRUE(Pixels(C().work) == background);
+}
+
+// The 64 squares are the hot spots a controller steps between during the
+// game: right from a square is the square to its right.
+TEST_F(Minigames, TheSquaresAreTheHotSpotsWhileTheGameIsOn) {
+  std::vector<platform::HotSpot> spots;
+  At(30, [&] { spots = platform::CurrentHotSpots(); });
+  At(40, [] { Quit(); });
+  EXPECT_EQ(screens::ReversiGame(0, 1), 255);
+  ASSERT_EQ(spots.size(), 64u);
+  const platform::HotSpot& first = spots[0];
+  const int next =
+      platform::NextHotSpot(spots, platform::HotSpotCentreX(first), platform::HotSpotCentreY(first),
+                            platform::PadDirection::Right);
+  ASSERT_GE(next, 0);
+  EXPECT_EQ(spots[next].y, first.y);
+  EXPECT_GT(spots[next].x, first.x);
+  EXPECT_LT(spots[next].x, first.x + 2 * first.w);
+  EXPECT_TRUE(platform::CurrentHotSpots().empty());
 }
 
 TEST_F(Minigames, AMissingBackgroundIsReportedAndTheGameIsPlayedOnBlack) {

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <vector>
 
 #include "platform/audio.h"
+#include "platform/hot_spots.h"
 #include "script/scene_fixture.h"
 #include "script/text_commands.h"
 #include "sound/wave_stream.h"
@@ -269,6 +271,85 @@ TEST_F(SettingsScreenTest, MusicSwitchRestartsAndStopsTheRecordedChannels) {
   EXPECT_EQ(SettingsScreen(0), 1);
   EXPECT_EQ(Sd().MusicOn, 0);
   for (int k = 0; k < 4; ++k) EXPECT_EQ(sound::WaveGetState(k), sound::WAVE_STOP);
+}
+
+// The hot spots a controller steps between are the screen's buttons: a
+// click at the middle of each sets the word that button sets.
+TEST_F(SettingsScreenTest, EachHotSpotIsAButtonThatSetsItsWord) {
+  std::vector<platform::HotSpot> spots, withReturn;
+  At(5, [&] { spots = platform::CurrentHotSpots(); });
+  RightAt(10);
+  EXPECT_EQ(SettingsScreen(0), 1);
+  SetUp();
+  At(5, [&] { withReturn = platform::CurrentHotSpots(); });
+  RightAt(10);
+  EXPECT_EQ(SettingsScreen(1), 1);
+  // Two display buttons, three transitions, four on/off rows, the two bars;
+  // the return button in mode 1 only (the last).
+  ASSERT_EQ(spots.size(), 15u);
+  ASSERT_EQ(withReturn.size(), 16u);
+  EXPECT_TRUE(platform::CurrentHotSpots().empty());
+
+  using Word = int32_t state::SystemData::*;
+  struct Case {
+    size_t spot;
+    Word word;
+    int32_t before, after;
+  } const cases[] = {
+      {2, &state::SystemData::TransitionStyle, 2, 0},
+      {3, &state::SystemData::TransitionStyle, 2, 1},
+      {4, &state::SystemData::TransitionStyle, 0, 2},
+      {5, &state::SystemData::MusicOn, 0, 1},
+      {6, &state::SystemData::MusicOn, 1, 0},
+      {7, &state::SystemData::EffectsOn, 0, 1},
+      {8, &state::SystemData::EffectsOn, 1, 0},
+      {9, &state::SystemData::VoiceOn, 0, 1},
+      {10, &state::SystemData::VoiceOn, 1, 0},
+      {11, &state::SystemData::OptionFlag, 0, 1},
+      {12, &state::SystemData::OptionFlag, 1, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.spot);
+    SetUp();
+    Sd().*k.word = k.before;
+    const int x = platform::HotSpotCentreX(spots[k.spot]);
+    const int y = platform::HotSpotCentreY(spots[k.spot]);
+    At(5, [x, y] { MoveCursor(x, y); });
+    ClickAt(10, x, y);
+    RightAt(2000);
+    EXPECT_EQ(SettingsScreen(0), 1);
+    EXPECT_EQ(Sd().*k.word, k.after);
+  }
+  // A bar's spot is where its value is: A there keeps the value, and held
+  // while the pointer moves, drags it; the spot follows.
+  SetUp();
+  Sd().TextDelay = 30;  // the bar 70 long
+  const platform::HotSpot bar = spots[13];
+  const int bx = platform::HotSpotCentreX(bar), by = platform::HotSpotCentreY(bar);
+  std::vector<platform::HotSpot> during, after;
+  At(5, [bx, by] { MoveCursor(bx, by); });
+  ClickAt(10, bx, by);
+  At(15, [&] { during = platform::CurrentHotSpots(); });
+  At(20, [bx, by] { MoveCursor(bx - 20, by); });
+  At(30, [] { core::Input().leftUp = 1; });
+  At(40, [&] { after = platform::CurrentHotSpots(); });
+  RightAt(50);
+  EXPECT_EQ(SettingsScreen(0), 1);
+  EXPECT_EQ(bx, 344 + 70);
+  EXPECT_EQ(Sd().TextDelay, 50);
+  EXPECT_TRUE(during.empty());  // the pointer is free while dragging
+  ASSERT_EQ(after.size(), 15u);
+  EXPECT_EQ(platform::HotSpotCentreX(after[13]), bx - 20);
+
+  // The last of mode 1 returns to the start.
+  SetUp();
+  script::ReplayActive() = 1;
+  const int x = platform::HotSpotCentreX(withReturn.back());
+  const int y = platform::HotSpotCentreY(withReturn.back());
+  At(5, [x, y] { MoveCursor(x, y); });
+  ClickAt(10, x, y);
+  EXPECT_EQ(SettingsScreen(1), 255);
+  script::ReplayActive() = 0;
 }
 
 TEST_F(SettingsScreenTest, ReturnToStartJumpsStopsSoundAndAnswers255) {

@@ -16,6 +16,7 @@
 
 #include "formats/text.h"
 #include "platform/clock.h"
+#include "platform/hot_spots.h"
 #include "reset_state.h"
 #include "resources/builtin.h"
 #include "save/save_file.h"
@@ -170,6 +171,36 @@ TEST_F(ThreadsShared, ACopyOfThePageNeverSeesItHalfWritten) {
   }
   scriptThread.join();
   EXPECT_EQ(torn, "");
+}
+
+TEST_F(ThreadsShared, TheControllersHotSpotsAreNeverSeenHalfPublished) {
+  // The screens publish their buttons on the script thread, nested as they
+  // open one another; the controller reads them on the main thread. Set k
+  // is k + 1 buttons, each at x = k: a reading that mixes two sets, or has
+  // the wrong length, saw one half published.
+  std::atomic<bool> done{false};
+  std::thread scriptThread([&] {
+    for (int k = 0; k < 2000; ++k) {
+      const std::vector<platform::HotSpot> outer(static_cast<size_t>(k % 7 + 1),
+                                                 platform::HotSpot{k % 7, 0, 1, 1});
+      const platform::HotSpotScope screen(outer);
+      const std::vector<platform::HotSpot> inner(static_cast<size_t>(k % 5 + 1),
+                                                 platform::HotSpot{k % 5, 1, 1, 1});
+      const platform::HotSpotScope nested(inner);
+    }
+    done = true;
+  });
+  int readings = 0, torn = 0;
+  while (!done || readings == 0) {
+    const std::vector<platform::HotSpot> spots = platform::CurrentHotSpots();
+    ++readings;
+    if (spots.empty()) continue;
+    if (spots.size() != static_cast<size_t>(spots[0].x + 1)) ++torn;
+    for (const platform::HotSpot& s : spots) torn += s.x != spots[0].x || s.y != spots[0].y;
+  }
+  scriptThread.join();
+  EXPECT_EQ(torn, 0);
+  EXPECT_TRUE(platform::CurrentHotSpots().empty());
 }
 
 TEST_F(ThreadsShared, TheSaveAtShutdownNeverHoldsACheckpointHalfTaken) {

@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/automation.h"
 #include "platform/backend.h"
 #include "platform/focus.h"
 #include "platform/gamepad.h"
@@ -113,6 +114,7 @@ SDL_Renderer* CreateWindowRenderer(SDL_Window* window) {
 class SdlBackend final : public Backend {
  public:
   ~SdlBackend() override {
+    if (scriptedPad_ >= 0) DetachVirtualGamepad(scriptedPad_);
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -302,7 +304,38 @@ class SdlBackend final : public Backend {
     if (!pads_->Start()) {
       std::fprintf(stderr, "vok: no game controllers: %s\n", SDL_GetError());
       pads_.reset();
+      return;
     }
+    // The player's own mappings, beside the settings file.
+    if (const std::string config = PlayerConfigPath(); !config.empty()) {
+      const std::string db = config.substr(0, config.rfind('/') + 1) + "gamecontrollerdb.txt";
+      std::string error;
+      if (AddGamepadMappings(db, error) < 0) {
+        std::fprintf(stderr, "vok: %s: cannot read the controller mappings: %s\n", db.c_str(),
+                     error.c_str());
+      }
+    }
+    // An events file that presses a controller's buttons gets one of its
+    // own, made in software, whose input takes SDL's real path.
+    if (ScriptedPadEvents()) {
+      scriptedPad_ = AttachVirtualGamepad();
+      if (scriptedPad_ < 0) {
+        std::fprintf(stderr, "vok: no virtual controller for the events file: %s\n",
+                     SDL_GetError());
+      }
+    }
+  }
+
+  void ScriptedPad(const std::string& verb, int x, int y) override {
+    if (scriptedPad_ < 0) return;
+    if (verb == "pad stick") {
+      SetVirtualGamepadAxis(scriptedPad_, PadAxis::LeftX, static_cast<int16_t>(x));
+      SetVirtualGamepadAxis(scriptedPad_, PadAxis::LeftY, static_cast<int16_t>(y));
+      return;
+    }
+    PadButton button{};
+    bool down = false;
+    if (ScriptedPadButton(verb, button, down)) SetVirtualGamepadButton(scriptedPad_, button, down);
   }
 
   bool ControlDown() override {
@@ -517,11 +550,18 @@ class SdlBackend final : public Backend {
   // The controllers' presses at the pointer, after moving it as they say.
   void PollGamepads(std::deque<Message>& out) {
     GamepadActions a;
-    pads_->Poll(SDL_GetTicks(), a);
+    const std::vector<HotSpot> spots = CurrentHotSpots();
+    pads_->Poll(SDL_GetTicks(), a, !spots.empty());
     padCtrl_ = a.ctrlHeld;
     if (a.moveX != 0 || a.moveY != 0) {
       WarpCursor(std::clamp(cursorX_.load() + a.moveX, 0, kW - 1),
                  std::clamp(cursorY_.load() + a.moveY, 0, kH - 1));
+    }
+    for (PadDirection d : a.steps) {
+      const int next = NextHotSpot(spots, cursorX_, cursorY_, d);
+      if (next < 0) continue;
+      WarpCursor(std::clamp(HotSpotCentreX(spots[next]), 0, kW - 1),
+                 std::clamp(HotSpotCentreY(spots[next]), 0, kH - 1));
     }
     for (Message m : a.messages) {
       m.ptX = cursorX_;
@@ -793,6 +833,7 @@ class SdlBackend final : public Backend {
   std::atomic<bool> ctrl_{false};
   std::unique_ptr<Gamepads> pads_;
   std::atomic<bool> padCtrl_{false};
+  int scriptedPad_ = -1;  // the events file's virtual controller
   std::mutex captionMutex_;
   std::string caption_;
   std::atomic<bool> captionDirty_{false};

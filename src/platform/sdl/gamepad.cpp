@@ -3,7 +3,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 
 namespace vok::platform {
@@ -13,6 +15,8 @@ struct Gamepads::Impl {
     SDL_GameController* controller = nullptr;
     bool a = false, b = false, start = false, leftShoulder = false;
     double restX = 0, restY = 0;  // fractions of a pixel carried to the next poll
+    int held = -1;                // the direction held while stepping (-1: none)
+    uint32_t nextStepMs = 0;      // when it steps again
   };
   bool started = false;
   std::map<SDL_JoystickID, Pad> pads;
@@ -54,9 +58,26 @@ double Deflection(int16_t v) {
   return v < 0 ? -std::min(f, 1.0) : std::min(f, 1.0);
 }
 
+// The direction the D-pad (first) or the stick is pushed to, as a step
+// between buttons; -1 for none.
+int StepDirection(SDL_GameController* c) {
+  auto button = [&](SDL_GameControllerButton b) { return SDL_GameControllerGetButton(c, b) != 0; };
+  if (button(SDL_CONTROLLER_BUTTON_DPAD_UP)) return static_cast<int>(PadDirection::Up);
+  if (button(SDL_CONTROLLER_BUTTON_DPAD_DOWN)) return static_cast<int>(PadDirection::Down);
+  if (button(SDL_CONTROLLER_BUTTON_DPAD_LEFT)) return static_cast<int>(PadDirection::Left);
+  if (button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) return static_cast<int>(PadDirection::Right);
+  const int x = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX);
+  const int y = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY);
+  if (std::max(std::abs(x), std::abs(y)) <= kPadStepZone) return -1;
+  if (std::abs(x) > std::abs(y)) {
+    return static_cast<int>(x < 0 ? PadDirection::Left : PadDirection::Right);
+  }
+  return static_cast<int>(y < 0 ? PadDirection::Up : PadDirection::Down);
+}
+
 }  // namespace
 
-void Gamepads::Poll(uint32_t nowMs, GamepadActions& out) {
+void Gamepads::Poll(uint32_t nowMs, GamepadActions& out, bool stepping) {
   Impl& s = *impl_;
   out = GamepadActions{};
   if (!s.started) return;
@@ -96,11 +117,25 @@ void Gamepads::Poll(uint32_t nowMs, GamepadActions& out) {
          true);
     edge(pad.b, SDL_CONTROLLER_BUTTON_B, Pressed(MsgId::RButtonDown), Pressed(MsgId::RButtonUp),
          true);
-    edge(pad.start, SDL_CONTROLLER_BUTTON_START, Pressed(MsgId::KeyDown, kKeyEscape),
-         Pressed(MsgId::KeyUp, kKeyEscape), true);
+    edge(pad.start, SDL_CONTROLLER_BUTTON_START, Pressed(MsgId::RButtonDown),
+         Pressed(MsgId::RButtonUp), true);
     edge(pad.leftShoulder, SDL_CONTROLLER_BUTTON_LEFTSHOULDER, Pressed(MsgId::KeyDown, 'L'),
          Message{}, false);
     if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER)) out.ctrlHeld = true;
+    if (stepping) {
+      pad.restX = pad.restY = 0;
+      const int d = StepDirection(c);
+      if (d >= 0 && d != pad.held) {
+        out.steps.push_back(static_cast<PadDirection>(d));
+        pad.nextStepMs = nowMs + kPadRepeatDelayMs;
+      } else if (d >= 0 && static_cast<int32_t>(nowMs - pad.nextStepMs) >= 0) {
+        out.steps.push_back(static_cast<PadDirection>(d));
+        pad.nextStepMs = nowMs + kPadRepeatMs;
+      }
+      pad.held = d;
+      continue;
+    }
+    pad.held = -1;
     double fx = Deflection(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX));
     double fy = Deflection(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY));
     if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_LEFT)) fx = -1;
@@ -117,6 +152,47 @@ void Gamepads::Poll(uint32_t nowMs, GamepadActions& out) {
     out.moveX += mx;
     out.moveY += my;
   }
+}
+
+int AddGamepadMappings(const std::string& path, std::string& error) {
+  // SDL reads the whole file into memory at once, by the size it seeks to:
+  // only a regular file of a sane size goes to it (a folder seeks to no end,
+  // a FIFO would block).
+  constexpr uintmax_t kMaxBytes = 16u << 20;
+  std::error_code ec;
+  const std::filesystem::file_status st = std::filesystem::status(path, ec);
+  if (!std::filesystem::exists(st)) return 0;
+  if (!std::filesystem::is_regular_file(st)) {
+    error = "not a regular file";
+    return -1;
+  }
+  if (std::filesystem::file_size(path, ec) > kMaxBytes || ec) {
+    error = ec ? ec.message() : "larger than 16 MB";
+    return -1;
+  }
+  SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+  if (!file) {
+    error = SDL_GetError();
+    return -1;
+  }
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+    SDL_RWclose(file);
+    error = SDL_GetError();
+    return -1;
+  }
+  const int added = SDL_GameControllerAddMappingsFromRW(file, 1);
+  if (added < 0) error = SDL_GetError();
+  // The mappings stay with SDL, which counts the subsystem's users.
+  SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  return added < 0 ? -1 : added;
+}
+
+std::string GamepadMappingFor(const std::string& guid) {
+  char* mapping = SDL_GameControllerMappingForGUID(SDL_JoystickGetGUIDFromString(guid.c_str()));
+  if (!mapping) return "";
+  std::string out = mapping;
+  SDL_free(mapping);
+  return out;
 }
 
 // --- virtual controllers -------------------------------------------------------
