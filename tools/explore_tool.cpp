@@ -35,6 +35,7 @@
 #include "printable.h"
 #include "script/script_compiler.h"
 #include "script/script_file.h"
+#include "text_check.h"
 #include "tool_registry.h"
 
 namespace vok::tool {
@@ -45,7 +46,7 @@ using nlohmann::json;
 
 constexpr const char* kUsage =
     "usage: voktool explore GAME_DIR [-o DIR] [--jobs N] [--max-routes N] [--max-minutes M]\n"
-    "                       [--key KEY] [--vok PATH]\n";
+    "                       [--key KEY] [--vok PATH] [--lang LL]\n";
 
 struct Options {
   std::string game;
@@ -55,6 +56,7 @@ struct Options {
   long long maxMinutes = 0;  // 0: no limit
   std::string key;
   std::string vok;
+  std::string lang;  // --lang: the translation whose overflowing pages to list
 };
 
 bool ParseCount(const std::string& text, long long& out) {
@@ -70,7 +72,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     const bool valued = a == "-o" || a == "--jobs" || a == "--max-routes" || a == "--max-minutes" ||
-                        a == "--key" || a == "--vok";
+                        a == "--key" || a == "--vok" || a == "--lang";
     if (valued && i + 1 < args.size()) {
       const std::string& v = args[++i];
       long long n = 0;
@@ -80,6 +82,12 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o) {
         o.key = v;
       } else if (a == "--vok") {
         o.vok = v;
+      } else if (a == "--lang") {
+        if (!LanguageCode(v)) {
+          std::fprintf(stderr, "voktool explore: --lang needs a language code such as en\n");
+          return false;
+        }
+        o.lang = v;
       } else if (!ParseCount(v, n)) {
         std::fprintf(stderr, "voktool explore: %s needs a whole number from 1\n", a.c_str());
         return false;
@@ -484,7 +492,23 @@ int WriteResults(const Options& o, const GameScript& g, const Lines& lines, cons
   html += "</body></html>\n";
   if (!WriteOutputFile((out / "report.html").string(), html)) return 1;
 
+  // With --lang: the translated pages that run past their text area, and
+  // whether a route explored shows them.
+  std::vector<TextCheckFinding> overflows;
+  bool checked = true;
+  if (!o.lang.empty()) {
+    const TextCheckRequest check{o.game, o.lang, "", (out / (o.lang + "-overflow.png")).string(),
+                                 o.key};
+    checked = CheckTranslatedText(check, false, overflows) == 0 || !overflows.empty();
+  }
+  json overflowsJson = json::array();
+  for (const TextCheckFinding& f : overflows) {
+    overflowsJson.push_back(
+        {{"message", f.message}, {"line", f.sourceLine}, {"reached", countOf(f.sourceLine) > 0}});
+  }
+
   json result = {{"routes", routes}, {"idle", x.idle}, {"cut", x.cut}, {"limit", x.limit}};
+  if (!o.lang.empty()) result["overflows"] = overflowsJson;
   result["ends"] = kinds;
   json labelsJson = json::array(), pagesJson = json::array(), reportsJson = json::array();
   for (const auto& [line, name] : unreachedLabels) {
@@ -529,6 +553,14 @@ int WriteResults(const Options& o, const GameScript& g, const Lines& lines, cons
   for (const Report& r : x.reports) {
     std::printf("  %s\n    after %s\n", Printable(r.text).c_str(), Printable(r.steps).c_str());
   }
+  if (!o.lang.empty() && checked) {
+    std::printf("translated pages that overflow (lang/%s.po): %zu\n", o.lang.c_str(),
+                overflows.size());
+    for (const TextCheckFinding& f : overflows) {
+      std::printf("  %s (%s)\n", Printable(f.message).c_str(),
+                  countOf(f.sourceLine) > 0 ? "on a route explored" : "on no route explored");
+    }
+  }
   if (!x.limit.empty()) {
     std::printf("limit hit: %s; %lld branches left unexplored\n", x.limit.c_str(), x.cut);
   }
@@ -536,7 +568,7 @@ int WriteResults(const Options& o, const GameScript& g, const Lines& lines, cons
       "written: %s (coverage.txt, coverage.info, unreached.txt, result.json, report.html)\n",
       Printable(o.out).c_str());
   std::fflush(stdout);
-  return failed > 0 ? 1 : 0;
+  return failed > 0 || !checked ? 1 : 0;
 }
 
 int Explore(const std::vector<std::string>& args) {
@@ -677,6 +709,10 @@ constexpr const char* kExploreHelp =
     "  --max-minutes M  start no run after M minutes\n"
     "  --key KEY        the script key (default: RUMO.INI's SCRIPTKEY, else the built-in one)\n"
     "  --vok PATH       the vok to run (default: the one beside voktool)\n"
+    "  --lang LL        also list the translated pages of lang/LL.po that overflow their\n"
+    "                   text area (as voktool text check finds them; the contact sheet\n"
+    "                   goes to DIR/LL-overflow.png), each said to be on a route explored\n"
+    "                   or on none\n"
     "\n"
     "The summary on standard output: the routes and how each ends, routes per second,\n"
     "the labels and pages never reached, the reports with the choices that lead there,\n"
@@ -685,7 +721,7 @@ constexpr const char* kExploreHelp =
     "vok or a write error, 2 bad arguments.\n";
 const ToolRegistrar kExplore({"explore", "",
                               "explore GAME_DIR [-o DIR] [--jobs N] [--max-routes N] "
-                              "[--max-minutes M] [--key KEY] [--vok PATH]",
+                              "[--max-minutes M] [--key KEY] [--vok PATH] [--lang LL]",
                               Explore, kExploreHelp});
 
 }  // namespace

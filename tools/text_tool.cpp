@@ -38,6 +38,7 @@
 #include "script/script_compiler.h"
 #include "script/script_file.h"
 #include "script/text_layout.h"
+#include "text_check.h"
 #include "tool_registry.h"
 
 namespace vok::tool {
@@ -680,8 +681,8 @@ int Apply(const std::vector<std::string>& args) {
 
 // --- text check --------------------------------------------------------------
 
-// What --lang may name: a language code ("de", "pt_BR", "sr@latin"), never
-// a path.
+}  // namespace
+
 bool LanguageCode(const std::string& lang) {
   if (lang.empty() || lang.size() > 32 || lang[0] == '.' || lang[0] == '-') return false;
   return std::all_of(lang.begin(), lang.end(), [](char c) {
@@ -690,11 +691,9 @@ bool LanguageCode(const std::string& lang) {
   });
 }
 
-struct CheckInput {
-  std::string game, lang, latinFont, sheet, key;
-};
+namespace {
 
-bool ParseCheckArgs(const std::vector<std::string>& args, CheckInput& in) {
+bool ParseCheckArgs(const std::vector<std::string>& args, TextCheckRequest& in) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     std::string* value = a == "--lang"         ? &in.lang
@@ -837,21 +836,17 @@ bool WriteContactSheet(const std::string& path, const std::vector<SheetPage>& pa
   OutputFile out;
   if (!out.Begin(path)) return false;
   if (!formats::WritePng(out.TemporaryPath(), sheet.canvas.pixels, sheet.canvas.width,
-                          sheet.canvas.height, sheet.canvas.stride)) {
+                         sheet.canvas.height, sheet.canvas.stride)) {
     out.LibraryWriteFailed(errno);
     return false;
   }
   return out.Commit();
 }
 
-int Check(const std::vector<std::string>& args) {
-  CheckInput in;
-  if (!ParseCheckArgs(args, in)) {
-    std::fprintf(stderr,
-                 "usage: voktool text check GAME_DIR --lang LL [--latin-font FILE] [--sheet "
-                 "FILE.png] [--key KEY]\n");
-    return 2;
-  }
+}  // namespace
+
+int CheckTranslatedText(const TextCheckRequest& in, bool print,
+                        std::vector<TextCheckFinding>& findings) {
   const fs::path game(in.game);
   const std::string ini = platform::ResolveExisting((game / "RUMO.INI").string());
   if (ini.empty()) {
@@ -957,7 +952,8 @@ int Check(const std::vector<std::string>& args) {
     const ShownText* at = current.blame ? current.blame : current.lastTranslated;
     const std::string message =
         whereOf(at->context) + "page overflows by " + std::to_string(lines) + " lines";
-    std::printf("%s\n", message.c_str());
+    if (print) std::printf("%s\n", message.c_str());
+    findings.push_back({message, at->line});
     ++overflows;
     current.drawn.caption = message;
     sheet.push_back(std::move(current.drawn));
@@ -979,8 +975,11 @@ int Check(const std::vector<std::string>& args) {
             faceFor(st.layout), script::ExpandRegisterDisplays(e->second->str, digits));
         const int64_t room = int64_t{b.x} + b.width - b.textX;
         if (width > room) {
-          std::printf("%schoice caption is %lld pixels wider than its button\n",
-                      whereOf(texts[k]->context).c_str(), static_cast<long long>(width - room));
+          const std::string message = whereOf(texts[k]->context) + "choice caption is " +
+                                      std::to_string(width - room) +
+                                      " pixels wider than its button";
+          if (print) std::printf("%s\n", message.c_str());
+          findings.push_back({message, texts[k]->line});
           ++wide;
         }
       }
@@ -1043,13 +1042,29 @@ int Check(const std::vector<std::string>& args) {
                  sheet.size() > kSheetPagesMax ? " (the first 64)" : "");
   }
   if (overflows > 0 || wide > 0) {
-    std::fprintf(stderr, "%s: %d page%s overflow%s, %d choice caption%s too wide\n", poName.c_str(),
-                 overflows, overflows == 1 ? "" : "s", overflows == 1 ? "s" : "", wide,
-                 wide == 1 ? "" : "s");
+    if (print) {
+      std::fprintf(stderr, "%s: %d page%s overflow%s, %d choice caption%s too wide\n",
+                   poName.c_str(), overflows, overflows == 1 ? "" : "s", overflows == 1 ? "s" : "",
+                   wide, wide == 1 ? "" : "s");
+    }
     return 1;
   }
-  std::fprintf(stderr, "%s: every translated page fits its text area\n", poName.c_str());
+  if (print) std::fprintf(stderr, "%s: every translated page fits its text area\n", poName.c_str());
   return 0;
+}
+
+namespace {
+
+int Check(const std::vector<std::string>& args) {
+  TextCheckRequest in;
+  if (!ParseCheckArgs(args, in)) {
+    std::fprintf(stderr,
+                 "usage: voktool text check GAME_DIR --lang LL [--latin-font FILE] [--sheet "
+                 "FILE.png] [--key KEY]\n");
+    return 2;
+  }
+  std::vector<TextCheckFinding> findings;
+  return CheckTranslatedText(in, true, findings);
 }
 
 constexpr const char* kExtractHelp =

@@ -298,6 +298,62 @@ TEST(Explore, EachEndIsNamed) {
   }
 }
 
+// With --lang: each translated page that overflows, said to be on a route
+// explored (甲, typed on the way to the end) or on none (乙, under a label
+// nothing jumps to).
+TEST(Explore, TranslatedPagesThatOverflowAreListedWithWhetherARouteShowsThem) {
+  GameDir game;
+  MakeGame(game,
+           "&初期設定&\n"
+           "ZTIT()\n"
+           "CS(24,30,1,18,4)\n"
+           "CPS(40,300)\n"
+           "CP(一二三\n四五六\n七八九)\n"
+           "CW(2)\n"
+           "CP(甲)\n"
+           "CW(2)\n"
+           "%\n"
+           "&孤&\n"
+           "CP(乙)\n"
+           "CW(2)\n"
+           "%\n"
+           "&Ｈシーントップ&\n"
+           "%\n");
+  const ToolRun pot = RunTool("text extract " + Quote((game / "script.chs").string()) + " -o " +
+                              Quote((game / "game.pot").string()));
+  ASSERT_EQ(pot.exitCode, 0) << pot.err;
+  std::string po = ReadFileText(game / "game.pot");
+  for (const char* id : {"甲", "乙"}) {
+    ASSERT_TRUE(ReplaceOnce(po, std::string("msgid \"") + id + "\"\nmsgstr \"\"",
+                            std::string("msgid \"") + id + "\"\nmsgstr \"1\\n2\\n3\\n4\""))
+        << id;
+  }
+  fs::create_directories(game / "lang");
+  WriteFileText(game / "lang" / "en.po", po);
+
+  const Explored e = Explore(game, "--lang en");
+  ASSERT_EQ(e.run.exitCode, 0) << e.run.err << e.run.out;
+  EXPECT_NE(e.run.out.find("translated pages that overflow (lang/en.po): 2\n"), std::string::npos)
+      << e.run.out;
+  const json overflows = e.Result()["overflows"];
+  ASSERT_EQ(overflows.size(), 2u) << e.Result().dump();
+  std::map<bool, std::string> byReach;
+  for (const json& o : overflows) byReach[o["reached"].get<bool>()] = o["message"];
+  EXPECT_NE(byReach[true].find("page overflows by 1 lines"), std::string::npos);
+  EXPECT_NE(byReach[false].find("page overflows by 1 lines"), std::string::npos);
+  EXPECT_LT(po.find("\"甲\""), po.find("\"乙\""));
+  // 甲's entry comes first in the PO, so its PO line is the smaller one.
+  auto lineOf = [](const std::string& m) { return std::stoi(m.substr(m.find(':') + 1)); };
+  EXPECT_LT(lineOf(byReach[true]), lineOf(byReach[false]));
+  EXPECT_TRUE(fs::exists(e.out / "en-overflow.png"));
+  EXPECT_NE(e.run.out.find("(on no route explored)"), std::string::npos) << e.run.out;
+
+  // Without a translation of that name the run says so and fails.
+  const Explored missing = Explore(game, "--lang de");
+  EXPECT_EQ(missing.run.exitCode, 1);
+  EXPECT_EQ(RunTool("explore " + Quote(game.Path().string()) + " --lang ../x").exitCode, 2);
+}
+
 TEST(Explore, BadArgumentsAndNoGame) {
   GameDir game;
   EXPECT_EQ(RunTool("explore").exitCode, 2);
