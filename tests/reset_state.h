@@ -31,6 +31,7 @@
 #include "script/commands.h"
 #include "script/interpreter.h"
 #include "script/quick_saves.h"
+#include "script/reload.h"
 #include "script/script_store.h"
 #include "script/text_commands.h"
 #include "script/text_log.h"
@@ -75,6 +76,7 @@ inline void ResetAllState() {
   script::ClearTextLog();
   script::ResetCommandRows();
   script::ResetWarp();
+  script::ResetReload();
 #endif
 #ifdef VOK_TEST_LINKS_SCREENS
   screens::ReturnToExtras() = 0;

@@ -73,6 +73,8 @@ void DeliverEvent(const ScriptedEvent& ev) {
       if (key != 0) PostMessage(MsgId::KeyDown, key, 0);
     }
   }
+  // What Shift+R does, and what a change of the sources seen does.
+  if (v == "key shift+r" || v == "reload") PostMessage(MsgId::KeyDown, kKeyReload, 0);
   if (v == "focus out" || v == "focus in") NoteWindowFocus(v == "focus in");
   if (v == "minimise" || v == "restore") NoteWindowMinimised(v == "minimise");
   if (v == "wheel up" || v == "wheel down") {
@@ -161,8 +163,8 @@ bool ParseEvents(const std::string& path, std::deque<ScriptedEvent>& out, std::s
     } else if (ev.verb == "key" || ev.verb == "ctrl" || ev.verb == "answer") {
       std::string arg;
       ss >> arg;
-      static const char* ok[] = {"key enter", "key escape", "key f11",    "key f12",
-                                 "ctrl down", "ctrl up",    "answer yes", "answer no"};
+      static const char* ok[] = {"key enter", "key escape", "key f11",   "key f12",    "ctrl down",
+                                 "ctrl up",   "answer yes", "answer no", "key shift+r"};
       std::string both = ev.verb + " " + arg;
       if (!(ev.verb == "key" && ComfortKeyCode(arg) != 0) &&
           std::none_of(std::begin(ok), std::end(ok), [&](const char* v) { return both == v; })) {
@@ -170,7 +172,8 @@ bool ParseEvents(const std::string& path, std::deque<ScriptedEvent>& out, std::s
         return false;
       }
       ev.verb = both;
-    } else if (ev.verb != "close" && ev.verb != "minimise" && ev.verb != "restore") {
+    } else if (ev.verb != "close" && ev.verb != "minimise" && ev.verb != "restore" &&
+               ev.verb != "reload") {
       error = path + ":" + std::to_string(lineNo) + ": unknown event '" + ev.verb + "'";
       return false;
     }

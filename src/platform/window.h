@@ -57,6 +57,8 @@ constexpr int32_t kKeyDisplayMode = 122;
 constexpr int32_t kKeyScreenshot = 123;
 // Ctrl+C: copy the page's text (no key of its own on that keyboard).
 constexpr int32_t kKeyCopy = 0x143;
+// Shift+R: reload the script (with --watch; else it is the letter R).
+constexpr int32_t kKeyReload = 0x252;
 
 struct Message {
   MsgId id = MsgId::None;

@@ -9,6 +9,7 @@
 #include "core/input.h"
 #include "core/report.h"
 #include "platform/clock.h"
+#include "script/reload.h"
 #include "script/script_store.h"
 #include "script/warp.h"
 #include "state/store.h"
@@ -235,6 +236,8 @@ Flow ExecuteStatement() {
   ScriptRuntime& rt = Runtime();
   ScriptStore& s = ScriptData();
   state::SceneState& live = Live();
+  // A script reloaded while playing is taken between two statements.
+  ServeReload();
   for (;;) {
     if (rt.ended) return Flow::Next;
     uint8_t b = ByteAt(live.position);

@@ -20,6 +20,7 @@
 #include "resources/comment_lines.h"
 #include "save/save_file.h"
 #include "script/loader.h"
+#include "script/reload.h"
 #include "script/warp.h"
 #include "shell/main_window.h"
 #include "shell/window_proc.h"
@@ -269,6 +270,7 @@ bool RunOnePass(int& exitCode) {
               in.closing != 1 && in.startingUp == 0;
   in.skipActive = skip ? 1 : 0;
   in.skipInputsSeen = core::SkipInputs(in);
+  script::WatchPass();
   platform::Message msg;
   if (platform::PeekMessage(msg)) {
     if (msg.id == platform::MsgId::Quit) {

@@ -15,6 +15,7 @@
 #include "platform/window.h"
 #include "resources/builtin.h"
 #include "save/save_file.h"
+#include "script/reload.h"
 #include "shell/main_window.h"
 #include "sound/wave_stream.h"
 #include "state/store.h"
@@ -176,6 +177,15 @@ int32_t MainWindowProc(Message& msg) {
       return 0;
     case MsgId::KeyDown:
     case MsgId::Command:
+      if (msg.wParam == platform::kKeyReload) {
+        if (script::ReloadEnabled()) {
+          script::ReloadNow();
+          return 0;
+        }
+        msg.wParam = 'R';  // without --watch, Shift+R is the letter
+      }
+      // Another key closes a reload's message, and is spent on it.
+      if (script::DismissReloadMessage()) return 0;
       if (msg.wParam == platform::kKeyEnter) {
         LatchLeftPress(msg);
       } else if (msg.wParam == platform::kKeyEscape) {
@@ -197,6 +207,7 @@ int32_t MainWindowProc(Message& msg) {
       if (msg.wParam == platform::kKeyEnter) core::Input().leftUp = 1;
       return 0;
     case MsgId::LButtonDown:
+      if (script::DismissReloadMessage()) return 0;
       core::Input().autoSkip = 0;
       LatchLeftPress(msg);
       return 0;

@@ -620,6 +620,9 @@ class SdlBackend final : public Backend {
       case SDLK_F9: return kKeyQuickLoad;
       default: break;
     }
+    if (sym == SDLK_r && (key.mod & KMOD_SHIFT) != 0 && (key.mod & (KMOD_CTRL | KMOD_ALT)) == 0) {
+      return kKeyReload;
+    }
     if (sym >= SDLK_a && sym <= SDLK_z) return static_cast<int32_t>(sym - SDLK_a) + 'A';
     return 0;
   }
@@ -694,6 +697,8 @@ class SdlBackend final : public Backend {
             key == kKeyQuickLoad) {
           if (!down || ev.key.repeat) break;
         }
+        // Shift+R reloads (or is the letter R), once a press.
+        if (key == kKeyReload && (!down || ev.key.repeat != 0)) break;
         // Ctrl+C copies the page's text, once a press.
         if (key == 'C' && down && ev.key.repeat == 0 && (ev.key.keysym.mod & KMOD_CTRL) != 0 &&
             (ev.key.keysym.mod & KMOD_ALT) == 0) {
