@@ -28,6 +28,7 @@
 #include "save/save_file.h"
 #include "save/save_json.h"
 #include "screens/cg_gallery.h"
+#include "screens/console.h"
 #include "screens/minigame.h"
 #include "screens/music_room.h"
 #include "screens/save_pages.h"
@@ -95,6 +96,10 @@ const char kUsage[] =
     "                         built by voktool build), and play goes on at the same\n"
     "                         statement, registers, scene and sound kept; Shift+R\n"
     "                         reloads by hand\n"
+    "  --console              F8 opens the console over the game (also console=on in\n"
+    "                         vok.ini): where the script is, registers to read, set\n"
+    "                         and watch, jumps to a label, the canvases' pictures and\n"
+    "                         the sound channels\n"
     "  --help                 this text\n"
     "  --version              the version\n"
     "\n"
@@ -133,6 +138,7 @@ struct Options {
   unsigned long long warpLimitMinutes = 10;
   std::string warpScene;  // the warping run: where the scene goes
   bool watch = false;     // reload the script from GAME_DIR/source while playing
+  bool console = false;   // F8 opens the console (also console=on in vok.ini)
 };
 
 bool ParseNumber(const char* text, unsigned long long& out) {
@@ -236,6 +242,8 @@ int ParseOptions(int argc, char** argv, Options& o) {
       std::exit(0);
     } else if (a == "--watch") {
       o.watch = true;
+    } else if (a == "--console") {
+      o.console = true;
     } else if (a == "--headless") {
       o.backend = "headless";
     } else if (a == "--backend") {
@@ -715,6 +723,9 @@ int main(int argc, char** argv) {
   vok::screens::InstallSystemMenu();
   vok::screens::InstallScreenCalls();
   vok::screens::MinigameSettingsHook() = vok::screens::SettingsScreen;
+  if (o.console || vok::platform::PlayerConfigValue("console") == "on") {
+    vok::screens::EnableConsole();
+  }
   if (o.watch && o.warpScene.empty()) {
     if (int rc = SetUpReload(ini)) return rc;
   }

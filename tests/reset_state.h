@@ -39,6 +39,7 @@
 #include "script/warp.h"
 #endif
 #ifdef VOK_TEST_LINKS_SCREENS
+#include "screens/console.h"
 #include "screens/minigame.h"
 #include "screens/scene_replay.h"
 #endif
@@ -82,6 +83,7 @@ inline void ResetAllState() {
   screens::ReturnToExtras() = 0;
   screens::MinigameSettingsHook() = nullptr;
   screens::ResetMinigame();
+  screens::ResetConsole();
 #endif
 #ifdef VOK_TEST_LINKS_SOUND
   sound::WaveSetDirectory("");

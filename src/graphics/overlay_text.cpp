@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "formats/text.h"
 #include "graphics/glyph_text.h"
 #include "platform/fonts.h"
 
@@ -10,25 +11,6 @@ namespace vok::graphics {
 namespace {
 
 constexpr int kW = 640, kH = 480, kMargin = 12;
-
-// The code points of UTF-8 text; a byte that starts no character is
-// skipped.
-std::u32string CodePoints(const std::string& s) {
-  std::u32string out;
-  for (size_t i = 0; i < s.size();) {
-    const auto b = static_cast<uint8_t>(s[i]);
-    int n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-    if (n == 0 || i + n > s.size()) {
-      ++i;
-      continue;
-    }
-    char32_t c = n == 1 ? b : b & (0x7F >> n);
-    for (int k = 1; k < n; ++k) c = (c << 6) | (static_cast<uint8_t>(s[i + k]) & 0x3F);
-    out.push_back(c);
-    i += n;
-  }
-  return out;
-}
 
 void Blend(uint8_t* picture, int left, int top, const uint8_t* bits,
            const platform::GlyphMetrics& gm, unsigned pitch, uint32_t colour) {
@@ -64,7 +46,7 @@ int DrawOverlayLines(uint8_t* picture, const std::vector<OverlayLine>& lines, in
     if (y + lineStep > kH - kMargin) break;
     int x = kMargin;
     ++rows;
-    for (char32_t ch : CodePoints(line.utf8)) {
+    for (char32_t ch : platform::CodePointsOf(line.utf8)) {
       platform::GlyphMetrics gm;
       const int32_t bytes = platform::GetGlyphGray8(*font, ch, gm, buffer, sizeof buffer);
       const int advance = gm.cellIncX > 0 ? gm.cellIncX : tm.aveCharWidth;

@@ -98,6 +98,7 @@ std::vector<std::string> UnknownPlayerConfigKeys() {
       "auto-advance-key", "gamepad",   "speak",         "window-width",
       "window-height",    "clipboard", "unfocused",     "quick-save",
       "autosave-minutes",
+      "console",  // the console (F8), for game makers
   };
   std::vector<std::string> out;
   const std::string path = PlayerConfigPath();

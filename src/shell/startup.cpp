@@ -19,6 +19,7 @@
 #include "resources/builtin.h"
 #include "resources/comment_lines.h"
 #include "save/save_file.h"
+#include "screens/console.h"
 #include "script/loader.h"
 #include "script/reload.h"
 #include "script/warp.h"
@@ -271,6 +272,7 @@ bool RunOnePass(int& exitCode) {
   in.skipActive = skip ? 1 : 0;
   in.skipInputsSeen = core::SkipInputs(in);
   script::WatchPass();
+  screens::ConsolePass();
   platform::Message msg;
   if (platform::PeekMessage(msg)) {
     if (msg.id == platform::MsgId::Quit) {
