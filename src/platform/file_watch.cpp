@@ -95,8 +95,10 @@ struct FileWatch::Impl {
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::end(it);
          it.increment(ec)) {
-      if (!it->is_regular_file(ec)) continue;
-      files[it->path().string()] = {it->file_size(ec), it->last_write_time(ec)};
+      // Folders count too: one made or removed is a change.
+      const bool folder = it->is_directory(ec);
+      if (!folder && !it->is_regular_file(ec)) continue;
+      files[it->path().string()] = {folder ? 0 : it->file_size(ec), it->last_write_time(ec)};
     }
     return files;
   }

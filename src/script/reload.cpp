@@ -230,7 +230,8 @@ std::string PackStamp() {
   const auto size = fs::file_size(index, ec);
   if (ec) return "";
   const auto time = fs::last_write_time(index, ec);
-  return std::to_string(size) + " " + std::to_string(time.time_since_epoch().count());
+  return std::to_string(static_cast<unsigned long long>(size)) + " " +
+         std::to_string(static_cast<long long>(time.time_since_epoch().count()));
 }
 
 }  // namespace
@@ -396,13 +397,14 @@ void ServeReload() {
   std::memcpy(&ScriptData(), next.get(), sizeof(ScriptStore));
   IndexLabels();
   live.position = position;
-  std::fprintf(stderr, "vok: reload: the script is reloaded; it goes on at %s%s\n",
-               how == Resume::Same ? "" : "the start of ",
-               how == Resume::Same
-                   ? PlaceText(place).c_str()
-                   : (place.label.empty() ? std::string("the script")
-                                          : "&" + core::LabelText(place.label) + "&")
-                         .c_str());
+  std::string where;
+  if (how == Resume::Same) {
+    where = PlaceText(place);
+  } else {
+    where = "the start of " + (place.label.empty() ? std::string("the script")
+                                                   : "&" + core::LabelText(place.label) + "&");
+  }
+  std::fprintf(stderr, "vok: reload: the script is reloaded; it goes on at %s\n", where.c_str());
 }
 
 bool DismissReloadMessage() {

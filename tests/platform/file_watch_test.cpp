@@ -29,7 +29,7 @@ TEST(FileWatch, SeesEachKindOfChangeOnce) {
     void (*act)(const fs::path&);
   };
   const Step steps[] = {
-      {"a chapter written", [](const fs::path& d) { Write(d / "script" / "00.txt", "new"); }},
+      {"a chapter written", [](const fs::path& d) { Write(d / "script" / "00.txt", "newer"); }},
       {"a file put in place by a rename",
        [](const fs::path& d) {
          Write(d / "tmp", "x");
