@@ -29,6 +29,7 @@
 #include "save/save_file.h"
 #include "save/save_json.h"
 #include "screens/cg_gallery.h"
+#include "screens/console.h"
 #include "screens/music_room.h"
 #include "screens/save_pages.h"
 #include "screens/scene_replay.h"
@@ -36,6 +37,7 @@
 #include "screens/system_menu.h"
 #include "screens/title_screen.h"
 #include "script/explore.h"
+#include "script/reload.h"
 #include "script/warp.h"
 #include "shell/startup.h"
 #include "shell/window_proc.h"
@@ -92,6 +94,16 @@ const char kUsage[] =
     "                         (default 10); the warp then ends with exit code 2\n"
     "  --warp-scene FILE      with --warp: write the warped-to scene to FILE and end\n"
     "                         (exit 0) instead of playing on\n"
+    "  --watch                reload while playing: the game's sources in\n"
+    "                         GAME_DIR/source are watched; on a change the script is\n"
+    "                         compiled again (and the pictures and sounds that changed\n"
+    "                         built by voktool build), and play goes on at the same\n"
+    "                         statement, registers, scene and sound kept; Shift+R\n"
+    "                         reloads by hand\n"
+    "  --console              F8 opens the console over the game (also console=on in\n"
+    "                         vok.ini): where the script is, registers to read, set\n"
+    "                         and watch, jumps to a label, the canvases' pictures and\n"
+    "                         the sound channels\n"
     "  --help                 this text\n"
     "  --version              the version\n"
     "\n"
@@ -140,6 +152,8 @@ struct Options {
   std::vector<int> exploreRoute;
   std::string exploreThumb;
   unsigned long long exploreLimitMinutes = 10;
+  bool watch = false;    // reload the script from GAME_DIR/source while playing
+  bool console = false;  // F8 opens the console (also console=on in vok.ini)
 };
 
 bool ParseNumber(const char* text, unsigned long long& out) {
@@ -257,6 +271,10 @@ int ParseOptions(int argc, char** argv, Options& o) {
     } else if (a == "--version") {
       std::printf("vok %s\n", VOK_VERSION);
       std::exit(0);
+    } else if (a == "--watch") {
+      o.watch = true;
+    } else if (a == "--console") {
+      o.console = true;
     } else if (a == "--headless") {
       o.backend = "headless";
     } else if (a == "--backend") {
@@ -456,6 +474,43 @@ bool WriteStateDump(const std::string& path) {
   return vok::platform::WriteWholeFile(path, json);
 }
 
+// The voktool beside this vok: installed side by side, or in the build
+// tree. "" when there is none.
+std::string FindVoktool() {
+  const std::string exeDir = vok::platform::ExecutableDir();
+  for (const char* candidate : {"/voktool", "/../tools/voktool"}) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(exeDir + candidate, ec)) return exeDir + candidate;
+  }
+  return "";
+}
+
+// --watch: the game's sources, the build of its pictures and sounds by the
+// voktool beside vok, and the watch over them. 0, or the exit code after
+// saying why.
+int SetUpReload(const std::string& ini) {
+  std::error_code ec;
+  const std::filesystem::path game =
+      std::filesystem::absolute(ini, ec).lexically_normal().parent_path();
+  const std::filesystem::path source = game / "source";
+  if (!std::filesystem::is_directory(source / "script", ec)) {
+    return Fail("--watch needs a game built by voktool build: " + (source / "script").string() +
+                " is not there");
+  }
+  vok::script::ReloadSetup setup;
+  setup.sourceDir = source.string();
+  const std::string voktool = FindVoktool();
+  if (voktool.empty()) {
+    std::fprintf(stderr, "vok: no voktool beside vok: a reload compiles the script alone\n");
+  } else {
+    setup.rebuild = [voktool, game] {
+      return vok::platform::RunProcess({voktool, "build", game.string()});
+    };
+  }
+  vok::script::EnableReload(setup);
+  return 0;
+}
+
 // The bundled demo game: installed beside the program (PREFIX/share/vok/demo
 // for PREFIX/bin/vok), else built on demand with the voktool beside vok
 // into the player's cache directory. "" when neither is there.
@@ -468,14 +523,7 @@ std::string BundledDemo() {
   const std::string dir = cache + "/demo";
   ini = vok::platform::ResolveExisting(dir + "/RUMO.INI");
   if (!ini.empty()) return ini;
-  std::string voktool;
-  for (const char* candidate : {"/voktool", "/../tools/voktool"}) {
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(exeDir + candidate, ec)) {
-      voktool = exeDir + candidate;
-      break;
-    }
-  }
+  const std::string voktool = FindVoktool();
   if (voktool.empty() || !vok::platform::MakePlayerDirs(cache)) return "";
   std::fprintf(stderr, "vok: no game given; building the demo game in %s\n", dir.c_str());
   if (vok::platform::RunProcess({voktool, "demo", "build", dir}) != 0) return "";
@@ -774,6 +822,12 @@ int main(int argc, char** argv) {
       WriteExploreResult(stop, "limit");
     }
     Finish(0);
+  }
+  if (o.console || vok::platform::PlayerConfigValue("console") == "on") {
+    vok::screens::EnableConsole();
+  }
+  if (o.watch && o.warpScene.empty()) {
+    if (int rc = SetUpReload(ini)) return rc;
   }
   if (o.warpScene.empty()) Finish(vok::shell::RunProgram(ini, o.saveDir));
   ArmWarpRun(o);

@@ -32,6 +32,7 @@
 #include "script/interpreter.h"
 #include "script/quick_saves.h"
 #include "script/read_skip.h"
+#include "script/reload.h"
 #include "script/save_thumbs.h"
 #include "script/script_store.h"
 #include "script/step_back.h"
@@ -41,6 +42,7 @@
 #include "script/warp.h"
 #endif
 #ifdef VOK_TEST_LINKS_SCREENS
+#include "screens/console.h"
 #include "screens/minigame.h"
 #include "screens/scene_replay.h"
 #endif
@@ -81,10 +83,12 @@ inline void ResetAllState() {
   script::ResetWarp();
   script::ResetReadSkip();
   script::ResetStepBack();
+  script::ResetReload();
 #endif
 #ifdef VOK_TEST_LINKS_SCREENS
   screens::ReturnToExtras() = 0;
   screens::ResetMinigame();
+  screens::ResetConsole();
 #endif
 #ifdef VOK_TEST_LINKS_SOUND
   sound::WaveSetDirectory("");

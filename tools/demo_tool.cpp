@@ -555,20 +555,6 @@ std::vector<fs::path> RecipeOutputs(const std::vector<fs::path>& recipeFiles, co
   return outputs;
 }
 
-}  // namespace
-
-std::vector<fs::path> TextFilesOf(const fs::path& dir) {
-  std::error_code ec;
-  std::vector<fs::path> files;
-  for (const auto& e : fs::directory_iterator(dir, ec)) {
-    if (e.path().extension() == ".txt") files.push_back(e.path());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
-namespace {
-
 int BuildAllPictures(const std::vector<fs::path>& recipeFiles, const fs::path& out) {
   std::error_code ec;
   // The bitmaps wait in a folder of their own until the pack is made.
@@ -747,13 +733,6 @@ int BuildGame(const GameBuild& b) {
     if (!WriteStamp(stampFile, stamp)) return Fail("cannot write " + stampFile.string());
   }
   return 0;
-}
-
-void AppendChapter(JoinedScript& joined, const std::string& file, std::string text) {
-  joined.parts.push_back({file, joined.nextLine});
-  if (!text.empty() && text.back() != '\n') text += '\n';
-  joined.nextLine += static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-  joined.text += text;
 }
 
 std::string DemoSourceDir() {

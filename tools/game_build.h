@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "script/chapters.h"
 #include "script/script_compiler.h"
 
 namespace vok::tool {
@@ -41,18 +42,11 @@ inline constexpr const char* kSourceMapFile = "script.map";
 std::optional<std::vector<script::SourcePart>> ReadSourceMap(const std::filesystem::path& dataDir,
                                                              const std::string& scriptBytes);
 
-// The .txt files of a directory in name order (the chapters of script/).
-std::vector<std::filesystem::path> TextFilesOf(const std::filesystem::path& dir);
-
-// The chapters of a script joined into one text as the build joins them,
-// in the order given (the build's is name order): each ends with a line
-// break.
-struct JoinedScript {
-  std::string text;
-  std::vector<script::SourcePart> parts;
-  int nextLine = 1;
-};
-void AppendChapter(JoinedScript& joined, const std::string& file, std::string text);
+// The chapter files and their joining live with the script (the program
+// joins them too when it reloads a script while playing).
+using script::AppendChapter;
+using script::JoinedScript;
+using script::TextFilesOf;
 
 // FNV-1a, 64 bits, as 16 hexadecimal digits: the build's fingerprints.
 std::string Fingerprint(const std::string& bytes);

@@ -143,6 +143,7 @@ int LoadImageToCanvas(std::string_view name, graphics::Canvas& target) {
     core::ReportError(FormatMessage(kMsgPictureNotFound, name));
     FillBlack(target);
   }
+  target.picture = found ? std::string(name) : std::string();
   platform::SleepMs(1);
   return 0;
 }

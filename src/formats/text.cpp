@@ -102,6 +102,22 @@ size_t Utf8Char(const unsigned char* p, size_t left, char32_t& c) {
 
 }  // namespace
 
+std::u32string CodePointsOf(std::string_view utf8) {
+  std::u32string out;
+  const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+  for (size_t i = 0; i < utf8.size();) {
+    char32_t c = 0;
+    const size_t len = Utf8Char(p + i, utf8.size() - i, c);
+    if (len == 0) {
+      ++i;
+      continue;
+    }
+    out.push_back(c);
+    i += len;
+  }
+  return out;
+}
+
 std::string ToUtf8(CodePage cp, std::string_view bytes) {
   const CodePageTable& t = Table(cp);
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());

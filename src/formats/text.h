@@ -17,5 +17,8 @@ bool FromUtf8(CodePage cp, std::string_view utf8, std::string& out, size_t* badO
 // One double-byte (or single-byte) character of the code page to its
 // Unicode code point; 0 when it does not decode.
 char32_t CharToUnicode(CodePage cp, unsigned code);
+// The code points of UTF-8 text; a byte that begins no well-formed
+// character is left out.
+std::u32string CodePointsOf(std::string_view utf8);
 
 }  // namespace vok::formats

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/fonts.h"
 
@@ -18,6 +19,9 @@ struct Canvas {
   // (the font that the last change displaced).
   platform::FontHandle font;
   platform::FontHandle fontSlot;
+  // The name of the picture last loaded into it ("" for none, or one not
+  // found), for the console.
+  std::string picture;
 
   size_t Offset(int x, int y) const {
     return static_cast<size_t>(height - 1 - y) * stride + static_cast<size_t>(x) * 3;

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "formats/text.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/focus.h"
@@ -105,6 +106,16 @@ void DeliverEvent(const ScriptedEvent& ev) {
       if (key != 0) PostMessage(MsgId::KeyDown, key, 0);
     }
   }
+  // The console's keys, and text typed into it one character a message.
+  if (v == "key f8") PostMessage(MsgId::KeyDown, kKeyConsole, 0);
+  if (v == "key tab") PostMessage(MsgId::KeyDown, kKeyTab, 0);
+  if (v.rfind("type ", 0) == 0) {
+    for (char32_t c : formats::CodePointsOf(v.substr(5))) {
+      PostMessage(MsgId::Char, static_cast<int32_t>(c), 0);
+    }
+  }
+  // What Shift+R does, and what a change of the sources seen does.
+  if (v == "key shift+r" || v == "reload") PostMessage(MsgId::KeyDown, kKeyReload, 0);
   if (v == "focus out" || v == "focus in") NoteWindowFocus(v == "focus in");
   if (v == "minimise" || v == "restore") NoteWindowMinimised(v == "minimise");
   if (v == "wheel up" || v == "wheel down") {
@@ -243,13 +254,28 @@ bool ParseEvents(const std::string& path, std::deque<ScriptedEvent>& out, std::s
       static const char* ok[] = {"key enter", "key escape", "key f11",    "key f12",
                                  "ctrl down", "ctrl up",    "answer yes", "answer no"};
       std::string both = ev.verb + " " + arg;
-      if (!(ev.verb == "key" && ComfortKeyCode(arg) != 0) &&
+      // The keys of reloading and of the console.
+      static const char* toolKeys[] = {"key shift+r", "key f8", "key tab"};
+      const bool toolKey = std::any_of(std::begin(toolKeys), std::end(toolKeys),
+                                       [&](const char* v) { return both == v; });
+      if (!toolKey && !(ev.verb == "key" && ComfortKeyCode(arg) != 0) &&
           std::none_of(std::begin(ok), std::end(ok), [&](const char* v) { return both == v; })) {
         error = path + ":" + std::to_string(lineNo) + ": unknown event '" + both + "'";
         return false;
       }
       ev.verb = both;
-    } else if (ev.verb != "close" && ev.verb != "minimise" && ev.verb != "restore") {
+    } else if (ev.verb == "type") {
+      // The rest of the line, as it stands (a '#' begins a comment).
+      std::string text;
+      std::getline(ss, text);
+      if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+      if (text.empty()) {
+        error = path + ":" + std::to_string(lineNo) + ": type needs text";
+        return false;
+      }
+      ev.verb = "type " + text;
+    } else if (ev.verb != "close" && ev.verb != "minimise" && ev.verb != "restore" &&
+               ev.verb != "reload") {
       error = path + ":" + std::to_string(lineNo) + ": unknown event '" + ev.verb + "'";
       return false;
     }

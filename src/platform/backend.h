@@ -44,6 +44,8 @@ class Backend {
   // An events file's controller line ("pad a down", "pad stick" with the
   // stick's x and y); backends without controllers pass it over.
   virtual void ScriptedPad(const std::string& /*verb*/, int /*x*/, int /*y*/) {}
+  // Characters typed as Char messages (on) or none (off).
+  virtual void SetTextInput(bool /*on*/) {}
   virtual bool ControlDown() = 0;
   // Real input into messages (client coordinates in ptX/ptY).
   virtual void Pump(std::deque<Message>& out) = 0;
@@ -129,5 +131,8 @@ int RunWindowDialog(Backend& backend, const std::string& caption, const std::str
                     const YesNoDialogText* yesNo);
 // The picture the display shows: the overlay while one is up, else the surface.
 const uint8_t* OverlayPixels();  // null without an overlay
+// `frame` with the corner picture put over it (a frame of its own), or
+// `frame` itself without one. Under the surface's lock.
+const uint8_t* WithBadge(const uint8_t* frame);
 
 }  // namespace vok::platform::detail

@@ -92,6 +92,7 @@ std::vector<std::string> UnknownPlayerConfigKeys() {
       "window-height",    "clipboard", "unfocused",     "quick-save",
       "autosave-minutes", "thumbs",    "save-browser",  "skip",
       "log-voice",        "step-back",
+      "console",  // the console (F8), for game makers
   };
   std::vector<std::string> out;
   const std::string path = PlayerConfigPath();

@@ -86,6 +86,10 @@ struct Layer {
   std::vector<uint8_t> overlay;
   std::atomic<bool> overlayUp{false};
   bool overlayDirty = false;  // shown from another thread: the next pump presents it
+  // The corner picture over what is shown, and the frame it is put into.
+  std::vector<uint8_t> badge;
+  int badgeWidth = 0, badgeHeight = 0;
+  std::vector<uint8_t> composed;
   DisplayOptions display;
   CursorWord cursor;
   bool keyboardCtrl = false;
@@ -241,6 +245,21 @@ const DisplayOptions& CurrentDisplayOptions() { return L().display; }
 
 const uint8_t* OverlayPixels() { return L().overlayUp ? L().overlay.data() : nullptr; }
 
+const uint8_t* WithBadge(const uint8_t* frame) {
+  auto& l = L();
+  if (l.badge.empty()) return frame;
+  l.composed.assign(frame, frame + sizeof(l.surface));
+  const size_t row = static_cast<size_t>(l.badgeWidth) * 3;
+  for (int y = 0; y < l.badgeHeight; ++y) {
+    // Bottom-up both: the badge's top row is the frame's top row.
+    const size_t to = (static_cast<size_t>(kSurfaceHeight - 1 - y) * kSurfaceWidth +
+                       static_cast<size_t>(kSurfaceWidth - l.badgeWidth)) *
+                      3;
+    std::memcpy(&l.composed[to], &l.badge[static_cast<size_t>(l.badgeHeight - 1 - y) * row], row);
+  }
+  return l.composed.data();
+}
+
 }  // namespace detail
 
 using detail::L;
@@ -268,7 +287,7 @@ bool WriteWindowSnapshot(const std::string& path) {
   auto& l = L();
   std::lock_guard<std::mutex> lock(l.surfaceMutex);
   // What the window shows: an overlay (the text log) while one is up.
-  const uint8_t* shown = l.overlayUp ? l.overlay.data() : l.surface;
+  const uint8_t* shown = detail::WithBadge(l.overlayUp ? l.overlay.data() : l.surface);
   if (!formats::WritePng(path, shown, kSurfaceWidth, kSurfaceHeight, kSurfaceWidth * 3)) {
     std::fprintf(stderr, "vok: cannot write the snapshot %s\n", path.c_str());
     return false;
@@ -577,12 +596,12 @@ bool PeekMessage(Message& out) {
   {
     std::lock_guard<std::mutex> lock(l.surfaceMutex);
     if (l.overlayUp && l.overlayDirty) {
-      l.backend->Present(l.overlay.data());
+      l.backend->Present(detail::WithBadge(l.overlay.data()));
       l.overlayDirty = false;
       busy = true;
     }
     if (l.surfaceDirty && !l.overlayUp) {
-      l.backend->Present(l.surface);
+      l.backend->Present(detail::WithBadge(l.surface));
       l.surfaceDirty = false;
       busy = true;
     }
@@ -859,7 +878,7 @@ WindowOverlay::~WindowOverlay() {
   // The surface as it now stands goes back on display (from another
   // thread: at the main thread's next pump).
   if (detail::OnMainThread()) {
-    l.backend->Present(l.surface);
+    l.backend->Present(detail::WithBadge(l.surface));
     l.surfaceDirty = false;
   } else {
     l.surfaceDirty = true;
@@ -870,7 +889,9 @@ WindowOverlay::~WindowOverlay() {
 uint8_t* WindowOverlay::Pixels() { return active_ ? L().overlay.data() : nullptr; }
 
 void WindowOverlay::Show() {
-  if (active_ && detail::OnMainThread()) L().backend->Present(L().overlay.data());
+  if (!active_ || !detail::OnMainThread()) return;
+  std::lock_guard<std::mutex> lock(L().surfaceMutex);
+  L().backend->Present(detail::WithBadge(L().overlay.data()));
 }
 
 void WindowOverlay::Show(const uint8_t* picture) {
@@ -879,11 +900,38 @@ void WindowOverlay::Show(const uint8_t* picture) {
   std::lock_guard<std::mutex> lock(l.surfaceMutex);
   std::memcpy(l.overlay.data(), picture, l.overlay.size());
   if (detail::OnMainThread()) {
-    l.backend->Present(l.overlay.data());
+    l.backend->Present(detail::WithBadge(l.overlay.data()));
   } else {
     l.overlayDirty = true;
     WakeMainLoop();
   }
+}
+
+// --- the corner picture -----------------------------------------------------
+
+void SetWindowBadge(const uint8_t* pixels, int width, int height) {
+  auto& l = L();
+  {
+    std::lock_guard<std::mutex> lock(l.surfaceMutex);
+    if (!pixels || width <= 0 || height <= 0 || width > kSurfaceWidth || height > kSurfaceHeight) {
+      if (l.badge.empty()) return;
+      l.badge.clear();
+    } else {
+      l.badge.assign(pixels, pixels + static_cast<size_t>(width) * height * 3);
+    }
+    l.badgeWidth = width;
+    l.badgeHeight = height;
+    if (l.overlayUp) {
+      l.overlayDirty = true;
+    } else {
+      l.surfaceDirty = true;
+    }
+  }
+  WakeMainLoop();
+}
+
+void SetTextInput(bool on) {
+  if (L().backend) L().backend->SetTextInput(on);
 }
 
 // --- screenshots ------------------------------------------------------------

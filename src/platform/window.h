@@ -33,6 +33,7 @@ enum class MsgId : uint32_t {
   UserFit,  // User + 1: window fitting
   Quit,
   MouseWheel,  // wParam: notches, positive away from the player (up)
+  Char,        // wParam: a character typed (a Unicode code point), while text input is on
 };
 
 // Key codes carried by KeyDown / KeyUp / Command in wParam.
@@ -66,6 +67,12 @@ constexpr int32_t kKeyBackspace = 8;
 constexpr int32_t kKeyLeft = 37;
 constexpr int32_t kKeyRight = 39;
 constexpr int32_t kKeyShiftWheelUp = 0x150;
+// Shift+R: reload the script (with --watch; else it is the letter R).
+constexpr int32_t kKeyReload = 0x252;
+// The console's keys: F8 opens and closes it; Tab completes, Backspace
+// takes back a character.
+constexpr int32_t kKeyConsole = 119;
+constexpr int32_t kKeyTab = 9;
 
 struct Message {
   MsgId id = MsgId::None;
@@ -244,6 +251,19 @@ class WindowOverlay {
  private:
   bool active_ = false;
 };
+
+// --- the program's own corner picture ---------------------------------------
+
+// A small picture (24-bit bottom-up, width x height) that the window shows
+// in its top right corner over whatever it shows (and snapshots have it):
+// the console's watched registers. Null pixels take it away. Any thread.
+void SetWindowBadge(const uint8_t* pixels, int width, int height);
+
+// --- typed text -------------------------------------------------------------
+
+// Characters typed arrive as Char messages while text input is on (the
+// console's line); off, the game reads single keys. Main thread.
+void SetTextInput(bool on);
 
 // --- the clipboard ----------------------------------------------------------
 

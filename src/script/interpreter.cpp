@@ -1,7 +1,9 @@
 #include "script/interpreter.h"
 
+#include <atomic>
 #include <climits>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -11,6 +13,7 @@
 #include "core/report.h"
 #include "platform/clock.h"
 #include "script/explore.h"
+#include "script/reload.h"
 #include "script/script_store.h"
 #include "script/warp.h"
 #include "state/store.h"
@@ -235,6 +238,40 @@ int32_t* DestinationRegister(const char* text, const char* command,
   return Register(Atoi(text), command);
 }
 
+namespace {
+
+struct OutsideJump {
+  std::mutex mutex;
+  std::string label;
+  std::atomic<bool> asked{false};
+};
+OutsideJump& Outside() {
+  static OutsideJump* j = new OutsideJump{};
+  return *j;
+}
+
+void ServeOutsideJump() {
+  OutsideJump& j = Outside();
+  if (!j.asked.load()) return;
+  std::string label;
+  {
+    std::lock_guard<std::mutex> lock(j.mutex);
+    label = std::move(j.label);
+    j.label.clear();
+    j.asked = false;
+  }
+  JumpToLabel(label.c_str());
+}
+
+}  // namespace
+
+void JumpBeforeNextStatement(const std::string& label) {
+  OutsideJump& j = Outside();
+  std::lock_guard<std::mutex> lock(j.mutex);
+  j.label = label;
+  j.asked = true;
+}
+
 bool WaitStep() {
   core::SkipActive();
   platform::SleepMs(1);
@@ -245,6 +282,10 @@ Flow ExecuteStatement() {
   ScriptRuntime& rt = Runtime();
   ScriptStore& s = ScriptData();
   state::SceneState& live = Live();
+  // A script reloaded while playing is taken between two statements, and
+  // so is a jump asked for from outside.
+  ServeReload();
+  ServeOutsideJump();
   for (;;) {
     if (rt.ended) return Flow::Next;
     uint8_t b = ByteAt(live.position);

@@ -73,6 +73,10 @@ bool ValueOf(const char* text, const char* command, int32_t& value, bool* isRegi
 int32_t* DestinationRegister(const char* text, const char* command,
                              std::string_view constantMessage);
 
+// From outside the story (the console): a jump to the label, made before
+// the next statement as SJ makes it. Any thread.
+void JumpBeforeNextStatement(const std::string& label);
+
 // One statement-end wait: queries fast-forward, sleeps 1 ms; false when the
 // thread must end.
 bool WaitStep();

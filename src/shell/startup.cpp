@@ -19,9 +19,11 @@
 #include "resources/builtin.h"
 #include "resources/comment_lines.h"
 #include "save/save_file.h"
+#include "screens/console.h"
 #include "script/explore.h"
 #include "script/loader.h"
 #include "script/read_skip.h"
+#include "script/reload.h"
 #include "script/warp.h"
 #include "shell/main_window.h"
 #include "shell/window_proc.h"
@@ -274,6 +276,8 @@ bool RunOnePass(int& exitCode) {
               in.closing != 1 && in.startingUp == 0;
   in.skipActive = skip ? 1 : 0;
   in.skipInputsSeen = core::SkipInputs(in);
+  script::WatchPass();
+  screens::ConsolePass();
   platform::Message msg;
   if (platform::PeekMessage(msg)) {
     if (msg.id == platform::MsgId::Quit) {

@@ -15,6 +15,8 @@
 #include "platform/window.h"
 #include "resources/builtin.h"
 #include "save/save_file.h"
+#include "screens/console.h"
+#include "script/reload.h"
 #include "shell/main_window.h"
 #include "sound/wave_stream.h"
 #include "state/store.h"
@@ -176,6 +178,17 @@ int32_t MainWindowProc(Message& msg) {
       return 0;
     case MsgId::KeyDown:
     case MsgId::Command:
+      // The console, when it is on, takes F8, and every key while open.
+      if (msg.id == MsgId::KeyDown && screens::ConsoleKey(msg.wParam)) return 0;
+      if (msg.wParam == platform::kKeyReload) {
+        if (script::ReloadEnabled()) {
+          script::ReloadNow();
+          return 0;
+        }
+        msg.wParam = 'R';  // without --watch, Shift+R is the letter
+      }
+      // Another key closes a reload's message, and is spent on it.
+      if (script::DismissReloadMessage()) return 0;
       if (msg.wParam == platform::kKeyEnter) {
         LatchLeftPress(msg);
       } else if (msg.wParam == platform::kKeyEscape) {
@@ -196,14 +209,18 @@ int32_t MainWindowProc(Message& msg) {
       }
       return 0;
     case MsgId::KeyUp:
+      if (screens::ConsoleOpen()) return 0;
       if (msg.wParam == platform::kKeyEnter) core::Input().leftUp = 1;
       return 0;
     case MsgId::LButtonDown:
+      if (screens::ConsoleOpen()) return 0;
+      if (script::DismissReloadMessage()) return 0;
       core::Input().autoSkip = 0;
       LatchLeftPress(msg);
       return 0;
     case MsgId::LButtonUp: core::Input().leftUp = 1; return 0;
     case MsgId::RButtonDown: {
+      if (screens::ConsoleOpen()) return 0;
       core::Input().autoSkip = 0;
       int32_t x, y;
       MessageClientPoint(msg, x, y);
@@ -213,7 +230,10 @@ int32_t MainWindowProc(Message& msg) {
       return 0;
     }
     case MsgId::RButtonUp: return 0;
-    case MsgId::MouseWheel: core::LatchWheel(msg.wParam); return 0;
+    case MsgId::MouseWheel:
+      if (!screens::ConsoleOpen()) core::LatchWheel(msg.wParam);
+      return 0;
+    case MsgId::Char: screens::ConsoleChar(static_cast<char32_t>(msg.wParam)); return 0;
     case MsgId::User: OnToggle(); return 0;
     case MsgId::UserFit:
       OnFit();

@@ -90,6 +90,15 @@ TEST(EventsFile, EachVerbReadsAsItsEvent) {
       {"20 pad down down", 20, "pad down down", 0, 0},
       {"20 pad start up", 20, "pad start up", 0, 0},
       {"21 pad stick -32768 32767", 21, "pad stick", -32768, 32767},
+      // Reloading and the console.
+      {"14 reload", 14, "reload", 0, 0},
+      {"14 key shift+r", 14, "key shift+r", 0, 0},
+      {"15 key f8", 15, "key f8", 0, 0},
+      {"15 key tab", 15, "key tab", 0, 0},
+      {"15 key backspace", 15, "key backspace", 0, 0},
+      {"16 type reg 5 = 7", 16, "type reg 5 = 7", 0, 0},
+      {"16 type jump 終わり", 16, "type jump 終わり", 0, 0},
+      {"16 type  a space first", 16, "type  a space first", 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -116,7 +125,9 @@ TEST(EventsFile, ALineItCannotReadStopsTheFileWithItsLineAndWhy) {
       {"100 move\n", ":1: move needs X Y"},
       {"100 wheel left\n", ":1: wheel needs up or down"},
       {"100 focus\n", ":1: focus needs in or out"},
-      {"100 key tab\n", ":1: unknown event 'key tab'"},
+      {"100 key f7\n", ":1: unknown event 'key f7'"},
+      {"100 type\n", ":1: type needs text"},
+      {"100 type \n", ":1: type needs text"},
       {"100 key A\n", ":1: unknown event 'key A'"},
       {"100 ctrl left\n", ":1: unknown event 'ctrl left'"},
       {"100 answer maybe\n", ":1: unknown event 'answer maybe'"},

@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "formats/text.h"
 #include "platform/automation.h"
 #include "platform/backend.h"
 #include "platform/focus.h"
@@ -188,7 +189,8 @@ class SdlBackend final : public Backend {
     SetX11Caption(window_, titleUtf8);
     windowW_ = w;
     windowH_ = h;
-    // The game reads single keys; no input method composes text for it.
+    // The game reads single keys; no input method composes text for it
+    // (the console turns text input on while it is open).
     SDL_StopTextInput();
     staging_.assign(static_cast<size_t>(kW) * kH, 0);
     pending_ = true;  // the first frame is black until the surface is drawn
@@ -296,6 +298,14 @@ class SdlBackend final : public Backend {
     cursorY_ = y;
     warpPending_ = true;
     if (OnMain()) ApplyWarp();
+  }
+
+  void SetTextInput(bool on) override {
+    if (on) {
+      SDL_StartTextInput();
+    } else {
+      SDL_StopTextInput();
+    }
   }
 
   void EnableGamepads() override {
@@ -664,6 +674,11 @@ class SdlBackend final : public Backend {
       case SDLK_BACKSPACE: return kKeyBackspace;
       default: break;
     }
+    if (sym == SDLK_F8) return kKeyConsole;
+    if (sym == SDLK_TAB) return kKeyTab;
+    if (sym == SDLK_r && (key.mod & KMOD_SHIFT) != 0 && (key.mod & (KMOD_CTRL | KMOD_ALT)) == 0) {
+      return kKeyReload;
+    }
     if (sym >= SDLK_a && sym <= SDLK_z) return static_cast<int32_t>(sym - SDLK_a) + 'A';
     return 0;
   }
@@ -738,6 +753,10 @@ class SdlBackend final : public Backend {
             key == kKeyQuickLoad || key == kKeySaveBrowser) {
           if (!down || ev.key.repeat) break;
         }
+        // F8 opens and closes the console, once a press.
+        if (key == kKeyConsole && (!down || ev.key.repeat != 0)) break;
+        // Shift+R reloads (or is the letter R), once a press.
+        if (key == kKeyReload && (!down || ev.key.repeat != 0)) break;
         // Ctrl+C copies the page's text, once a press.
         if (key == 'C' && down && ev.key.repeat == 0 && (ev.key.keysym.mod & KMOD_CTRL) != 0 &&
             (ev.key.keysym.mod & KMOD_ALT) == 0) {
@@ -752,6 +771,13 @@ class SdlBackend final : public Backend {
         }
         // Key repeats arrive as further key-downs, as the game expects.
         out.push_back(Make(down ? MsgId::KeyDown : MsgId::KeyUp, key));
+        break;
+      }
+      case SDL_TEXTINPUT: {
+        // One message a character (UTF-8 in, code points out).
+        for (char32_t c : formats::CodePointsOf(ev.text.text)) {
+          out.push_back(Make(MsgId::Char, static_cast<int32_t>(c)));
+        }
         break;
       }
       case SDL_MOUSEWHEEL: {
