@@ -97,7 +97,7 @@ std::vector<std::string> UnknownPlayerConfigKeys() {
       "save-dir",         "text-log",  "wheel-advance", "auto-advance",
       "auto-advance-key", "gamepad",   "speak",         "window-width",
       "window-height",    "clipboard", "unfocused",     "quick-save",
-      "autosave-minutes",
+      "autosave-minutes", "lang",
   };
   std::vector<std::string> out;
   const std::string path = PlayerConfigPath();

@@ -10,6 +10,7 @@
 #include "core/report.h"
 #include "platform/clock.h"
 #include "script/script_store.h"
+#include "script/shown_language.h"
 #include "script/warp.h"
 #include "state/store.h"
 
@@ -262,6 +263,7 @@ Flow ExecuteStatement() {
     }
     WarpBeforeStatement();
     rt.truncated = false;
+    const int32_t begin = live.position;
     ReadToken(s.text, live.position, rt.name, '(', kCr, 0);
     const int number = FindCommand(rt.name);
     const CommandRow* row = CommandRowOf(number);
@@ -272,6 +274,7 @@ Flow ExecuteStatement() {
       return Flow::Next;
     }
     ReadArgs(row->args);
+    TranslateArguments(begin, rt);
     return row->handler();
   }
 }

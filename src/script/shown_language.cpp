@@ -1,0 +1,174 @@
+#include "script/shown_language.h"
+
+#include <atomic>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string_view>
+#include <unordered_map>
+
+#include "formats/text.h"
+#include "platform/speech.h"
+#include "resources/translation.h"
+#include "script/script_compiler.h"
+#include "script/script_store.h"
+#include "script/shown_texts.h"
+
+namespace vok::script {
+namespace {
+
+using platform::CodePage;
+
+constexpr char kMissing[] = "\xA3\xBF";  // "？"
+
+struct Translations {
+  std::vector<resources::Catalogue> catalogues;
+  int shown = -1;                  // the index of the catalogue shown; -1 for the game's own text
+  std::atomic<int> requested{-2};  // a switch asked for and not yet made; -2 for none
+  // The shown texts of the script by the offset of their statement, made
+  // at the first statement that needs them (the script text stays as
+  // loaded from then on).
+  bool indexed = false;
+  std::unordered_map<size_t, std::vector<ShownText>> byStatement;
+  mutable std::mutex mutex;  // shown, catalogues: read by other threads
+};
+Translations& T() {
+  static Translations t;
+  return t;
+}
+
+void IndexScript(Translations& t) {
+  const ScriptStore& s = ScriptData();
+  const size_t size = strnlen(reinterpret_cast<const char*>(s.text), kScriptTextSize);
+  const std::string_view text(reinterpret_cast<const char*>(s.text), size);
+  for (ShownText& shown : FindShownTexts(ListCompiledStatements(text))) {
+    t.byStatement[shown.statementBegin].push_back(std::move(shown));
+  }
+  t.indexed = true;
+}
+
+void Show(Translations& t, int index) {
+  t.shown = index;
+  platform::SetSpeechLanguage(index < 0 ? "" : t.catalogues[static_cast<size_t>(index)].language);
+}
+
+// Bytes of code page 936 for UTF-8 text; a character the code page lacks
+// becomes "？".
+std::string ToCodePage(std::string_view utf8) {
+  std::string out, bytes;
+  while (!utf8.empty()) {
+    size_t bad = 0;
+    if (platform::FromUtf8(CodePage::Cp936, utf8, bytes, &bad)) return out + bytes;
+    std::string before;
+    platform::FromUtf8(CodePage::Cp936, utf8.substr(0, bad), before);
+    out += before;
+    out += kMissing;
+    size_t len = 1;
+    while (bad + len < utf8.size() && (static_cast<uint8_t>(utf8[bad + len]) & 0xC0) == 0x80) {
+      ++len;
+    }
+    utf8.remove_prefix(bad + len);
+  }
+  return out;
+}
+
+}  // namespace
+
+void SetUpTranslations(const std::string& langDir, const std::vector<std::string>& languages,
+                       const std::string& first, std::vector<std::string>& errors) {
+  Translations& t = T();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  t.catalogues.clear();
+  int firstIndex = -1;
+  for (const std::string& language : languages) {
+    resources::Catalogue c;
+    std::string error;
+    if (!resources::LoadCatalogue(langDir + "/" + language + ".po", c, error)) {
+      errors.push_back(error);
+      continue;
+    }
+    c.language = language;
+    if (language == first) firstIndex = static_cast<int>(t.catalogues.size());
+    t.catalogues.push_back(std::move(c));
+  }
+  Show(t, firstIndex);
+}
+
+std::string ShownLanguage() {
+  Translations& t = T();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  return t.shown < 0 ? "" : t.catalogues[static_cast<size_t>(t.shown)].language;
+}
+
+void RequestNextLanguage() {
+  Translations& t = T();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  if (t.catalogues.empty()) return;
+  const int from = t.requested.load() != -2 ? t.requested.load() : t.shown;
+  const int next = from + 1 >= static_cast<int>(t.catalogues.size()) ? -1 : from + 1;
+  t.requested.store(next);
+}
+
+bool TakeLanguageSwitch() {
+  Translations& t = T();
+  const int requested = t.requested.exchange(-2);
+  if (requested == -2) return false;
+  std::lock_guard<std::mutex> lock(t.mutex);
+  Show(t, requested);
+  return true;
+}
+
+std::string ShownBytes(const std::string& command, const std::string& utf8, size_t limit) {
+  const ShownCommand* c = ShownCommandNamed(command);
+  std::string text = utf8;
+  if (c && ReadAsPairs(*c)) {
+    ScanMessageText(utf8, &text);
+    if (!OneLine(*c)) {
+      // A line break in the translation starts a new line, as CR does.
+      std::string broken;
+      for (char ch : text) {
+        if (ch == '\n') broken += '\r';
+        if (ch != '\r') broken += ch;
+      }
+      text = std::move(broken);
+    }
+  }
+  std::string bytes = ToCodePage(text);
+  size_t n = 0;
+  while (n < bytes.size()) {  // never half a character
+    const size_t step = IsLeadByte(static_cast<uint8_t>(bytes[n])) ? 2 : 1;
+    if (n + step > limit) break;
+    n += step;
+  }
+  bytes.resize(n);
+  return bytes;
+}
+
+void TranslateArguments(int32_t begin, ScriptRuntime& rt) {
+  Translations& t = T();
+  if (t.shown < 0 || begin < 0) return;  // only the script thread changes `shown`
+  if (!t.indexed) IndexScript(t);
+  const auto it = t.byStatement.find(static_cast<size_t>(begin));
+  if (it == t.byStatement.end()) return;
+  const resources::Catalogue& catalogue = t.catalogues[static_cast<size_t>(t.shown)];
+  for (const ShownText& shown : it->second) {
+    const std::string* translated = resources::Translate(catalogue, shown.context, shown.text);
+    if (!translated || shown.argument < 1 || shown.argument > 10) continue;
+    const std::string bytes = ShownBytes(shown.command->name, *translated, kTokenBufferSize - 1);
+    char* arg = rt.args[shown.argument];
+    std::memset(arg, 0, kTokenBufferSize);
+    std::memcpy(arg, bytes.data(), bytes.size());
+  }
+}
+
+void ResetTranslations() {
+  Translations& t = T();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  t.catalogues.clear();
+  t.shown = -1;
+  t.requested.store(-2);
+  t.indexed = false;
+  t.byStatement.clear();
+}
+
+}  // namespace vok::script

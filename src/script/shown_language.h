@@ -1,0 +1,48 @@
+// The translation shown at run time: which of the game's shipped languages
+// the player sees (or the game's own text), and the text each shown
+// statement takes in it.
+//
+// After the arguments of a statement are read, those that are shown text
+// (CP, CPC, CPL, ST and SEP's captions) are looked up in the catalogue by
+// the statement's context and the script's text; a hit replaces the
+// argument with the translation, so that the drawing, the text log, speech,
+// auto-advance and the clipboard all take the text shown. The translation
+// goes into the game's code page: message text has its single-byte
+// characters in their full-width forms (a register display such as R12 is
+// kept), a line break in it starts a new line, and a character that the
+// code page lacks shows as "？". A miss, or a run without a translation,
+// leaves the arguments as the script has them.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "script/interpreter.h"
+
+namespace vok::script {
+
+// The languages of the game's lang/ directory that the player may cycle
+// through, and the one shown first ("" for the game's own text). A
+// catalogue that cannot be read is left out, with a line in `errors`.
+void SetUpTranslations(const std::string& langDir, const std::vector<std::string>& languages,
+                       const std::string& first, std::vector<std::string>& errors);
+// The language shown ("" for the game's own text).
+std::string ShownLanguage();
+// The next in the cycle: the original, then each language, then the
+// original again. Any thread; the script thread takes it up (TakeLanguageSwitch).
+void RequestNextLanguage();
+// The script thread: true when a switch was requested and is now made.
+bool TakeLanguageSwitch();
+
+// The script thread, after a statement's arguments are read: `begin` is
+// the offset of the statement's name in the script text.
+void TranslateArguments(int32_t begin, ScriptRuntime& rt);
+
+// The translated text as bytes of the game's code page for the command
+// (see above), at most `limit` bytes, never half a character.
+std::string ShownBytes(const std::string& command, const std::string& utf8, size_t limit);
+
+// Test hook: no translations.
+void ResetTranslations();
+
+}  // namespace vok::script

@@ -1,0 +1,147 @@
+// Translations shown at run time: a game's lang/LL.po chosen by --lang,
+// vok.ini's lang= or the environment; the translated page, the choice's
+// captions, the text log and the speech log; the game's own text when no
+// translation is chosen.
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+#include "formats/image_io.h"
+#include "json_lite.h"
+#include "picture_support.h"
+
+namespace vok::test {
+namespace {
+
+// Statements counted from the label mark: 你好 is the 4th, SEP the 8th, 到家了
+// the 1st after &家&.
+const std::string kScript =
+    "&初期設定&\nCS(24,30,1,18,4)\nCPS(20,100)\nSTW(1500)\n"
+    "CP(你好)\n"
+    "CW(2)\n"
+    "SEGS(0,100,100,0,0,50,20,128,100,100)\n"
+    "SEGS(1,100,200,0,0,50,20,128,100,200)\n"
+    "SEP(2,上山,回家,,,R13)\n"
+    "RICJ(R13,=,1,家)\n"
+    "CP(山上)\nCW(2)\nSTW(100000)\n%\n"
+    "&家&\nCP(到家了)\nCW(2)\nSTW(100000)\n%\n"
+    "&Ｈシーントップ&\n";
+
+const std::string kEnglish =
+    "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\"Language: "
+    "en\\n\"\n\n"
+    "msgctxt \"初期設定/4\"\nmsgid \"你好\"\nmsgstr \"Hello\"\n\n"
+    "msgctxt \"初期設定/8:0\"\nmsgid \"上山\"\nmsgstr \"Hill\"\n\n"
+    "msgctxt \"初期設定/8:1\"\nmsgid \"回家\"\nmsgstr \"Home\"\n\n"
+    "msgctxt \"家/1\"\nmsgid \"到家了\"\nmsgstr \"At home\"\n";
+
+void MakeGame(const GameDir& game, bool withLang) {
+  game.WriteIni("INSTMODE=0\n");
+  Pattern(640, 480, 9).Save(game / "nowload.bmp");
+  RunResult p = game.BuildPack();
+  ASSERT_EQ(p.exitCode, 0) << p.err;
+  RunResult c = game.CompileScript(kScript);
+  ASSERT_EQ(c.exitCode, 0) << c.err;
+  if (withLang) {
+    fs::create_directories(game / "lang");
+    WriteFileText(game / "lang" / "en.po", kEnglish);
+  }
+}
+
+// The lines of a file.
+std::vector<std::string> Lines(const fs::path& p) {
+  const std::string text = ReadFileText(p);
+  std::vector<std::string> lines;
+  for (size_t at = 0, e; (e = text.find('\n', at)) != std::string::npos; at = e + 1) {
+    lines.push_back(text.substr(at, e - at));
+  }
+  return lines;
+}
+
+struct Outcome {
+  RunResult result;
+  std::vector<std::string> spoken, copied;
+  int64_t chosen = -1;
+  std::string shot;  // the picture at 2900 ms, the first page typed
+};
+
+// Plays the first page, clicks on, takes the second button, and reads on.
+Outcome Play(const GameDir& game, const std::string& options, const std::string& environment = "",
+             const std::string& config = "") {
+  WriteFileText(game.ConfigHome() / "vok" / "vok.ini", "[vok]\nclipboard = each-page\n" + config);
+  WriteFileText(game / "events.txt", "3000 click 10 10\n4000 move 120 210\n4100 click 120 210\n");
+  const fs::path shot = game / "shot.png";
+  Outcome r;
+  r.result = RunCommand(
+      game.Environment() + environment + Quote(VokPath()) + " --headless --simulated-time" +
+          " --events " + Quote((game / "events.txt").string()) + " --speak-log " +
+          Quote((game / "spoken.txt").string()) + " --clipboard-log " +
+          Quote((game / "copied.txt").string()) + " --snapshot 2900=" + Quote(shot.string()) +
+          " --dump-state " + Quote((game / "state.json").string()) + " --stop-at 6500 " + options +
+          " " + Quote(game.Path().string()),
+      game / "run.err");
+  r.spoken = Lines(game / "spoken.txt");
+  r.copied = Lines(game / "copied.txt");
+  r.shot = ReadFileText(shot);
+  r.chosen = Json::Parse(ReadFileText(game / "state.json"))["SceneState"]["registers"][13].Int();
+  return r;
+}
+
+TEST(Translation, TheChosenLanguageIsShownSpokenAndKeptInTheLog) {
+  GameDir game;
+  MakeGame(game, true);
+  const Outcome r = Play(game, "--lang en");
+  ASSERT_EQ(r.result.exitCode, 1) << r.result.err;
+  EXPECT_EQ(r.chosen, 1) << "the second button's branch";
+  // The translated captions are read out with the page before them; the
+  // untranslated 山上 is not met on this branch.
+  EXPECT_EQ(r.spoken,
+            (std::vector<std::string>{"Ｈｅｌｌｏ", "Ｈｉｌｌ Ｈｏｍｅ", "Ａｔ　ｈｏｍｅ"}));
+  // Each page copied from the text log as it ends.
+  EXPECT_EQ(r.copied, (std::vector<std::string>{"Ｈｅｌｌｏ", "Ａｔ　ｈｏｍｅ"}));
+}
+
+TEST(Translation, WithoutAChosenLanguageTheGameIsAsItWas) {
+  GameDir plain;
+  MakeGame(plain, false);
+  const Outcome original = Play(plain, "");
+  ASSERT_EQ(original.result.exitCode, 1) << original.result.err;
+  EXPECT_EQ(original.spoken, (std::vector<std::string>{"你好", "上山 回家", "到家了"}));
+  ASSERT_FALSE(original.shot.empty());
+
+  GameDir game;
+  MakeGame(game, true);
+  // The environment's first shipped language is the default; "none" and
+  // a language the game lacks in the environment leave the game's own text.
+  struct Case {
+    const char* name;
+    std::string options, environment, config;
+    bool english;
+  } const cases[] = {
+      {"--lang none", "--lang none", "LANGUAGE=en ", "", false},
+      {"lang=none", "", "LANGUAGE=en ", "lang = none\n", false},
+      {"no shipped language", "", "LANGUAGE=fr:de LC_ALL= LC_MESSAGES= LANG=C ", "", false},
+      {"LANGUAGE", "", "LANGUAGE=fr:en_GB ", "", true},
+      {"LANG", "", "LANGUAGE= LC_ALL= LC_MESSAGES= LANG=en_US.UTF-8 ", "", true},
+      {"lang=en", "", "LANGUAGE=fr ", "lang = en\n", true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Outcome r = Play(game, k.options, k.environment, k.config);
+    ASSERT_EQ(r.result.exitCode, 1) << r.result.err;
+    EXPECT_EQ(r.chosen, 1);
+    EXPECT_EQ(r.spoken.empty() ? "" : r.spoken[0], k.english ? "Ｈｅｌｌｏ" : "你好");
+    EXPECT_EQ(r.shot == original.shot, !k.english) << "the first page's picture";
+  }
+}
+
+TEST(Translation, ALanguageTheGameDoesNotShipIsAnError) {
+  GameDir game;
+  MakeGame(game, true);
+  RunResult r = game.RunVok("--lang fr --stop-at 100");
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("lang/fr.po"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace vok::test
