@@ -52,8 +52,23 @@ int ClampCoord(long long v) {
   return static_cast<int>(std::clamp<long long>(v, -1000000, 1000000));
 }
 
-void BlendGlyph(Canvas& dc, uint8_t* pixels, long long left, long long top, const uint8_t* bitmap,
-                unsigned rows, unsigned pitch, uint32_t colour) {
+// atoi of the register number's few bytes.
+long long SmallAtoi(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size() && (s[i] == ' ' || (s[i] >= '\t' && s[i] <= '\r'))) ++i;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  long long v = 0;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') v = v * 10 + (s[i++] - '0');
+  return negative ? -v : v;
+}
+
+bool IsLeadByte(uint8_t b) { return b >= 0x81 && b <= 0xFC; }
+
+}  // namespace
+
+void BlendGray8(const Canvas& dc, uint8_t* pixels, long long left, long long top,
+                const uint8_t* bitmap, unsigned rows, unsigned pitch, uint32_t colour) {
   // The colour's bytes land on the pixel as the program has always put
   // them: blue from the third byte, green from the low byte, red from the
   // second.
@@ -78,21 +93,6 @@ void BlendGlyph(Canvas& dc, uint8_t* pixels, long long left, long long top, cons
     }
   }
 }
-
-// atoi of the register number's few bytes.
-long long SmallAtoi(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size() && (s[i] == ' ' || (s[i] >= '\t' && s[i] <= '\r'))) ++i;
-  bool negative = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-  long long v = 0;
-  while (i < s.size() && s[i] >= '0' && s[i] <= '9') v = v * 10 + (s[i++] - '0');
-  return negative ? -v : v;
-}
-
-bool IsLeadByte(uint8_t b) { return b >= 0x81 && b <= 0xFC; }
-
-}  // namespace
 
 double MeasureFontScale(Canvas& dc, std::string_view faceCp936) {
   platform::FontHandle probe = platform::CreateFont(
@@ -142,7 +142,7 @@ int DrawGlyph(Canvas& dc, int x, int y, int descent, int height, uint32_t colour
   const unsigned pitch = static_cast<unsigned>(bytes) / gm.blackBoxY;
   const long long top = static_cast<long long>(y) + height - descent - gm.originY + 1;
   const long long left = static_cast<long long>(x) + gm.originX;
-  BlendGlyph(dc, pixels, left, top, buffer, gm.blackBoxY, pitch, colour);
+  BlendGray8(dc, pixels, left, top, buffer, gm.blackBoxY, pitch, colour);
   return 1;
 }
 

@@ -53,6 +53,12 @@ int DrawGlyph(Canvas& dc, int x, int y, int descent, int height, uint32_t colour
 int DrawTextLine(Canvas& dc, int x, int y, uint32_t colour, std::string_view text,
                  uint8_t* pixels = nullptr);
 
+// Blends a grey bitmap of levels 0..64 (rows top-down, `pitch` bytes each)
+// with its top-left at (left, top) into `pixels`, laid out as dc, in the
+// colour; only what lies inside the canvas.
+void BlendGray8(const Canvas& dc, uint8_t* pixels, long long left, long long top,
+                const uint8_t* bitmap, unsigned rows, unsigned pitch, uint32_t colour);
+
 // 1 when the screen canvas's font gives a grey bitmap of the probe
 // character that fits the glyph buffer, else 0 (the value of
 // GlyphOutlineOk after a font change).

@@ -83,6 +83,17 @@ void DrawPlainText(const Font& font, uint8_t* pixels, int width, int height, int
 // face of the set.
 std::string ResolveFaceFile(std::string_view faceUtf8, int charSet = 134);
 
+// The face of translated text: a font file when `nameOrFile` names one,
+// else the outline face that fontconfig finds for that family name among
+// those with Latin, Greek and Cyrillic letters; an empty name asks for
+// DejaVu Sans, else Noto Sans, else any face with those letters. The path
+// is "" when no installed face has them.
+struct FaceLocation {
+  std::string path;
+  int index = 0;
+};
+FaceLocation ResolveTextFace(std::string_view nameOrFile);
+
 // The player's font file (TrueType or OpenType) for the face "黑体"; "" for
 // the installed face again. It must have the glyphs of the character set:
 // when it lacks some, standard error says which and fonts of that face

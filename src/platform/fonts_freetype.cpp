@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -608,6 +609,48 @@ void DrawPlainText(const Font& font, uint8_t* pixels, int width, int height, int
 std::string ResolveFaceFile(std::string_view faceUtf8, int charSet) {
   std::lock_guard<std::recursive_mutex> lock(L().mutex);
   return Resolve(std::string(faceUtf8), charSet).first;
+}
+
+FaceLocation ResolveTextFace(std::string_view nameOrFile) {
+  Layer& l = L();
+  std::lock_guard<std::recursive_mutex> lock(l.mutex);
+  const std::string name(nameOrFile);
+  std::error_code error;
+  if (!name.empty() && std::filesystem::is_regular_file(name, error)) return {name, 0};
+  // A letter of each alphabet the translations are written in.
+  static constexpr char32_t kWide[] = {'A', 0xE9, 0x3A9, 0x416};
+  FaceLocation result;
+  FcPattern* pattern = FcPatternCreate();
+  if (!pattern) return result;
+  for (const char* family : name.empty() ? std::vector<const char*>{"DejaVu Sans", "Noto Sans"}
+                                         : std::vector<const char*>{name.c_str()}) {
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+  }
+  FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
+  FcConfigSubstitute(l.testConfig, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult r = FcResultNoMatch;
+  if (FcFontSet* set = FcFontSort(l.testConfig, pattern, FcFalse, nullptr, &r)) {
+    for (int i = 0; i < set->nfont && result.path.empty(); ++i) {
+      FcPattern* font = set->fonts[i];
+      FcBool outline = FcFalse;
+      FcChar8* file = nullptr;
+      FcCharSet* chars = nullptr;
+      if (FcPatternGetBool(font, FC_OUTLINE, 0, &outline) != FcResultMatch || !outline) continue;
+      if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || !file) continue;
+      if (FcPatternGetCharSet(font, FC_CHARSET, 0, &chars) != FcResultMatch || !chars) continue;
+      if (!std::all_of(std::begin(kWide), std::end(kWide),
+                       [chars](char32_t c) { return FcCharSetHasChar(chars, c); })) {
+        continue;
+      }
+      int index = 0;
+      if (FcPatternGetInteger(font, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
+      result = {reinterpret_cast<const char*>(file), index};
+    }
+    FcFontSetDestroy(set);
+  }
+  FcPatternDestroy(pattern);
+  return result;
 }
 
 void SetFaceFile(const std::string& path) {
