@@ -274,6 +274,7 @@ Flow ExecuteStatement() {
       return Flow::Next;
     }
     ReadArgs(row->args);
+    NoteStatement(begin, rt, live.cursorX, live.cursorY);
     TranslateArguments(begin, rt);
     return row->handler();
   }

@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/fonts.h"
 #include "save/save_file.h"
+#include "script/shown_language.h"
 #include "script/text_log.h"
 #include "sound/wave_stream.h"
 #include "state/store.h"
@@ -103,6 +104,7 @@ void SelectRecordedFonts(const state::SceneState& live) {
 int RestoreScene(int n) {
   if (n < 0 || n >= state::kSlotCount) return 0;
   ClearTextLog();  // the log starts afresh from the loaded scene
+  ClearPageStatements();
   for (int k = 0; k < sound::kWaveChannelCount; ++k) {
     sound::WaveCommand(nullptr, k, sound::WAVE_STOP, 0, 0, 0, 0);
   }

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "formats/text.h"
+#include "graphics/canvas.h"
 #include "platform/speech.h"
 #include "resources/translation.h"
 #include "script/script_compiler.h"
@@ -30,6 +31,8 @@ struct Translations {
   // loaded from then on).
   bool indexed = false;
   std::unordered_map<size_t, std::vector<ShownText>> byStatement;
+  std::vector<PageStatement> page;  // the script thread's alone
+  std::vector<uint8_t> pageScreen;
   mutable std::mutex mutex;  // shown, catalogues: read by other threads
 };
 Translations& T() {
@@ -161,6 +164,39 @@ void TranslateArguments(int32_t begin, ScriptRuntime& rt) {
   }
 }
 
+void NoteStatement(int32_t begin, const ScriptRuntime& rt, int32_t cursorX, int32_t cursorY) {
+  Translations& t = T();
+  if (t.catalogues.empty()) return;  // no language to switch to
+  const std::string_view name = rt.name;
+  const int count = name == "CP" ? 1 : name == "CPC" ? 4 : name == "CPL" ? 6 : 0;
+  if (count == 0) return;
+  if (t.page.empty()) {
+    const graphics::Canvas& screen = graphics::Canv().screen;
+    const size_t size = static_cast<size_t>(screen.stride) * static_cast<size_t>(screen.height);
+    t.pageScreen.assign(screen.pixels, screen.pixels + (screen.pixels ? size : 0));
+  }
+  PageStatement p;
+  p.begin = begin;
+  p.name = std::string(name);
+  for (int k = 1; k <= count; ++k) p.args.emplace_back(rt.args[k]);
+  p.cursorX = cursorX;
+  p.cursorY = cursorY;
+  t.page.push_back(std::move(p));
+}
+
+void ClearPageStatements() { T().page.clear(); }
+
+const std::vector<PageStatement>& PageStatements() { return T().page; }
+
+void RestorePageScreen() {
+  const Translations& t = T();
+  graphics::Canvas& screen = graphics::Canv().screen;
+  const size_t size = static_cast<size_t>(screen.stride) * static_cast<size_t>(screen.height);
+  if (screen.pixels && t.pageScreen.size() == size) {
+    std::memcpy(screen.pixels, t.pageScreen.data(), size);
+  }
+}
+
 void ResetTranslations() {
   Translations& t = T();
   std::lock_guard<std::mutex> lock(t.mutex);
@@ -169,6 +205,7 @@ void ResetTranslations() {
   t.requested.store(-2);
   t.indexed = false;
   t.byStatement.clear();
+  t.page.clear();
 }
 
 }  // namespace vok::script

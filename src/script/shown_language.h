@@ -42,6 +42,25 @@ void TranslateArguments(int32_t begin, ScriptRuntime& rt);
 // (see above), at most `limit` bytes, never half a character.
 std::string ShownBytes(const std::string& command, const std::string& utf8, size_t limit);
 
+// The message text of the page on screen (CP, CPC and CPL since the last
+// new page), kept as read from the script with the cursor it began at, and
+// the screen canvas as it was before the page's first text, so that a
+// switch of language can type the page again.
+struct PageStatement {
+  int32_t begin = 0;
+  std::string name;
+  std::vector<std::string> args;  // from argument 1
+  int32_t cursorX = 0, cursorY = 0;
+};
+// The script thread, after a statement's arguments are read (before they
+// are translated).
+void NoteStatement(int32_t begin, const ScriptRuntime& rt, int32_t cursorX, int32_t cursorY);
+// A new page: none kept.
+void ClearPageStatements();
+const std::vector<PageStatement>& PageStatements();
+// Puts the screen canvas back as it was before the page's first text.
+void RestorePageScreen();
+
 // Test hook: no translations.
 void ResetTranslations();
 

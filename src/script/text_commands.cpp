@@ -21,6 +21,7 @@
 #include "save/save_file.h"
 #include "script/interpreter.h"
 #include "script/quick_saves.h"
+#include "script/shown_language.h"
 #include "script/text_log.h"
 #include "sound/wave_stream.h"
 #include "state/store.h"
@@ -132,13 +133,13 @@ void DrawAtCursor(const char* ch, size_t length, uint32_t colour) {
 
 // Types `text` (the argument buffer: at most 4,096 bytes, NUL-terminated by
 // the reader) in the colour. `command` names the command in messages.
-Flow TypeText(const char* text, uint32_t colour, const char* command) {
+Flow TypeText(const char* text, uint32_t colour, const char* command, bool instant = false) {
   state::SceneState& live = Live();
   // Nothing past the buffer is ever read: its end counts as a NUL.
   auto byteAt = [text](size_t i) -> uint8_t {
     return i < kTextLimit - 1 ? static_cast<uint8_t>(text[i]) : 0;
   };
-  bool fast = false;
+  bool fast = instant;
   // The pause after an item; false when the thread must end.
   auto pause = [&fast]() {
     if (fast || core::SkipActive() == 1) return true;
@@ -147,8 +148,8 @@ Flow TypeText(const char* text, uint32_t colour, const char* command) {
   size_t i = 0;
   while (i < kTextLimit) {
     // The rest appears without pauses (wheel down is a click here too).
-    if (core::LeftPressed() || core::WheelAdvancePressed()) fast = true;
-    if (core::RightPressed()) {
+    if (!instant && (core::LeftPressed() || core::WheelAdvancePressed())) fast = true;
+    if (!instant && core::RightPressed()) {
       const int menu = OpenSystemMenu();
       if (menu == ScreenResult::Closing) return Flow::EndThread;
       if (menu == ScreenResult::Replaced)
@@ -203,7 +204,7 @@ Flow TypeText(const char* text, uint32_t colour, const char* command) {
     if (!pause()) return Flow::EndThread;
   }
   // Instant text reaches the window all at once.
-  if (TextDelay() == 0) graphics::Present(graphics::kWindowDC, Canv().screen);
+  if (TextDelay() == 0 || instant) graphics::Present(graphics::kWindowDC, Canv().screen);
   return Flow::Next;
 }
 
@@ -283,6 +284,37 @@ uint32_t AutoAdvanceMs(int characters) {
   return static_cast<uint32_t>(std::max<int64_t>(1500, 60 * static_cast<int64_t>(characters)));
 }
 
+// The page on screen typed again at once in the language now shown: the
+// screen goes back to how it was before the page's text, its statements are read as the script has
+// them and translated anew, each from the cursor it began at; the log's page and what speech says
+// follow.
+bool RetypePage() {
+  RestorePageScreen();
+  RestartLogPage();
+  ScriptRuntime& rt = Runtime();
+  state::SceneState& live = Live();
+  for (const PageStatement& p : PageStatements()) {
+    for (size_t k = 0; k < p.args.size() && k + 1 < std::size(rt.args); ++k) {
+      std::memset(rt.args[k + 1], 0, kTokenBufferSize);
+      std::memcpy(rt.args[k + 1], p.args[k].data(), std::min(p.args[k].size(), kTextLimit - 1));
+    }
+    TranslateArguments(p.begin, rt);
+    live.cursorX = p.cursorX;
+    live.cursorY = p.cursorY;
+    if (p.name == "CPL") {
+      Cpl();
+    } else if (TypeText(
+                   p.name == "CP" ? Arg(1) : Arg(4),
+                   p.name == "CP" ? graphics::kWhite : ColourOf(ArgInt(1), ArgInt(2), ArgInt(3)),
+                   p.name.c_str(), true) == Flow::EndThread) {
+      return false;
+    }
+  }
+  graphics::Present(graphics::kWindowDC, Canv().screen);
+  SpeakNewText();
+  return true;
+}
+
 Flow Cw() {
   const core::LogWaitScope logWait;
   const int32_t mode = ArgInt(1);
@@ -317,6 +349,12 @@ Flow Cw() {
       break;
     }
     if (core::LeftPressed() || core::WheelAdvancePressed()) break;
+    if (TakeLanguageSwitch()) {
+      RestoreIconArea();
+      if (!RetypePage()) return Flow::EndThread;
+      t = platform::TickCount();
+      f = 0;
+    }
     uint32_t paused = 0;
     if (!ServeTextLog(&paused)) return Flow::EndThread;
     {
@@ -343,6 +381,7 @@ Flow Cw() {
   IconAreaToWindow();
   if (mode == 2) {  // a new page
     LogPageBreak();
+    ClearPageStatements();
     state::SceneState& live = Live();
     live.cursorX = live.textLeft;
     live.cursorY = live.textTop;

@@ -115,6 +115,15 @@ std::string TakeUnspokenText() {
   return out;
 }
 
+void RestartLogPage() {
+  const std::lock_guard<std::mutex> lock(PagesMutex());
+  TextLogState& s = State();
+  s.pages.back() = LogPage{};
+  s.lineEnded = false;
+  s.unspoken.clear();
+  s.unspokenLineOpen = false;
+}
+
 void ClearTextLog() {
   const std::lock_guard<std::mutex> lock(PagesMutex());
   State() = TextLogState{};

@@ -46,6 +46,9 @@ int LogPageCharacters();
 // code page 936 bytes; "" when there is none.
 std::string TakeUnspokenText();
 
+// The page being written starts again, empty (it is typed anew).
+void RestartLogPage();
+
 // A loaded game: the log starts again, empty.
 void ClearTextLog();
 

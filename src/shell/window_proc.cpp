@@ -15,6 +15,7 @@
 #include "platform/window.h"
 #include "resources/builtin.h"
 #include "save/save_file.h"
+#include "script/shown_language.h"
 #include "shell/main_window.h"
 #include "sound/wave_stream.h"
 #include "state/store.h"
@@ -189,6 +190,8 @@ int32_t MainWindowProc(Message& msg) {
         OnDisplayKey();
       } else if (msg.wParam == platform::kKeyScreenshot) {
         OnScreenshotKey();
+      } else if (msg.wParam == platform::kKeyLanguage) {
+        script::RequestNextLanguage();
       } else if (msg.id == MsgId::KeyDown && !core::LatchQuickKey(msg.wParam)) {
         core::LatchComfortKey(msg.wParam);
       }

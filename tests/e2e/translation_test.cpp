@@ -67,9 +67,10 @@ struct Outcome {
 
 // Plays the first page, clicks on, takes the second button, and reads on.
 Outcome Play(const GameDir& game, const std::string& options, const std::string& environment = "",
-             const std::string& config = "") {
+             const std::string& config = "", const std::string& keys = "") {
   WriteFileText(game.ConfigHome() / "vok" / "vok.ini", "[vok]\nclipboard = each-page\n" + config);
-  WriteFileText(game / "events.txt", "3000 click 10 10\n4000 move 120 210\n4100 click 120 210\n");
+  WriteFileText(game / "events.txt",
+                keys + "3000 click 10 10\n4000 move 120 210\n4100 click 120 210\n");
   const fs::path shot = game / "shot.png";
   Outcome r;
   r.result = RunCommand(
@@ -132,6 +133,44 @@ TEST(Translation, WithoutAChosenLanguageTheGameIsAsItWas) {
     EXPECT_EQ(r.chosen, 1);
     EXPECT_EQ(r.spoken.empty() ? "" : r.spoken[0], k.english ? "Ｈｅｌｌｏ" : "你好");
     EXPECT_EQ(r.shot == original.shot, !k.english) << "the first page's picture";
+  }
+}
+
+// F3 in a click wait types the page again in the next language: the
+// picture is that of a run begun in it, and the log and speech follow.
+TEST(Translation, TheLanguageKeyTypesThePageAgain) {
+  GameDir game;
+  MakeGame(game, true);
+  const Outcome english = Play(game, "--lang en");
+  const Outcome original = Play(game, "--lang none");
+  ASSERT_FALSE(english.shot.empty());
+  ASSERT_NE(english.shot, original.shot);
+  const std::string clear = "LANGUAGE= LC_ALL= LC_MESSAGES= LANG=C ";
+  struct Case {
+    const char* name;
+    std::string keys;
+    const Outcome& looksLike;
+    std::vector<std::string> spoken, copied;
+  } const cases[] = {
+      {"once",
+       "2800 key f3\n",
+       english,
+       {"你好", "Ｈｅｌｌｏ", "Ｈｉｌｌ Ｈｏｍｅ", "Ａｔ　ｈｏｍｅ"},
+       {"你好", "Ａｔ　ｈｏｍｅ"}},  // each page is copied as its wait begins
+      {"twice",
+       "2700 key f3\n2800 key f3\n",
+       original,
+       {"你好", "Ｈｅｌｌｏ", "你好", "上山 回家", "到家了"},
+       {"你好", "到家了"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Outcome r = Play(game, "", clear, "", k.keys);
+    ASSERT_EQ(r.result.exitCode, 1) << r.result.err;
+    EXPECT_TRUE(r.shot == k.looksLike.shot) << "the page typed again";
+    EXPECT_EQ(r.chosen, 1);
+    EXPECT_EQ(r.spoken, k.spoken);
+    EXPECT_EQ(r.copied, k.copied);
   }
 }
 
