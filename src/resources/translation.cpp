@@ -40,6 +40,7 @@ bool LoadCatalogue(const std::string& path, Catalogue& out, std::string& error) 
   std::vector<PoEntry> entries;
   out.entries.clear();
   if (!ReadPoFile(path, entries, error, &out.header)) return false;
+  out.directory = std::filesystem::path(path).parent_path().string();
   for (PoEntry& e : entries) {
     if (e.fuzzy || e.str.empty() || e.str == e.id) continue;
     out.entries.emplace(e.context, std::make_pair(std::move(e.id), std::move(e.str)));

@@ -19,6 +19,7 @@ struct Catalogue {
   std::string language;                                                // "en", "pt_BR"; "" for none
   std::map<std::string, std::pair<std::string, std::string>> entries;  // context: msgid, msgstr
   std::string header;                                                  // the header entry's msgstr
+  std::string directory;                                               // where the file lies
 };
 
 // Reads a PO file into `out` (its language left as it is). False, with the

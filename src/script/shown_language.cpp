@@ -1,7 +1,10 @@
 #include "script/shown_language.h"
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <string_view>
@@ -14,6 +17,7 @@
 #include "script/script_compiler.h"
 #include "script/script_store.h"
 #include "script/shown_texts.h"
+#include "state/store.h"
 
 namespace vok::script {
 namespace {
@@ -32,6 +36,11 @@ struct Translations {
   bool indexed = false;
   std::unordered_map<size_t, std::vector<ShownText>> byStatement;
   std::vector<PageStatement> page;  // the script thread's alone
+  std::string message;              // TypesetMessage's text
+  bool hasMessage = false;
+  std::array<std::string, kChoiceButtons> captions;  // TypesetCaption's texts
+  std::array<bool, kChoiceButtons> hasCaption{};
+  std::map<std::pair<int, int>, graphics::TypesetFace> faces;  // by catalogue and size
   std::vector<uint8_t> pageScreen;
   mutable std::mutex mutex;  // shown, catalogues: read by other threads
 };
@@ -147,8 +156,78 @@ std::string ShownBytes(const std::string& command, const std::string& utf8, size
   return bytes;
 }
 
+std::string ExpandTranslatedRegisters(std::string_view utf8, const char* command) {
+  std::string out;
+  for (size_t i = 0; i < utf8.size();) {
+    size_t j = i + 1;
+    if (utf8[i] == 'R') {
+      while (j < utf8.size() && j - i <= 4 && utf8[j] >= '0' && utf8[j] <= '9') ++j;
+    }
+    if (j == i + 1) {
+      out += utf8[i++];
+      continue;
+    }
+    if (const int32_t* r =
+            Register(Atoi(std::string(utf8.substr(i + 1, j - i - 1)).c_str()), command)) {
+      out += std::to_string(std::max<int32_t>(*r, 0));
+    }
+    i = j;
+  }
+  return out;
+}
+
+const std::string* TypesetCaption(int k) {
+  const Translations& t = T();
+  if (k < 0 || k >= kChoiceButtons || !t.hasCaption[static_cast<size_t>(k)]) return nullptr;
+  return &t.captions[static_cast<size_t>(k)];
+}
+
+const std::string* TypesetMessage() {
+  const Translations& t = T();
+  return t.hasMessage ? &t.message : nullptr;
+}
+
+graphics::TypesetFace ShownFace(int fontSize) {
+  Translations& t = T();
+  if (t.shown < 0) return nullptr;
+  const auto key = std::make_pair(t.shown, fontSize);
+  if (auto it = t.faces.find(key); it != t.faces.end()) return it->second;
+  const resources::Catalogue& c = t.catalogues[static_cast<size_t>(t.shown)];
+  const double scale =
+      graphics::ParseFontScale(resources::HeaderValue(c, "X-Vok-Font-Scale")).value_or(1.0);
+  std::string font = resources::HeaderValue(c, "X-Vok-Font");
+  // A file named beside the catalogue, else a family.
+  if (!font.empty() && !c.directory.empty()) {
+    std::error_code ec;
+    const std::filesystem::path beside = std::filesystem::path(c.directory) / font;
+    if (std::filesystem::is_regular_file(beside, ec)) font = beside.string();
+  }
+  graphics::TypesetFace face =
+      graphics::OpenTypesetFace(font, graphics::TypesetPixelSize(fontSize, scale));
+  t.faces.emplace(key, face);
+  return face;
+}
+
+graphics::TextArea ShownTextArea(int32_t textLeft, int32_t textTop) {
+  const Translations& t = T();
+  if (t.shown >= 0) {
+    const resources::Catalogue& c = t.catalogues[static_cast<size_t>(t.shown)];
+    if (auto area = graphics::ParseTextArea(resources::HeaderValue(c, "X-Vok-Text-Area"))) {
+      return *area;
+    }
+  }
+  graphics::TextArea area;
+  area.left = std::clamp(textLeft, -100000, 100000);
+  area.top = std::clamp(textTop, -100000, 100000);
+  area.right = std::max(area.left + 1, 640 - area.left);
+  area.bottom = std::max(area.top + 1, 480);
+  return area;
+}
+
 void TranslateArguments(int32_t begin, ScriptRuntime& rt) {
   Translations& t = T();
+  t.hasMessage = false;
+  t.hasCaption.fill(false);
   if (t.shown < 0 || begin < 0) return;  // only the script thread changes `shown`
   if (!t.indexed) IndexScript(t);
   const auto it = t.byStatement.find(static_cast<size_t>(begin));
@@ -157,6 +236,17 @@ void TranslateArguments(int32_t begin, ScriptRuntime& rt) {
   for (const ShownText& shown : it->second) {
     const std::string* translated = resources::Translate(catalogue, shown.context, shown.text);
     if (!translated || shown.argument < 1 || shown.argument > 10) continue;
+    const bool typeset = ReadAsPairs(*shown.command) && ShownFace(state::Store().live.fontSize);
+    if (typeset && !OneLine(*shown.command)) {
+      t.message = *translated;  // CP and CPC
+      t.hasMessage = true;
+      continue;
+    }
+    if (typeset && shown.button >= 0 && shown.button < kChoiceButtons) {
+      t.captions[static_cast<size_t>(shown.button)] = *translated;  // SEP
+      t.hasCaption[static_cast<size_t>(shown.button)] = true;
+      continue;
+    }
     const std::string bytes = ShownBytes(shown.command->name, *translated, kTokenBufferSize - 1);
     char* arg = rt.args[shown.argument];
     std::memset(arg, 0, kTokenBufferSize);
@@ -206,6 +296,9 @@ void ResetTranslations() {
   t.indexed = false;
   t.byStatement.clear();
   t.page.clear();
+  t.hasMessage = false;
+  t.hasCaption.fill(false);
+  t.faces.clear();
 }
 
 }  // namespace vok::script

@@ -15,8 +15,10 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "graphics/typeset.h"
 #include "script/interpreter.h"
 
 namespace vok::script {
@@ -37,6 +39,28 @@ bool TakeLanguageSwitch();
 // The script thread, after a statement's arguments are read: `begin` is
 // the offset of the statement's name in the script text.
 void TranslateArguments(int32_t begin, ScriptRuntime& rt);
+
+// The translation of the text of the CP or CPC statement being run, as
+// UTF-8 to typeset in the face of ShownFace; null when the statement shows
+// its arguments (the script's text, or a translation in the code page
+// when no face can be opened).
+const std::string* TypesetMessage();
+// The translated caption of SEP's button k (from 0) of the statement being
+// run, as UTF-8 to typeset; null when the button shows its argument.
+const std::string* TypesetCaption(int k);
+
+// A register display in a translation: "R" and one to four ASCII digits,
+// replaced by the register's value (a negative value shows 0); an "R" of a
+// word stays a letter. `command` names the command in messages.
+std::string ExpandTranslatedRegisters(std::string_view utf8, const char* command);
+
+// The face translated message text is typeset in at the script's `CS`
+// size: X-Vok-Font of the catalogue (a family or a file beside it) at
+// X-Vok-Font-Scale, else the default face; null when none can be opened.
+graphics::TypesetFace ShownFace(int fontSize);
+// The text area of X-Vok-Text-Area, or the default for a text origin: from
+// its left to as far from the right edge, and down to the picture's foot.
+graphics::TextArea ShownTextArea(int32_t textLeft, int32_t textTop);
 
 // The translated text as bytes of the game's code page for the command
 // (see above), at most `limit` bytes, never half a character.

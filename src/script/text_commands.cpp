@@ -208,9 +208,56 @@ Flow TypeText(const char* text, uint32_t colour, const char* command, bool insta
   return Flow::Next;
 }
 
-Flow Cp() { return TypeText(Arg(1), graphics::kWhite, "CP"); }
+// Types a translation (UTF-8): typeset from the cursor inside the text
+// area, one grapheme cluster at a time with the text delay's pause, each
+// cluster a character of the log; the cursor ends after the last glyph,
+// where the click-wait icon goes.
+Flow TypeTranslation(const std::string& utf8, uint32_t colour, const char* command,
+                     bool instant = false) {
+  state::SceneState& live = Live();
+  const graphics::TypesetFace face = ShownFace(live.fontSize);
+  graphics::TypesetOptions options;
+  options.area = ShownTextArea(live.textLeft, live.textTop);
+  options.lineStep = live.lineStep;
+  const graphics::TypesetPage page = graphics::Typeset(
+      face, ExpandTranslatedRegisters(utf8, command), options, live.cursorX, live.cursorY);
+  Canvas& screen = Canv().screen;
+  bool fast = instant;
+  int line = 0;
+  const int band = std::max(live.lineStep, live.fontHeight);
+  for (size_t i = 0; i < page.clusters.size(); ++i) {
+    if (!instant && (core::LeftPressed() || core::WheelAdvancePressed())) fast = true;
+    if (!instant && core::RightPressed()) {
+      const int menu = OpenSystemMenu();
+      if (menu == ScreenResult::Closing) return Flow::EndThread;
+      if (menu == ScreenResult::Replaced) return Flow::Next;  // the story moved on
+    }
+    const graphics::TypesetCluster& c = page.clusters[i];
+    for (; line < c.line; ++line) LogLineBreak();
+    graphics::DrawClusters(screen, face, page, i, i + 1, colour);
+    if (TextDelay() != 0 && !instant) ScreenToWindow(c.x - band, c.y, c.width + 2 * band, band);
+    LogCluster(colour, std::string_view(page.text).substr(c.begin, c.end - c.begin));
+    if (!fast && core::SkipActive() != 1 && core::PauseMs(TextDelay()) == 0) {
+      return Flow::EndThread;
+    }
+  }
+  for (; line + 1 < static_cast<int>(page.lines.size()); ++line) LogLineBreak();
+  live.cursorX = page.endX;
+  live.cursorY = page.endY;
+  if (TextDelay() == 0 || instant) graphics::Present(graphics::kWindowDC, screen);
+  return Flow::Next;
+}
 
-Flow Cpc() { return TypeText(Arg(4), ColourOf(ArgInt(1), ArgInt(2), ArgInt(3)), "CPC"); }
+Flow Cp() {
+  if (const std::string* m = TypesetMessage()) return TypeTranslation(*m, graphics::kWhite, "CP");
+  return TypeText(Arg(1), graphics::kWhite, "CP");
+}
+
+Flow Cpc() {
+  const uint32_t colour = ColourOf(ArgInt(1), ArgInt(2), ArgInt(3));
+  if (const std::string* m = TypesetMessage()) return TypeTranslation(*m, colour, "CPC");
+  return TypeText(Arg(4), colour, "CPC");
+}
 
 // --- CPL ---------------------------------------------------------------------
 
@@ -273,10 +320,8 @@ bool VoicePlaying() {
 
 // The text typed since the last click wait, said aloud when speech is on.
 void SpeakNewText() {
-  const std::string text = TakeUnspokenText();
-  if (!text.empty() && platform::SpeechOn()) {
-    platform::Speak(platform::ToUtf8(platform::CodePage::Cp936, text));
-  }
+  const std::string text = TakeUnspokenUtf8();
+  if (!text.empty() && platform::SpeechOn()) platform::Speak(text);
 }
 
 // How long auto-advance lets a page of `characters` stand.
@@ -301,14 +346,17 @@ bool RetypePage() {
     TranslateArguments(p.begin, rt);
     live.cursorX = p.cursorX;
     live.cursorY = p.cursorY;
+    const uint32_t colour =
+        p.name == "CP" ? graphics::kWhite : ColourOf(ArgInt(1), ArgInt(2), ArgInt(3));
+    Flow flow = Flow::Next;
     if (p.name == "CPL") {
       Cpl();
-    } else if (TypeText(
-                   p.name == "CP" ? Arg(1) : Arg(4),
-                   p.name == "CP" ? graphics::kWhite : ColourOf(ArgInt(1), ArgInt(2), ArgInt(3)),
-                   p.name.c_str(), true) == Flow::EndThread) {
-      return false;
+    } else if (const std::string* m = TypesetMessage()) {
+      flow = TypeTranslation(*m, colour, p.name.c_str(), true);
+    } else {
+      flow = TypeText(p.name == "CP" ? Arg(1) : Arg(4), colour, p.name.c_str(), true);
     }
+    if (flow == Flow::EndThread) return false;
   }
   graphics::Present(graphics::kWindowDC, Canv().screen);
   SpeakNewText();

@@ -12,6 +12,7 @@ namespace {
 struct TextLogState {
   std::deque<LogPage> pages{LogPage{}};
   std::string unspoken;
+  std::string unspokenUtf8;       // the same, in UTF-8
   bool unspokenLineOpen = false;  // the unspoken text ends inside a line
   bool lineEnded = false;         // a CPL line: what follows starts a line of its own
 };
@@ -36,15 +37,33 @@ LogLine& CurrentLine() {
   return page.lines.back();
 }
 
-void Append(LogLine& line, uint32_t colour, std::string_view text) {
-  if (line.runs.empty() || line.runs.back().colour != colour) line.runs.push_back({colour, ""});
+void Append(LogLine& line, uint32_t colour, std::string_view text, bool utf8 = false) {
+  if (line.runs.empty() || line.runs.back().colour != colour || line.runs.back().utf8 != utf8) {
+    line.runs.push_back({colour, "", utf8});
+  }
   line.runs.back().text.append(text);
 }
 
-void Unspoken(std::string_view text, bool endsLine) {
+void Unspoken(std::string_view text, bool endsLine, bool utf8 = false) {
   TextLogState& s = State();
-  s.unspoken.append(text);
+  if (utf8) {
+    std::string bytes;
+    platform::FromUtf8(platform::CodePage::Cp936, text, bytes);
+    s.unspoken.append(bytes);
+    s.unspokenUtf8.append(text);
+  } else {
+    s.unspoken.append(text);
+    s.unspokenUtf8.append(platform::ToUtf8(platform::CodePage::Cp936, text));
+  }
   s.unspokenLineOpen = !endsLine;
+}
+
+// What the two takes give: the text without its trailing line breaks.
+std::string Taken(std::string& text) {
+  std::string out;
+  out.swap(text);
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
 }
 
 int CharactersIn(std::string_view text) {
@@ -65,6 +84,13 @@ void LogCharacter(uint32_t colour, std::string_view ch) {
   Append(CurrentLine(), colour, ch);
   Current().characters += 1;
   Unspoken(ch, false);
+}
+
+void LogCluster(uint32_t colour, std::string_view cluster) {
+  const std::lock_guard<std::mutex> lock(PagesMutex());
+  Append(CurrentLine(), colour, cluster, true);
+  Current().characters += 1;
+  Unspoken(cluster, false, true);
 }
 
 void LogLineBreak() {
@@ -88,7 +114,7 @@ void LogWholeLine(uint32_t colour, std::string_view text) {
   Append(page.lines.back(), colour, text);
   s.lineEnded = true;
   page.characters += CharactersIn(text);
-  if (s.unspokenLineOpen) s.unspoken += "\n";
+  if (s.unspokenLineOpen) Unspoken("\n", true);
   Unspoken(std::string(text) + "\n", true);
 }
 
@@ -108,11 +134,16 @@ int LogPageCharacters() { return Current().characters; }
 
 std::string TakeUnspokenText() {
   TextLogState& s = State();
-  std::string out;
-  out.swap(s.unspoken);
   s.unspokenLineOpen = false;
-  while (!out.empty() && out.back() == '\n') out.pop_back();
-  return out;
+  s.unspokenUtf8.clear();
+  return Taken(s.unspoken);
+}
+
+std::string TakeUnspokenUtf8() {
+  TextLogState& s = State();
+  s.unspokenLineOpen = false;
+  s.unspoken.clear();
+  return Taken(s.unspokenUtf8);
 }
 
 void RestartLogPage() {
@@ -121,6 +152,7 @@ void RestartLogPage() {
   s.pages.back() = LogPage{};
   s.lineEnded = false;
   s.unspoken.clear();
+  s.unspokenUtf8.clear();
   s.unspokenLineOpen = false;
 }
 
@@ -130,9 +162,16 @@ void ClearTextLog() {
 }
 
 std::string LineText(const LogLine& line) {
-  std::string bytes;
-  for (const LogRun& run : line.runs) bytes += run.text;
-  return platform::ToUtf8(platform::CodePage::Cp936, bytes);
+  std::string out, bytes;
+  for (const LogRun& run : line.runs) {
+    if (!run.utf8) {
+      bytes += run.text;
+      continue;
+    }
+    out += platform::ToUtf8(platform::CodePage::Cp936, bytes) + run.text;
+    bytes.clear();
+  }
+  return out + platform::ToUtf8(platform::CodePage::Cp936, bytes);
 }
 
 std::string PageText(const LogPage& page) {

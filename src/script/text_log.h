@@ -23,6 +23,9 @@ inline constexpr size_t kTextLogPages = 300;
 struct LogRun {
   uint32_t colour = 0;  // red + 256 green + 65,536 blue
   std::string text;
+  // A translation typeset as UTF-8 (one grapheme cluster a character)
+  // rather than the game's own code page 936.
+  bool utf8 = false;
 };
 struct LogLine {
   std::vector<LogRun> runs;
@@ -37,6 +40,8 @@ struct LogPage {
 const std::deque<LogPage>& TextLogPages();
 
 void LogCharacter(uint32_t colour, std::string_view ch);
+// One grapheme cluster of a typeset translation (UTF-8).
+void LogCluster(uint32_t colour, std::string_view cluster);
 void LogLineBreak();
 void LogWholeLine(uint32_t colour, std::string_view text);
 void LogPageBreak();
@@ -45,6 +50,9 @@ int LogPageCharacters();
 // The text added since the last call (lines joined by a line break), as
 // code page 936 bytes; "" when there is none.
 std::string TakeUnspokenText();
+// The same text in UTF-8 (typeset translations as they are), for speech;
+// either call takes the text.
+std::string TakeUnspokenUtf8();
 
 // The page being written starts again, empty (it is typed anew).
 void RestartLogPage();

@@ -96,10 +96,9 @@ TEST(Translation, TheChosenLanguageIsShownSpokenAndKeptInTheLog) {
   EXPECT_EQ(r.chosen, 1) << "the second button's branch";
   // The translated captions are read out with the page before them; the
   // untranslated 山上 is not met on this branch.
-  EXPECT_EQ(r.spoken,
-            (std::vector<std::string>{"Ｈｅｌｌｏ", "Ｈｉｌｌ Ｈｏｍｅ", "Ａｔ　ｈｏｍｅ"}));
+  EXPECT_EQ(r.spoken, (std::vector<std::string>{"Hello", "Hill Home", "At home"}));
   // Each page copied from the text log as it ends.
-  EXPECT_EQ(r.copied, (std::vector<std::string>{"Ｈｅｌｌｏ", "Ａｔ　ｈｏｍｅ"}));
+  EXPECT_EQ(r.copied, (std::vector<std::string>{"Hello", "At home"}));
 }
 
 TEST(Translation, WithoutAChosenLanguageTheGameIsAsItWas) {
@@ -131,7 +130,7 @@ TEST(Translation, WithoutAChosenLanguageTheGameIsAsItWas) {
     Outcome r = Play(game, k.options, k.environment, k.config);
     ASSERT_EQ(r.result.exitCode, 1) << r.result.err;
     EXPECT_EQ(r.chosen, 1);
-    EXPECT_EQ(r.spoken.empty() ? "" : r.spoken[0], k.english ? "Ｈｅｌｌｏ" : "你好");
+    EXPECT_EQ(r.spoken.empty() ? "" : r.spoken[0], k.english ? "Hello" : "你好");
     EXPECT_EQ(r.shot == original.shot, !k.english) << "the first page's picture";
   }
 }
@@ -155,12 +154,12 @@ TEST(Translation, TheLanguageKeyTypesThePageAgain) {
       {"once",
        "2800 key f3\n",
        english,
-       {"你好", "Ｈｅｌｌｏ", "Ｈｉｌｌ Ｈｏｍｅ", "Ａｔ　ｈｏｍｅ"},
-       {"你好", "Ａｔ　ｈｏｍｅ"}},  // each page is copied as its wait begins
+       {"你好", "Hello", "Hill Home", "At home"},
+       {"你好", "At home"}},  // each page is copied as its wait begins
       {"twice",
        "2700 key f3\n2800 key f3\n",
        original,
-       {"你好", "Ｈｅｌｌｏ", "你好", "上山 回家", "到家了"},
+       {"你好", "Hello", "你好", "上山 回家", "到家了"},
        {"你好", "到家了"}},
   };
   for (const Case& k : cases) {
@@ -172,6 +171,57 @@ TEST(Translation, TheLanguageKeyTypesThePageAgain) {
     EXPECT_EQ(r.spoken, k.spoken);
     EXPECT_EQ(r.copied, k.copied);
   }
+}
+
+// A typeset translation keeps CPC's colour, shows a register display's
+// value, breaks its line at a line break of the msgstr, and leaves the
+// cursor after its last glyph, where the next text goes on.
+TEST(Translation, TypesetTextKeepsColourRegistersAndLineBreaks) {
+  GameDir game;
+  game.WriteIni("INSTMODE=0\n");
+  Picture(640, 480).Save(game / "nowload.bmp");
+  ASSERT_EQ(game.BuildPack().exitCode, 0);
+  RunResult c = game.CompileScript(
+      "&初期設定&\nCS(24,30,1,18,4)\nCPS(20,100)\nSTW(1500)\nRIC(R12,=,42)\n"
+      "CPC(255,0,0,得分R12)\nCP(第二行)\nCW(2)\nSTW(100000)\n%\n&Ｈシーントップ&\n");
+  ASSERT_EQ(c.exitCode, 0) << c.err;
+  WriteFileText(game / "lang" / "en.po",
+                "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                "msgctxt \"初期設定/5\"\nmsgid \"得分R12\"\nmsgstr \"Score R12\\nRight\"\n");
+  WriteFileText(game.ConfigHome() / "vok" / "vok.ini", "[vok]\nclipboard = each-page\n");
+  const fs::path shot = game / "shot.png";
+  RunResult r =
+      game.RunVok("--lang en --snapshot 3500=" + Quote(shot.string()) + " --clipboard-log " +
+                  Quote((game / "copied.txt").string()) + " --dump-state " +
+                  Quote((game / "state.json").string()) + " --stop-at 3600");
+  ASSERT_EQ(r.exitCode, 1) << r.err;
+  // "Right" is a word, not a register display; the untranslated CP goes on
+  // after it on the same line.
+  EXPECT_EQ(ReadFileText(game / "copied.txt"), "Score 42\\nRight第二行\n");
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(platform::ReadPng(shot.string(), px, w, h) && w == 640 && h == 480);
+  // CPC's ink, as the game's own CPC(255,0,0) shows it (its colour's low
+  // byte lands on green), on the first two lines (30 pixels high each) and
+  // none below them; white only on the second, after "Right".
+  auto count = [&](int top, int bottom, bool ink) {
+    int n = 0;
+    for (int y = top; y < bottom; ++y) {
+      for (int x = 0; x < 640; ++x) {
+        const uint8_t* p = &px[(static_cast<size_t>(479 - y) * 640 + x) * 3];  // b, g, r
+        n += ink ? (p[1] > 128 && p[2] < 64 && p[0] < 64) : (p[2] > 128 && p[1] > 128);
+      }
+    }
+    return n;
+  };
+  EXPECT_GT(count(100, 130, true), 20);
+  EXPECT_GT(count(130, 160, true), 20);
+  EXPECT_EQ(count(160, 480, true), 0);
+  EXPECT_EQ(count(100, 130, false), 0);
+  EXPECT_GT(count(130, 160, false), 20);
+  const Json state = Json::Parse(ReadFileText(game / "state.json"));
+  EXPECT_EQ(state["SceneState"]["cursorY"].Int(), 130);
+  EXPECT_GT(state["SceneState"]["cursorX"].Int(), 20 + 4 * 24) << "after 第二行, after Right";
 }
 
 TEST(Translation, ALanguageTheGameDoesNotShipIsAnError) {
