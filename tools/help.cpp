@@ -202,6 +202,32 @@ constexpr HelpText kHelp[] = {
      "\n"
      "On a terminal a progress line counts the statements.\n"
      "Exit codes: 0 written, 1 untranslatable text or a file error, 2 bad arguments.\n"},
+    {"text", "check",
+     "Typesets every translated message text of GAME_DIR/lang/LL.po in the layout its\n"
+     "statement has (the CS font size and line step, the CPS origin, the cursor that the\n"
+     "text before it on the page left, found by walking the script in order) and reports\n"
+     "each page that runs past its text area as\n"
+     "\n"
+     "  lang/LL.po:LINE: page overflows by N lines\n"
+     "\n"
+     "at the msgstr line of the translation that took it there, and each translated\n"
+     "choice caption wider than its SEP button. The text area is the header's\n"
+     "X-Vok-Text-Area: LEFT,TOP,RIGHT,BOTTOM, else the page origin's default: from the\n"
+     "origin to 640 minus its left, down to the lowest line that the longest original page\n"
+     "from that origin reaches. The face is --latin-font, else the header's X-Vok-Font (a\n"
+     "file in lang/ or a family name), else DejaVu Sans; X-Vok-Font-Scale scales the size.\n"
+     "A register display (R12) is measured as four digits. The overflowing pages are drawn\n"
+     "into a contact sheet, as the player sees them over a plain background.\n"
+     "\n"
+     "  --lang LL          the language: lang/LL.po of the game (required)\n"
+     "  --latin-font FILE  the font file (or family name) of translated text\n"
+     "  --sheet FILE.png   the contact sheet (default LL-overflow.png in the current\n"
+     "                     directory; written only when a page overflows, at most 64 pages)\n"
+     "  --key KEY          the script key\n"
+     "\n"
+     "On a terminal a progress line counts the statements.\n"
+     "Exit codes: 0 every page fits, 1 a page overflows, a caption is too wide or a file\n"
+     "error, 2 bad arguments.\n"},
 };
 
 }  // namespace

@@ -106,4 +106,39 @@ bool WritePoFile(OutputFile& out, const std::vector<PoEntry>& entries) {
   return ok || out.LibraryWriteFailed(gWriteError);
 }
 
+namespace {
+
+// The file parsed; null, with the parser's messages in `error`, when it
+// cannot be read.
+po_file_t ReadPo(const std::string& path, std::string& error) {
+  error.clear();
+  gErrors = &error;
+  po_file_t file = po_file_read(path.c_str(), &kHandler);
+  gErrors = nullptr;
+  if (!file && error.empty()) error = "cannot read " + path + "\n";
+  return file;
+}
+
+}  // namespace
+
+bool ReadPoHeader(const std::string& path, std::string& header, std::string& error) {
+  header.clear();
+  po_file_t file = ReadPo(path, error);
+  if (!file) return false;
+  if (const char* h = po_file_domain_header(file, nullptr)) header = h;
+  po_file_free(file);
+  return error.empty();
+}
+
+std::string PoHeaderField(const std::string& header, const char* field) {
+  std::string out;
+  if (char* value = po_header_field(header.c_str(), field)) {
+    out = value;
+    std::free(value);
+  }
+  const size_t begin = out.find_first_not_of(" \t");
+  const size_t end = out.find_last_not_of(" \t\r");
+  return begin == std::string::npos ? "" : out.substr(begin, end - begin + 1);
+}
+
 }  // namespace vok::tool

@@ -20,4 +20,11 @@ using resources::ReadPoFile;
 // yet committed). False, reported, when the file cannot be written.
 bool WritePoFile(OutputFile& out, const std::vector<PoEntry>& entries);
 
+// The msgstr of the file's header entry ("" when it has none). False, with
+// the parser's messages in `error`, as ReadPoFile.
+bool ReadPoHeader(const std::string& path, std::string& header, std::string& error);
+// A field of a header ("X-Vok-Font"), its value without the spaces around
+// it; "" when the header has none.
+std::string PoHeaderField(const std::string& header, const char* field);
+
 }  // namespace vok::tool

@@ -6,16 +6,22 @@
 // its statement again however the text itself changes; the reference is the
 // line of the script's source.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "formats/image_io.h"
 #include "formats/text.h"
+#include "game_check.h"
+#include "graphics/typeset.h"
 #include "output_file.h"
 #include "platform/files.h"
 #include "platform/profile.h"
@@ -32,6 +38,7 @@
 #include "script/script_compiler.h"
 #include "script/script_file.h"
 #include "script/shown_texts.h"
+#include "script/text_layout.h"
 #include "tool_registry.h"
 
 namespace vok::tool {
@@ -598,11 +605,389 @@ int Apply(const std::vector<std::string>& args) {
   return 0;
 }
 
+// --- text check --------------------------------------------------------------
+
+// What --lang may name: a language code ("de", "pt_BR", "sr@latin"), never
+// a path.
+bool LanguageCode(const std::string& lang) {
+  if (lang.empty() || lang.size() > 32 || lang[0] == '.' || lang[0] == '-') return false;
+  return std::all_of(lang.begin(), lang.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-' || c == '@';
+  });
+}
+
+struct CheckInput {
+  std::string game, lang, latinFont, sheet, key;
+};
+
+bool ParseCheckArgs(const std::vector<std::string>& args, CheckInput& in) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    std::string* value = a == "--lang"         ? &in.lang
+                         : a == "--latin-font" ? &in.latinFont
+                         : a == "--sheet"      ? &in.sheet
+                         : a == "--key"        ? &in.key
+                                               : nullptr;
+    if (value && i + 1 < args.size()) {
+      *value = args[++i];
+    } else if (value || (!a.empty() && a[0] == '-') || !in.game.empty()) {
+      return false;
+    } else {
+      in.game = a;
+    }
+  }
+  return !in.game.empty() && LanguageCode(in.lang);
+}
+
+// A register display measured as four digits: its value is known only
+// while the game plays.
+constexpr char kRegisterStandIn[] = "0000";
+
+// One page of the contact sheet: what to draw and the line that names it.
+struct SheetText {
+  std::string text;  // typeset, or the original two-byte text
+  bool translated = false;
+  script::TextLayout layout;
+  uint32_t colour = 0;
+  int32_t x = 0, y = 0;
+};
+struct SheetPage {
+  std::string caption;
+  graphics::TextArea area;
+  std::vector<SheetText> texts;
+};
+
+// Faces by pixel size, opened once.
+class Faces {
+ public:
+  explicit Faces(std::string nameOrFile) : name_(std::move(nameOrFile)) {}
+  const graphics::TypesetFace& At(int pixels) {
+    auto it = faces_.find(pixels);
+    if (it == faces_.end())
+      it = faces_.emplace(pixels, graphics::OpenTypesetFace(name_, pixels)).first;
+    return it->second;
+  }
+
+ private:
+  std::string name_;
+  std::map<int, graphics::TypesetFace> faces_;
+};
+
+constexpr int kPageWidth = 640, kPageHeight = 480, kCaptionHeight = 24, kSheetColumns = 2;
+constexpr size_t kSheetPagesMax = 64;
+
+struct Pixels {
+  std::vector<uint8_t> bytes;
+  graphics::Canvas canvas;
+  Pixels(int w, int h) : bytes(static_cast<size_t>(w) * h * 3) {
+    canvas.pixels = bytes.data();
+    canvas.width = w;
+    canvas.height = h;
+    canvas.stride = w * 3;
+  }
+  void Fill(int x0, int y0, int x1, int y1, uint8_t b, uint8_t g, uint8_t r) {
+    for (int y = std::max(0, y0); y < std::min(canvas.height, y1); ++y) {
+      for (int x = std::max(0, x0); x < std::min(canvas.width, x1); ++x) {
+        uint8_t* p = canvas.At(x, y);
+        p[0] = b, p[1] = g, p[2] = r;
+      }
+    }
+  }
+};
+
+// A page as the player sees it, over a plain background: the text area
+// framed, its bottom in red, translated text typeset and the original
+// text a character a step.
+void DrawSheetPage(Pixels& out, const SheetPage& page, Faces& latin, Faces& original) {
+  out.Fill(0, 0, kPageWidth, kPageHeight, 0x30, 0x28, 0x20);
+  const graphics::TextArea& a = page.area;
+  out.Fill(a.left, a.top, a.right, a.bottom, 0x50, 0x40, 0x30);
+  out.Fill(a.left - 1, a.bottom, a.right + 1, a.bottom + 1, 0x20, 0x20, 0xE0);
+  for (const SheetText& t : page.texts) {
+    const int px = graphics::TypesetPixelSize(t.layout.fontSize);
+    graphics::TypesetOptions options;
+    options.area = page.area;
+    options.lineStep = t.layout.lineStep;
+    if (t.translated) {
+      const graphics::TypesetFace& face = latin.At(px);
+      const graphics::TypesetPage p = graphics::Typeset(face, t.text, options, t.x, t.y);
+      graphics::DrawClusters(out.canvas, face, p, 0, p.clusters.size(), t.colour);
+      continue;
+    }
+    const graphics::TypesetFace& face = original.At(px);
+    int32_t x = t.x, y = t.y;
+    for (size_t i = 0; i < t.text.size();) {
+      size_t n = 1;
+      while (i + n < t.text.size() && (static_cast<unsigned char>(t.text[i + n]) & 0xC0) == 0x80) {
+        ++n;
+      }
+      const std::string ch = t.text.substr(i, n);
+      const int32_t x0 = x, y0 = y;
+      int32_t lastTop = y;
+      script::AdvanceOriginal(ch, t.layout, x, y, lastTop);
+      if (ch != "\n") {
+        const graphics::TypesetPage p = graphics::Typeset(face, ch, options, x0, y0);
+        graphics::DrawClusters(out.canvas, face, p, 0, p.clusters.size(), t.colour);
+      }
+      i += n;
+    }
+  }
+}
+
+bool WriteContactSheet(const std::string& path, const std::vector<SheetPage>& pages,
+                       const std::string& latinFont) {
+  Faces latin(latinFont), captions(""), original(platform::ResolveFaceFile("黑体"));
+  const size_t count = std::min(pages.size(), kSheetPagesMax);
+  const int columns = static_cast<int>(std::min<size_t>(count, kSheetColumns));
+  const int rows = static_cast<int>((count + kSheetColumns - 1) / kSheetColumns);
+  const int cellHeight = kPageHeight + kCaptionHeight;
+  Pixels sheet(columns * kPageWidth, rows * cellHeight);
+  sheet.Fill(0, 0, sheet.canvas.width, sheet.canvas.height, 0xF0, 0xF0, 0xF0);
+  Pixels page(kPageWidth, kPageHeight);
+  for (size_t k = 0; k < count; ++k) {
+    const int left = static_cast<int>(k % kSheetColumns) * kPageWidth;
+    const int top = static_cast<int>(k / kSheetColumns) * cellHeight;
+    DrawSheetPage(page, pages[k], latin, original);
+    for (int y = 0; y < kPageHeight; ++y) {
+      std::memcpy(sheet.canvas.At(left, top + kCaptionHeight + y), page.canvas.At(0, y),
+                  static_cast<size_t>(kPageWidth) * 3);
+    }
+    graphics::TypesetOptions options;
+    options.area = {left + 6, top, left + kPageWidth - 6, top + kCaptionHeight};
+    options.lineStep = kCaptionHeight;
+    const graphics::TypesetFace& face = captions.At(14);
+    const graphics::TypesetPage p =
+        graphics::Typeset(face, pages[k].caption, options, left + 6, top + 3);
+    graphics::DrawClusters(sheet.canvas, face, p, 0, p.clusters.size(), 0x202020);
+  }
+  OutputFile out;
+  if (!out.Begin(path)) return false;
+  if (!platform::WritePng(out.TemporaryPath(), sheet.canvas.pixels, sheet.canvas.width,
+                          sheet.canvas.height, sheet.canvas.stride)) {
+    out.LibraryWriteFailed(errno);
+    return false;
+  }
+  return out.Commit();
+}
+
+int Check(const std::vector<std::string>& args) {
+  CheckInput in;
+  if (!ParseCheckArgs(args, in)) {
+    std::fprintf(stderr,
+                 "usage: voktool text check GAME_DIR --lang LL [--latin-font FILE] [--sheet "
+                 "FILE.png] [--key KEY]\n");
+    return 2;
+  }
+  const fs::path game(in.game);
+  const std::string ini = platform::ResolveExisting((game / "RUMO.INI").string());
+  if (ini.empty()) {
+    std::fprintf(stderr, "voktool text check: no RUMO.INI in %s\n", in.game.c_str());
+    return 1;
+  }
+  const GameFiles files = LocateGameFiles(ini, in.key);
+  Input script;
+  script.script = (files.dataDir / "script.chs").string();
+  script.key = files.key;
+  std::string source, text;
+  std::vector<script::LabelRecord> labels;
+  if (int rc = ReadScriptSource("check", script, source, labels, text)) return rc;
+
+  // The PO file's name as the messages give it, relative to the game.
+  const std::string poName = "lang/" + in.lang + ".po";
+  const std::string poPath = (game / "lang" / (in.lang + ".po")).string();
+  std::vector<PoEntry> entries;
+  std::string error, header, poText;
+  if (!ReadPoFile(poPath, entries, error) || !ReadPoHeader(poPath, header, error)) {
+    std::fprintf(stderr, "%s", error.c_str());
+    return 1;
+  }
+  platform::ReadWholeFile(poPath, poText);
+  std::map<std::string, const PoEntry*> byContext;
+  for (const PoEntry& e : entries) {
+    if (!e.str.empty() && !e.fuzzy && e.str != e.id) byContext.emplace(e.context, &e);
+  }
+  auto whereOf = [&](const std::string& context) {
+    const size_t line = PoLineOf(poText, context);
+    return poName + (line > 0 ? ":" + std::to_string(line) : "") + ": ";
+  };
+
+  // The header's settings; --latin-font before X-Vok-Font, whose file
+  // name is relative to the PO file.
+  std::string font = in.latinFont;
+  if (font.empty()) {
+    font = PoHeaderField(header, "X-Vok-Font");
+    std::error_code ec;
+    if (!font.empty() && fs::path(font).is_relative() &&
+        fs::is_regular_file(game / "lang" / font, ec)) {
+      font = (game / "lang" / font).string();
+    }
+  }
+  double scale = 1.0;
+  if (const std::string s = PoHeaderField(header, "X-Vok-Font-Scale"); !s.empty()) {
+    if (auto v = graphics::ParseFontScale(s)) {
+      scale = *v;
+    } else {
+      std::fprintf(stderr, "%s: warning: X-Vok-Font-Scale '%s' is no scale (0 to 10); 1 is used\n",
+                   poName.c_str(), Printable(s).c_str());
+    }
+  }
+  std::optional<graphics::TextArea> area;
+  if (const std::string s = PoHeaderField(header, "X-Vok-Text-Area"); !s.empty()) {
+    area = graphics::ParseTextArea(s);
+    if (!area) {
+      std::fprintf(stderr,
+                   "%s: warning: X-Vok-Text-Area '%s' is not LEFT,TOP,RIGHT,BOTTOM; each page's "
+                   "default area is used\n",
+                   poName.c_str(), Printable(s).c_str());
+    }
+  }
+  Faces faces(font);
+  auto faceFor = [&](const script::TextLayout& layout) -> const graphics::TypesetFace& {
+    return faces.At(graphics::TypesetPixelSize(layout.fontSize, scale));
+  };
+  if (!graphics::OpenTypesetFace(font, 16)) {
+    std::fprintf(stderr, "voktool text check: no face for translated text%s%s\n",
+                 font.empty() ? " (install fonts-dejavu-core)" : ": ", font.c_str());
+    return 1;
+  }
+
+  const script::TextLayouts layouts = script::WalkTextLayouts(source);
+  // Each shown text's context, by the statement it belongs to.
+  std::map<size_t, std::vector<const ShownText*>> shownAt;
+  const std::vector<ShownText> shown = FindShownTexts(source);
+  for (const ShownText& t : shown) {
+    auto it =
+        std::upper_bound(layouts.statements.begin(), layouts.statements.end(), t.begin,
+                         [](size_t at, const script::TextStatement& st) { return at < st.begin; });
+    if (it != layouts.statements.begin()) shownAt[std::prev(it)->begin].push_back(&t);
+  }
+  const auto digits = [](int) { return std::string(kRegisterStandIn); };
+
+  int overflows = 0, wide = 0;
+  std::vector<SheetPage> sheet;
+  // The page being typed: its deepest line's bottom, and whom to blame.
+  struct OpenPage {
+    int page = -1;
+    graphics::TextArea area;
+    int32_t lineStep = 0;
+    int64_t deepest = 0;
+    const ShownText* blame = nullptr;
+    const ShownText* lastTranslated = nullptr;
+    SheetPage drawn;
+  } current;
+  auto closePage = [&]() {
+    if (current.page < 0 || !current.lastTranslated) return;
+    const int64_t past = current.deepest - current.area.bottom;
+    if (past <= 0 || current.lineStep <= 0) return;
+    const int64_t lines = (past + current.lineStep - 1) / current.lineStep;
+    const ShownText* at = current.blame ? current.blame : current.lastTranslated;
+    const std::string message =
+        whereOf(at->context) + "page overflows by " + std::to_string(lines) + " lines";
+    std::printf("%s\n", message.c_str());
+    ++overflows;
+    current.drawn.caption = message;
+    sheet.push_back(std::move(current.drawn));
+  };
+  Progress progress("text check", layouts.statements.size());
+  size_t done = 0;
+  int32_t cursorX = 0, cursorY = 0;
+  for (const script::TextStatement& st : layouts.statements) {
+    progress.Update(++done);
+    const auto found = shownAt.find(st.begin);
+    static const std::vector<const ShownText*> kNone;
+    const std::vector<const ShownText*>& texts = found == shownAt.end() ? kNone : found->second;
+    if (st.kind == script::TextStatement::Kind::Choice) {
+      for (size_t k = 0; k < texts.size() && k < st.buttons.size(); ++k) {
+        const auto e = byContext.find(texts[k]->context);
+        if (e == byContext.end()) continue;
+        const script::ChoiceButton& b = st.buttons[k];
+        const int width = graphics::MeasureLine(
+            faceFor(st.layout), script::ExpandRegisterDisplays(e->second->str, digits));
+        const int64_t room = int64_t{b.x} + b.width - b.textX;
+        if (width > room) {
+          std::printf("%schoice caption is %lld pixels wider than its button\n",
+                      whereOf(texts[k]->context).c_str(), static_cast<long long>(width - room));
+          ++wide;
+        }
+      }
+      continue;
+    }
+    if (st.kind != script::TextStatement::Kind::Message) continue;
+    if (st.pageStart) {
+      closePage();
+      current = OpenPage{};
+      current.page = st.page;
+      current.area = area ? *area : script::DefaultTextArea(layouts, st.layout);
+      current.lineStep = st.layout.lineStep;
+      current.drawn.area = current.area;
+      cursorX = st.cursorX;
+      cursorY = st.cursorY;
+    }
+    if (texts.empty()) continue;  // an empty text types nothing
+    const ShownText* t = texts.front();
+    const auto e = byContext.find(t->context);
+    SheetText drawn{t->text, false, st.layout, st.colour, cursorX, cursorY};
+    int64_t deepest = current.deepest;
+    if (e != byContext.end()) {
+      graphics::TypesetOptions options;
+      options.area = current.area;
+      options.lineStep = st.layout.lineStep;
+      drawn.text = script::ExpandRegisterDisplays(e->second->str, digits);
+      drawn.translated = true;
+      const graphics::TypesetPage page =
+          graphics::Typeset(faceFor(st.layout), drawn.text, options, cursorX, cursorY);
+      for (const graphics::TypesetLine& line : page.lines) {
+        if (line.clusterCount > 0) {
+          deepest = std::max<int64_t>(deepest, int64_t{line.top} + options.lineStep);
+        }
+      }
+      cursorX = page.endX;
+      cursorY = page.endY;
+      current.lastTranslated = t;
+    } else {
+      constexpr int32_t kNoLine = std::numeric_limits<int32_t>::min();
+      int32_t lastTop = kNoLine;
+      script::AdvanceOriginal(t->text, st.layout, cursorX, cursorY, lastTop);
+      if (lastTop != kNoLine) {
+        deepest = std::max<int64_t>(deepest, int64_t{lastTop} + st.layout.lineStep);
+      }
+    }
+    // The page first runs past its bottom here: the translation typed last
+    // pushed it there.
+    if (deepest > current.area.bottom && !current.blame) current.blame = current.lastTranslated;
+    current.deepest = deepest;
+    current.drawn.texts.push_back(std::move(drawn));
+  }
+  closePage();
+  progress.Finish();
+
+  if (!sheet.empty()) {
+    const std::string sheetPath = in.sheet.empty() ? in.lang + "-overflow.png" : in.sheet;
+    if (!WriteContactSheet(sheetPath, sheet, font)) return 1;
+    std::fprintf(stderr, "%s: %zu overflowing page%s drawn%s\n", sheetPath.c_str(),
+                 std::min(sheet.size(), kSheetPagesMax), sheet.size() == 1 ? "" : "s",
+                 sheet.size() > kSheetPagesMax ? " (the first 64)" : "");
+  }
+  if (overflows > 0 || wide > 0) {
+    std::fprintf(stderr, "%s: %d page%s overflow%s, %d choice caption%s too wide\n", poName.c_str(),
+                 overflows, overflows == 1 ? "" : "s", overflows == 1 ? "s" : "", wide,
+                 wide == 1 ? "" : "s");
+    return 1;
+  }
+  std::fprintf(stderr, "%s: every translated page fits its text area\n", poName.c_str());
+  return 0;
+}
+
 const ToolRegistrar kExtract({"text", "extract",
                               "text extract script.chs [-o game.pot] [--key KEY]", Extract});
 const ToolRegistrar kApply(
     {"text", "apply", "text apply script.chs game.po -o new/script.chs [--key KEY] [--fullwidth]",
      Apply});
+const ToolRegistrar kCheck({"text", "check",
+                            "text check GAME_DIR --lang LL [--latin-font FILE] [--sheet FILE.png] "
+                            "[--key KEY]",
+                            Check});
 
 }  // namespace
 }  // namespace vok::tool

@@ -161,8 +161,12 @@ class Layout {
   void Finish() {
     page_.endX = Pixels(pen_);
     page_.endY = static_cast<int>(top_);
-    for (const TypesetLine& line : page_.lines) {
-      if (static_cast<int64_t>(line.top) + options_.lineStep > options_.area.bottom) {
+    // Up to the last line with text: an empty line after a final break
+    // shows nothing (the icon goes there, beside the text area's edge).
+    size_t shown = page_.lines.size();
+    while (shown > 0 && page_.lines[shown - 1].clusterCount == 0) --shown;
+    for (size_t k = 0; k < shown; ++k) {
+      if (static_cast<int64_t>(page_.lines[k].top) + options_.lineStep > options_.area.bottom) {
         page_.overflowLines += 1;
       }
     }

@@ -86,7 +86,8 @@ struct TypesetPage {
   // click-wait icon goes, and where more text would go on.
   int endX = 0;
   int endY = 0;
-  // Lines whose bottom runs past the area's bottom; 0 when the page fits.
+  // Lines with text whose bottom runs past the area's bottom (empty lines
+  // after the last text do not count); 0 when the page fits.
   int overflowLines = 0;
 };
 

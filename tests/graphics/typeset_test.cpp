@@ -144,8 +144,12 @@ TEST_F(TypesetTest, CountsTheLinesPastTheBottom) {
   };
   // Three lines of 24 pixels from 50 reach 122.
   const Case cases[] = {
-      {"a", 1, 0},         {"a\nb\nc", 3, 0}, {"a\nb\nc\nd", 4, 1}, {"a\nb\nc\nd\ne", 5, 2},
-      {"a\nb\nc\n", 4, 1},  // the empty line after a final break counts
+      {"a", 1, 0},
+      {"a\nb\nc", 3, 0},
+      {"a\nb\nc\nd", 4, 1},
+      {"a\nb\nc\nd\ne", 5, 2},
+      {"a\nb\nc\n", 4, 0},  // the empty line after a final break shows nothing
+      {"a\nb\nc\n\nd", 5, 2},
   };
   for (const Case& c : cases) {
     TypesetOptions options;
