@@ -17,6 +17,7 @@
 #include "script/script_compiler.h"
 #include "script/script_store.h"
 #include "script/shown_texts.h"
+#include "script/text_layout.h"
 #include "state/store.h"
 
 namespace vok::script {
@@ -157,23 +158,10 @@ std::string ShownBytes(const std::string& command, const std::string& utf8, size
 }
 
 std::string ExpandTranslatedRegisters(std::string_view utf8, const char* command) {
-  std::string out;
-  for (size_t i = 0; i < utf8.size();) {
-    size_t j = i + 1;
-    if (utf8[i] == 'R') {
-      while (j < utf8.size() && j - i <= 4 && utf8[j] >= '0' && utf8[j] <= '9') ++j;
-    }
-    if (j == i + 1) {
-      out += utf8[i++];
-      continue;
-    }
-    if (const int32_t* r =
-            Register(Atoi(std::string(utf8.substr(i + 1, j - i - 1)).c_str()), command)) {
-      out += std::to_string(std::max<int32_t>(*r, 0));
-    }
-    i = j;
-  }
-  return out;
+  return ExpandRegisterDisplays(utf8, [command](int n) {
+    const int32_t* r = Register(n, command);
+    return r ? std::to_string(std::max<int32_t>(*r, 0)) : std::string();
+  });
 }
 
 const std::string* TypesetCaption(int k) {
@@ -237,8 +225,8 @@ void TranslateArguments(int32_t begin, ScriptRuntime& rt) {
     const std::string* translated = resources::Translate(catalogue, shown.context, shown.text);
     if (!translated || shown.argument < 1 || shown.argument > 10) continue;
     const bool typeset = ReadAsPairs(*shown.command) && ShownFace(state::Store().live.fontSize);
-    if (typeset && !OneLine(*shown.command)) {
-      t.message = *translated;  // CP and CPC
+    if (typeset && shown.button < 0) {
+      t.message = *translated;  // CP, CPC and CPL
       t.hasMessage = true;
       continue;
     }

@@ -40,7 +40,7 @@ bool TakeLanguageSwitch();
 // the offset of the statement's name in the script text.
 void TranslateArguments(int32_t begin, ScriptRuntime& rt);
 
-// The translation of the text of the CP or CPC statement being run, as
+// The translation of the text of the CP, CPC or CPL statement being run, as
 // UTF-8 to typeset in the face of ShownFace; null when the statement shows
 // its arguments (the script's text, or a translation in the code page
 // when no face can be opened).

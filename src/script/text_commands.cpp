@@ -236,7 +236,12 @@ Flow TypeTranslation(const std::string& utf8, uint32_t colour, const char* comma
     for (; line < c.line; ++line) LogLineBreak();
     graphics::DrawClusters(screen, face, page, i, i + 1, colour);
     if (TextDelay() != 0 && !instant) ScreenToWindow(c.x - band, c.y, c.width + 2 * band, band);
-    LogCluster(colour, std::string_view(page.text).substr(c.begin, c.end - c.begin));
+    const std::string_view cluster = std::string_view(page.text).substr(c.begin, c.end - c.begin);
+    // The spaces that end a line where it wraps are not what was said.
+    const bool lineEnds = i + 1 == page.clusters.size() || page.clusters[i + 1].line != c.line;
+    if (!(lineEnds && cluster.find_first_not_of(' ') == std::string_view::npos)) {
+      LogCluster(colour, cluster);
+    }
     if (!fast && core::SkipActive() != 1 && core::PauseMs(TextDelay()) == 0) {
       return Flow::EndThread;
     }
@@ -261,8 +266,29 @@ Flow Cpc() {
 
 // --- CPL ---------------------------------------------------------------------
 
+// A translated line (CPL) typeset at once from (x, y), up to its first line
+// break.
+void TypesetLine(const std::string& utf8, int32_t x, int32_t y, uint32_t colour) {
+  const state::SceneState& live = Live();
+  const graphics::TypesetFace face = ShownFace(live.fontSize);
+  const std::string text = ExpandTranslatedRegisters(utf8.substr(0, utf8.find('\n')), "CPL");
+  graphics::TypesetOptions options;
+  options.area = {Clamp(x), Clamp(y), Clamp(x) + 1000000, Clamp(y) + 1000000};
+  options.lineStep = live.lineStep;
+  const graphics::TypesetPage page = graphics::Typeset(face, text, options, Clamp(x), Clamp(y));
+  graphics::DrawClusters(Canv().screen, face, page, 0, page.clusters.size(), colour);
+  const int band = std::max(live.lineStep, live.fontHeight);
+  ScreenToWindow(static_cast<int64_t>(x) - band, y, page.endX - static_cast<int64_t>(x) + 2 * band,
+                 band);
+  LogWholeLine(colour, text, true);
+}
+
 Flow Cpl() {
   const int32_t x = ArgInt(4), y = ArgInt(5);
+  if (const std::string* m = TypesetMessage()) {
+    TypesetLine(*m, x, y, ColourOf(ArgInt(1), ArgInt(2), ArgInt(3)));
+    return Flow::Next;
+  }
   const char* text = Arg(6);
   Canvas& screen = Canv().screen;
   graphics::DrawTextLine(screen, x, y, ColourOf(ArgInt(1), ArgInt(2), ArgInt(3)),

@@ -105,17 +105,21 @@ void LogLineBreak() {
   if (State().unspokenLineOpen) Unspoken("\n", true);
 }
 
-void LogWholeLine(uint32_t colour, std::string_view text) {
+void LogWholeLine(uint32_t colour, std::string_view text, bool utf8) {
   const std::lock_guard<std::mutex> lock(PagesMutex());
   LogPage& page = Current();
   TextLogState& s = State();
   // A line of its own: after what the page holds, never inside a line.
   if (page.lines.empty() || !page.lines.back().runs.empty()) page.lines.emplace_back();
-  Append(page.lines.back(), colour, text);
+  Append(page.lines.back(), colour, text, utf8);
   s.lineEnded = true;
-  page.characters += CharactersIn(text);
+  if (utf8) {
+    for (char c : text) page.characters += (static_cast<uint8_t>(c) & 0xC0) != 0x80;
+  } else {
+    page.characters += CharactersIn(text);
+  }
   if (s.unspokenLineOpen) Unspoken("\n", true);
-  Unspoken(std::string(text) + "\n", true);
+  Unspoken(std::string(text) + "\n", true, utf8);
 }
 
 void LogPageBreak() {

@@ -43,7 +43,8 @@ void LogCharacter(uint32_t colour, std::string_view ch);
 // One grapheme cluster of a typeset translation (UTF-8).
 void LogCluster(uint32_t colour, std::string_view cluster);
 void LogLineBreak();
-void LogWholeLine(uint32_t colour, std::string_view text);
+// A whole line (CPL); with `utf8`, a typeset translation.
+void LogWholeLine(uint32_t colour, std::string_view text, bool utf8 = false);
 void LogPageBreak();
 // Characters on the current page.
 int LogPageCharacters();

@@ -224,6 +224,47 @@ TEST(Translation, TypesetTextKeepsColourRegistersAndLineBreaks) {
   EXPECT_GT(state["SceneState"]["cursorX"].Int(), 20 + 4 * 24) << "after 第二行, after Right";
 }
 
+// The demo's English translation: every page fits its text area, and the
+// story plays in English from its first page on, register displays and
+// the choices included.
+TEST(Translation, TheDemoPlaysInEnglish) {
+  GameDir game;
+  RunResult b = BuildDemo(game);
+  ASSERT_EQ(b.exitCode, 0) << b.err;
+  RunResult check =
+      RunCommand(Quote(VoktoolPath()) + " text check " + Quote(game.Path().string()) + " --lang en",
+                 game / "check.err", game / "check.out");
+  EXPECT_EQ(check.exitCode, 0) << check.err << ReadFileText(game / "check.out");
+  std::string events = "1700 ctrl down\n";
+  for (int t = 2000; t < 30000; t += 250) events += std::to_string(t) + " click 320 190\n";
+  WriteFileText(game / "events.txt", events);
+  const fs::path spoken = game / "spoken.txt";
+  RunResult r =
+      game.RunVok("--lang en --stop-at 30000 --events " + Quote((game / "events.txt").string()) +
+                  " --speak-log " + Quote(spoken.string()));
+  ASSERT_EQ(r.exitCode, 1) << r.err;
+  for (const std::string& report : r.reports) {
+    EXPECT_EQ(report.find("無効な文字列"), std::string::npos) << report;
+    EXPECT_EQ(report.find("レジスタ"), std::string::npos) << report;
+  }
+  const std::vector<std::string> lines = Lines(spoken);
+  ASSERT_GE(lines.size(), 6u) << ReadFileText(spoken);
+  EXPECT_EQ(lines[0],
+            "Chapter 1: The station after the rain The rain stopped. I'm alone on the platform. "
+            "From far away comes the whistle of a train, but the one on the timetable left long "
+            "ago.");
+  EXPECT_EQ(lines[1], "The ticket is printed: No. 1205.");
+  EXPECT_EQ(lines[2],
+            "\"...Are you waiting for the train too?\" I turn around: a girl with an umbrella is "
+            "standing under the lamp.");
+  EXPECT_EQ(lines[3], "\"The next train is 30 minutes away.\"");
+  EXPECT_EQ(lines[4],
+            "The waiting room is warm. The benches have 55 seats, but there are only the two of "
+            "us. Left in my wallet: 0 yuan.");
+  const std::string all = ReadFileText(spoken);
+  EXPECT_NE(all.find("To the garden Up the hill The sunset Home"), std::string::npos) << all;
+}
+
 TEST(Translation, ALanguageTheGameDoesNotShipIsAnError) {
   GameDir game;
   MakeGame(game, true);
