@@ -25,6 +25,7 @@
 #include "platform/window.h"
 #include "resources/builtin.h"
 #include "resources/message_texts.h"
+#include "resources/po_file.h"
 #include "resources/translation.h"
 #include "save/save_file.h"
 #include "save/save_json.h"
@@ -515,6 +516,8 @@ int SetUpMessages(const Options& o) {
 // The translation shown: the option, else the player's config, else the
 // environment's first language that the game ships in lang/.
 int SetUpLanguage(const Options& o, const std::string& ini) {
+  // A build that reads no PO files tries only when asked to.
+  if (!vok::resources::PoFilesReadable() && o.lang.empty()) return 0;
   const std::string langDir = (std::filesystem::path(ini).parent_path() / "lang").string();
   const std::vector<std::string> shipped = vok::resources::ShippedLanguages(langDir);
   auto env = [](const char* name) {

@@ -18,6 +18,14 @@ std::string PoMessage(const char* file, size_t line, const char* text) {
   return m;
 }
 
+bool PoFilesReadable() {
+#ifdef VOK_HAVE_GETTEXTPO
+  return true;
+#else
+  return false;
+#endif
+}
+
 #ifdef VOK_HAVE_GETTEXTPO
 namespace {
 

@@ -26,6 +26,9 @@ struct PoEntry {
 bool ReadPoFile(const std::string& path, std::vector<PoEntry>& entries, std::string& error,
                 std::string* header = nullptr);
 
+// Whether this build reads PO files (the web build goes without).
+bool PoFilesReadable();
+
 // A message of the library as the reader and writer give it: "FILE:LINE: TEXT\n".
 std::string PoMessage(const char* file, size_t line, const char* text);
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "resources/po_file.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -38,6 +40,7 @@ constexpr char kHeader[] =
     "\"X-Vok-Text-Area: 20,100,620,400\\n\"\n\n";
 
 TEST(Translation, OnlyAFinishedEntryOfTheSameTextHits) {
+  if (!vok::resources::PoFilesReadable()) GTEST_SKIP() << "this build reads no PO files";
   TempDir dir;
   const fs::path po =
       dir.Write("en.po", std::string(kHeader) +
@@ -76,6 +79,7 @@ TEST(Translation, OnlyAFinishedEntryOfTheSameTextHits) {
 }
 
 TEST(Translation, ADamagedFileIsRefusedAndTheProgramGoesOn) {
+  if (!vok::resources::PoFilesReadable()) GTEST_SKIP() << "this build reads no PO files";
   TempDir dir;
   const fs::path po = dir.Write("en.po", "msgctxt \"a/1\"\nmsgid \"x\nmsgstr 12\n");
   Catalogue c;
