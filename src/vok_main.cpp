@@ -539,6 +539,8 @@ int SetUpLanguage(const Options& o, const std::string& ini) {
   }
   std::vector<std::string> errors;
   vok::script::SetUpTranslations(langDir, shipped, first, errors);
+  vok::platform::SetMessageTranslation(
+      [](std::string_view text) { return vok::script::ScreenTranslation("message", text); });
   for (const std::string& e : errors) std::fprintf(stderr, "vok: %s", e.c_str());
   return 0;
 }

@@ -29,6 +29,7 @@ constexpr char kMissing[] = "\xA3\xBF";  // "？"
 
 struct Translations {
   std::vector<resources::Catalogue> catalogues;
+  std::vector<resources::Catalogue> screens;  // vok-screens.LL.po of each; empty when none
   int shown = -1;                  // the index of the catalogue shown; -1 for the game's own text
   std::atomic<int> requested{-2};  // a switch asked for and not yet made; -2 for none
   // The shown texts of the script by the offset of their statement, made
@@ -92,6 +93,7 @@ void SetUpTranslations(const std::string& langDir, const std::vector<std::string
   Translations& t = T();
   std::lock_guard<std::mutex> lock(t.mutex);
   t.catalogues.clear();
+  t.screens.clear();
   int firstIndex = -1;
   for (const std::string& language : languages) {
     resources::Catalogue c;
@@ -103,8 +105,25 @@ void SetUpTranslations(const std::string& langDir, const std::vector<std::string
     c.language = language;
     if (language == first) firstIndex = static_cast<int>(t.catalogues.size());
     t.catalogues.push_back(std::move(c));
+    resources::Catalogue screens;
+    const std::string screensPath = langDir + "/vok-screens." + language + ".po";
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(screensPath, ec) &&
+        !resources::LoadCatalogue(screensPath, screens, error)) {
+      errors.push_back(error);
+    }
+    t.screens.push_back(std::move(screens));
   }
   Show(t, firstIndex);
+}
+
+std::string ScreenTranslation(std::string_view context, std::string_view text) {
+  Translations& t = T();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  if (t.shown < 0) return "";
+  const std::string* found =
+      resources::Translate(t.screens[static_cast<size_t>(t.shown)], context, text);
+  return found ? *found : "";
 }
 
 std::string ShownLanguage() {
@@ -279,6 +298,7 @@ void ResetTranslations() {
   Translations& t = T();
   std::lock_guard<std::mutex> lock(t.mutex);
   t.catalogues.clear();
+  t.screens.clear();
   t.shown = -1;
   t.requested.store(-2);
   t.indexed = false;

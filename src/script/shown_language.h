@@ -28,6 +28,12 @@ namespace vok::script {
 // catalogue that cannot be read is left out, with a line in `errors`.
 void SetUpTranslations(const std::string& langDir, const std::vector<std::string>& languages,
                        const std::string& first, std::vector<std::string>& errors);
+// The translation of a built-in screen's own text under `context`
+// ("message" for the program's message boxes and dialogs) from the
+// language's vok-screens.LL.po; "" for a miss or the game's own text. Any
+// thread.
+std::string ScreenTranslation(std::string_view context, std::string_view text);
+
 // The language shown ("" for the game's own text).
 std::string ShownLanguage();
 // The next in the cycle: the original, then each language, then the

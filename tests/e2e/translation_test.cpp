@@ -45,6 +45,10 @@ void MakeGame(const GameDir& game, bool withLang) {
   if (withLang) {
     fs::create_directories(game / "lang");
     WriteFileText(game / "lang" / "en.po", kEnglish);
+    WriteFileText(
+        game / "lang" / "vok-screens.en.po",
+        "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+        "msgctxt \"message\"\nmsgid \"正在创建存档文件\"\nmsgstr \"Making the save file\"\n");
   }
 }
 
@@ -94,6 +98,8 @@ TEST(Translation, TheChosenLanguageIsShownSpokenAndKeptInTheLog) {
   const Outcome r = Play(game, "--lang en");
   ASSERT_EQ(r.result.exitCode, 1) << r.result.err;
   EXPECT_EQ(r.chosen, 1) << "the second button's branch";
+  // The built-in screens' own texts come from vok-screens.en.po.
+  EXPECT_NE(r.result.err.find(": Making the save file\n"), std::string::npos) << r.result.err;
   // The translated captions are read out with the page before them; the
   // untranslated 山上 is not met on this branch.
   EXPECT_EQ(r.spoken, (std::vector<std::string>{"Hello", "Hill Home", "At home"}));
