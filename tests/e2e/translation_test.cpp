@@ -271,6 +271,32 @@ TEST(Translation, TheDemoPlaysInEnglish) {
   EXPECT_NE(all.find("To the garden Up the hill The sunset Home"), std::string::npos) << all;
 }
 
+// Auto-advance lets a page stand by the characters shown: 40 clusters of
+// a translation (2,400 ms) where the original has 2 (the least, 1,500 ms).
+TEST(Translation, AutoAdvanceCountsTheCharactersShown) {
+  GameDir game;
+  game.WriteIni("INSTMODE=0\n");
+  Picture(640, 480).Save(game / "nowload.bmp");
+  ASSERT_EQ(game.BuildPack().exitCode, 0);
+  RunResult c = game.CompileScript(
+      "&初期設定&\nCS(24,30,1,18,4)\nCPS(20,100)\nSTW(1500)\n"
+      "CP(你好)\nTS(1)\nCW(2)\nTG(1,R10)\nSTW(100000)\n%\n&Ｈシーントップ&\n");
+  ASSERT_EQ(c.exitCode, 0) << c.err;
+  WriteFileText(game / "lang" / "en.po",
+                "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                "msgctxt \"初期設定/4\"\nmsgid \"你好\"\n"
+                "msgstr \"Good evening to you, and welcome home!!!\"\n");
+  WriteFileText(game.ConfigHome() / "vok" / "vok.ini", "[vok]\nauto-advance = on\n");
+  for (const auto& [lang, ms] : {std::pair<const char*, int>{"none", 1500}, {"en", 2400}}) {
+    SCOPED_TRACE(lang);
+    const fs::path dump = game / "state.json";
+    RunResult r = game.RunVok(std::string("--lang ") + lang + " --stop-at 8000 --dump-state " +
+                              Quote(dump.string()));
+    ASSERT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NEAR(Json::Parse(ReadFileText(dump))["SceneState"]["registers"][10].Int(), ms, 3);
+  }
+}
+
 TEST(Translation, ALanguageTheGameDoesNotShipIsAnError) {
   GameDir game;
   MakeGame(game, true);
