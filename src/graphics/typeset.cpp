@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <locale>
+#include <sstream>
+#include <string>
 
 #include "graphics/glyph_text.h"
 #include "platform/fonts.h"
@@ -213,6 +216,19 @@ bool ParseNumber(std::string_view s, T& value) {
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
   return !s.empty() && error == std::errc() && end == s.data() + s.size();
+}
+
+// The web build's C++ library has no from_chars for floating point: a
+// stream in the classic locale reads the number there, and here alike.
+bool ParseNumber(std::string_view s, double& value) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  if (s.empty() || s.front() == '+' || s.front() == ' ') return false;
+  std::istringstream in{std::string(s)};
+  in.imbue(std::locale::classic());
+  in >> std::noskipws >> value;
+  return !in.fail() && in.peek() == std::char_traits<char>::eof();
 }
 
 }  // namespace
