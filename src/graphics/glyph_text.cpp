@@ -52,19 +52,6 @@ int ClampCoord(long long v) {
   return static_cast<int>(std::clamp<long long>(v, -1000000, 1000000));
 }
 
-// atoi of the register number's few bytes.
-long long SmallAtoi(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size() && (s[i] == ' ' || (s[i] >= '\t' && s[i] <= '\r'))) ++i;
-  bool negative = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-  long long v = 0;
-  while (i < s.size() && s[i] >= '0' && s[i] <= '9') v = v * 10 + (s[i++] - '0');
-  return negative ? -v : v;
-}
-
-bool IsLeadByte(uint8_t b) { return b >= 0x81 && b <= 0xFC; }
-
 }  // namespace
 
 void BlendGray8(const Canvas& dc, uint8_t* pixels, long long left, long long top,
@@ -93,6 +80,23 @@ void BlendGray8(const Canvas& dc, uint8_t* pixels, long long left, long long top
     }
   }
 }
+
+namespace {
+
+// atoi of the register number's few bytes.
+long long SmallAtoi(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size() && (s[i] == ' ' || (s[i] >= '\t' && s[i] <= '\r'))) ++i;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  long long v = 0;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') v = v * 10 + (s[i++] - '0');
+  return negative ? -v : v;
+}
+
+bool IsLeadByte(uint8_t b) { return b >= 0x81 && b <= 0xFC; }
+
+}  // namespace
 
 double MeasureFontScale(Canvas& dc, std::string_view faceCp936) {
   platform::FontHandle probe = platform::CreateFont(

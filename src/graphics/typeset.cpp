@@ -5,7 +5,6 @@
 #include <cmath>
 #include <locale>
 #include <sstream>
-#include <string>
 
 #include "graphics/glyph_text.h"
 #include "platform/fonts.h"
@@ -209,26 +208,27 @@ class Layout {
   std::vector<char> breaks_;
 };
 
-template <typename T>
-bool ParseNumber(std::string_view s, T& value) {
+std::string_view Trimmed(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  return s;
+}
+
+bool ParseNumber(std::string_view text, int& value) {
+  const std::string_view s = Trimmed(text);
   const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
   return !s.empty() && error == std::errc() && end == s.data() + s.size();
 }
 
-// The web build's C++ library has no from_chars for floating point: a
-// stream in the classic locale reads the number there, and here alike.
-bool ParseNumber(std::string_view s, double& value) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  if (s.empty() || s.front() == '+' || s.front() == ' ') return false;
+// In the classic locale whatever the program's: "0.9" is always a number.
+bool ParseNumber(std::string_view text, double& value) {
+  const std::string_view s = Trimmed(text);
+  if (s.empty() || s.front() == '-' || s.front() == '+') return false;
   std::istringstream in{std::string(s)};
   in.imbue(std::locale::classic());
-  in >> std::noskipws >> value;
-  return !in.fail() && in.peek() == std::char_traits<char>::eof();
+  in >> value;
+  return !in.fail() && in.eof();
 }
 
 }  // namespace

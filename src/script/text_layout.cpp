@@ -166,6 +166,11 @@ TextLayouts WalkTextLayouts(std::string_view utf8Source) {
   return out;
 }
 
+TextLayouts WalkCompiledScript(std::string_view text, const std::vector<LabelRecord>& labels) {
+  const DecompileResult d = DecompileScript(text, labels);
+  return d.Ok() ? WalkTextLayouts(d.source) : TextLayouts{};
+}
+
 graphics::TextArea DefaultTextArea(const TextLayouts& layouts, const TextLayout& layout) {
   graphics::TextArea area;
   area.left = layout.textLeft;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "graphics/typeset.h"
+#include "script/script_types.h"
 
 namespace vok::script {
 
@@ -74,6 +75,10 @@ struct TextLayouts {
 
 // Walks UTF-8 script source (as `voktool script decompile` writes it).
 TextLayouts WalkTextLayouts(std::string_view utf8Source);
+// The same for a loaded script: its unscrambled text and label table,
+// decompiled first (offsets and lines are then the decompiled source's).
+// Empty when the text does not decompile.
+TextLayouts WalkCompiledScript(std::string_view text, const std::vector<LabelRecord>& labels);
 
 // The default text area of a page in `layout` (see above); with no page
 // typed from that origin, one line high.

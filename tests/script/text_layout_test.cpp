@@ -12,14 +12,11 @@
 namespace vok::script {
 namespace {
 
-// The source as the tools see a compiled script: compiled, then
-// decompiled.
+// The script compiled, as the program loads it, and walked.
 TextLayouts WalkCompiled(const std::string& source) {
   const CompileResult compiled = CompileScript(source);
   EXPECT_TRUE(compiled.Ok()) << (compiled.errors.empty() ? "" : compiled.errors[0].text);
-  const DecompileResult d = DecompileScript(compiled.text, compiled.labels);
-  EXPECT_TRUE(d.Ok());
-  return WalkTextLayouts(d.source);
+  return WalkCompiledScript(compiled.text, compiled.labels);
 }
 
 constexpr char kScript[] =
