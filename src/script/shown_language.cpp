@@ -37,6 +37,7 @@ struct Translations {
   // loaded from then on).
   bool indexed = false;
   std::unordered_map<size_t, std::vector<ShownText>> byStatement;
+  TextLayouts layouts;              // for the default text areas
   std::vector<PageStatement> page;  // the script thread's alone
   std::string message;              // TypesetMessage's text
   bool hasMessage = false;
@@ -58,6 +59,12 @@ void IndexScript(Translations& t) {
   for (ShownText& shown : FindShownTexts(ListCompiledStatements(text))) {
     t.byStatement[shown.statementBegin].push_back(std::move(shown));
   }
+  std::vector<LabelRecord> labels;
+  for (const LabelRecord& r : s.labels) {
+    if (r.name[0] == 0) break;
+    labels.push_back(r);
+  }
+  t.layouts = WalkCompiledScript(text, labels);
   t.indexed = true;
 }
 
@@ -223,12 +230,14 @@ graphics::TextArea ShownTextArea(int32_t textLeft, int32_t textTop) {
       return *area;
     }
   }
-  graphics::TextArea area;
-  area.left = std::clamp(textLeft, -100000, 100000);
-  area.top = std::clamp(textTop, -100000, 100000);
-  area.right = std::max(area.left + 1, 640 - area.left);
-  area.bottom = std::max(area.top + 1, 480);
-  return area;
+  const state::SceneState& live = state::Store().live;
+  TextLayout layout;
+  layout.fontSize = live.fontSize;
+  layout.charStep = live.charStep;
+  layout.lineStep = live.lineStep;
+  layout.textLeft = textLeft;
+  layout.textTop = textTop;
+  return DefaultTextArea(t.layouts, layout);
 }
 
 void TranslateArguments(int32_t begin, ScriptRuntime& rt) {
@@ -303,6 +312,7 @@ void ResetTranslations() {
   t.requested.store(-2);
   t.indexed = false;
   t.byStatement.clear();
+  t.layouts = {};
   t.page.clear();
   t.hasMessage = false;
   t.hasCaption.fill(false);

@@ -64,8 +64,8 @@ std::string ExpandTranslatedRegisters(std::string_view utf8, const char* command
 // size: X-Vok-Font of the catalogue (a family or a file beside it) at
 // X-Vok-Font-Scale, else the default face; null when none can be opened.
 graphics::TypesetFace ShownFace(int fontSize);
-// The text area of X-Vok-Text-Area, or the default for a text origin: from
-// its left to as far from the right edge, and down to the picture's foot.
+// The text area of X-Vok-Text-Area, or the default of the text layout for
+// a page from that origin in the live CS (as voktool text check has it).
 graphics::TextArea ShownTextArea(int32_t textLeft, int32_t textTop);
 
 // The translated text as bytes of the game's code page for the command
