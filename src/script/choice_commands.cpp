@@ -61,6 +61,18 @@ struct Block {
 // text first, then each choice.
 void SpeakChoices(int count) {
   if (!platform::SpeechOn() || count <= 0) return;
+  if (ShownLanguage().empty()) {
+    // The game's own text, converted as one.
+    std::string said = TakeUnspokenText();
+    for (int k = 0; k < count; ++k) {
+      const std::string text = ExpandRegisters(Arg(2 + k));
+      if (text.empty()) continue;
+      if (!said.empty()) said += "\n";
+      said += text;
+    }
+    if (!said.empty()) platform::Speak(platform::ToUtf8(platform::CodePage::Cp936, said));
+    return;
+  }
   std::string said = TakeUnspokenUtf8();
   for (int k = 0; k < count; ++k) {
     const std::string* caption = TypesetCaption(k);

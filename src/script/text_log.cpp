@@ -13,6 +13,7 @@ struct TextLogState {
   std::deque<LogPage> pages{LogPage{}};
   std::string unspoken;
   std::string unspokenUtf8;       // the same, in UTF-8
+  bool unspokenTypeset = false;   // it holds typeset text
   bool unspokenLineOpen = false;  // the unspoken text ends inside a line
   bool lineEnded = false;         // a CPL line: what follows starts a line of its own
 };
@@ -51,6 +52,7 @@ void Unspoken(std::string_view text, bool endsLine, bool utf8 = false) {
     platform::FromUtf8(platform::CodePage::Cp936, text, bytes);
     s.unspoken.append(bytes);
     s.unspokenUtf8.append(text);
+    s.unspokenTypeset = true;
   } else {
     s.unspoken.append(text);
     s.unspokenUtf8.append(platform::ToUtf8(platform::CodePage::Cp936, text));
@@ -139,6 +141,7 @@ int LogPageCharacters() { return Current().characters; }
 std::string TakeUnspokenText() {
   TextLogState& s = State();
   s.unspokenLineOpen = false;
+  s.unspokenTypeset = false;
   s.unspokenUtf8.clear();
   return Taken(s.unspoken);
 }
@@ -146,6 +149,13 @@ std::string TakeUnspokenText() {
 std::string TakeUnspokenUtf8() {
   TextLogState& s = State();
   s.unspokenLineOpen = false;
+  // The game's own text alone converts as one, as it always has.
+  const bool typeset = s.unspokenTypeset;
+  s.unspokenTypeset = false;
+  if (!typeset) {
+    s.unspokenUtf8.clear();
+    return platform::ToUtf8(platform::CodePage::Cp936, Taken(s.unspoken));
+  }
   s.unspoken.clear();
   return Taken(s.unspokenUtf8);
 }
@@ -157,6 +167,7 @@ void RestartLogPage() {
   s.lineEnded = false;
   s.unspoken.clear();
   s.unspokenUtf8.clear();
+  s.unspokenTypeset = false;
   s.unspokenLineOpen = false;
 }
 
