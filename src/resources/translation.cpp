@@ -43,16 +43,15 @@ bool LoadCatalogue(const std::string& path, Catalogue& out, std::string& error) 
   out.directory = std::filesystem::path(path).parent_path().string();
   for (PoEntry& e : entries) {
     if (e.fuzzy || e.str.empty() || e.str == e.id) continue;
-    out.entries.emplace(e.context, std::make_pair(std::move(e.id), std::move(e.str)));
+    out.entries.emplace(std::make_pair(std::move(e.context), std::move(e.id)), std::move(e.str));
   }
   return true;
 }
 
 const std::string* Translate(const Catalogue& catalogue, std::string_view context,
                              std::string_view id) {
-  const auto it = catalogue.entries.find(std::string(context));
-  if (it == catalogue.entries.end() || it->second.first != id) return nullptr;
-  return &it->second.second;
+  const auto it = catalogue.entries.find(std::make_pair(std::string(context), std::string(id)));
+  return it == catalogue.entries.end() ? nullptr : &it->second;
 }
 
 std::string HeaderValue(const Catalogue& catalogue, std::string_view key) {

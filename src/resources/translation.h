@@ -16,10 +16,12 @@
 namespace vok::resources {
 
 struct Catalogue {
-  std::string language;                                                // "en", "pt_BR"; "" for none
-  std::map<std::string, std::pair<std::string, std::string>> entries;  // context: msgid, msgstr
-  std::string header;                                                  // the header entry's msgstr
-  std::string directory;                                               // where the file lies
+  std::string language;  // "en", "pt_BR"; "" for none
+  // (context, msgid): msgstr. The screens' catalogue has many texts under
+  // one context.
+  std::map<std::pair<std::string, std::string>, std::string> entries;
+  std::string header;     // the header entry's msgstr
+  std::string directory;  // where the file lies
 };
 
 // Reads a PO file into `out` (its language left as it is). False, with the

@@ -48,7 +48,9 @@ TEST(Translation, OnlyAFinishedEntryOfTheSameTextHits) {
                              "#, fuzzy\nmsgctxt \"初期設定/6\"\nmsgid \"再见\"\nmsgstr \"Bye\"\n\n"
                              "msgctxt \"初期設定/7\"\nmsgid \"尾声\"\nmsgstr \"\"\n\n"
                              "msgctxt \"初期設定/8\"\nmsgid \"序章\"\nmsgstr \"序章\"\n\n"
-                             "msgctxt \"初期設定/9:1\"\nmsgid \"左\"\nmsgstr \"Left\\nside\"\n");
+                             "msgctxt \"初期設定/9:1\"\nmsgid \"左\"\nmsgstr \"Left\\nside\"\n\n"
+                             "msgctxt \"message\"\nmsgid \"是\"\nmsgstr \"Yes\"\n\n"
+                             "msgctxt \"message\"\nmsgid \"否\"\nmsgstr \"No\"\n");
   Catalogue c;
   std::string error;
   ASSERT_TRUE(vok::resources::LoadCatalogue(po.string(), c, error)) << error;
@@ -64,6 +66,9 @@ TEST(Translation, OnlyAFinishedEntryOfTheSameTextHits) {
       {"初期設定/7", "尾声", nullptr},    // untranslated
       {"初期設定/8", "序章", nullptr},    // msgstr as msginit fills it in
       {"初期設定/9:1", "左", "Left\nside"},
+      {"message", "是", "Yes"},  // the screens' texts share their contexts
+      {"message", "否", "No"},
+      {"message", "左", nullptr},
   };
   for (const Case& k : cases) {
     const std::string* got = vok::resources::Translate(c, k.context, k.id);
