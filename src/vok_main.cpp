@@ -26,6 +26,8 @@
 #include "platform/window.h"
 #include "resources/builtin.h"
 #include "resources/message_texts.h"
+#include "resources/po_file.h"
+#include "resources/translation.h"
 #include "save/save_file.h"
 #include "save/save_json.h"
 #include "screens/cg_gallery.h"
@@ -38,6 +40,7 @@
 #include "screens/title_screen.h"
 #include "script/explore.h"
 #include "script/reload.h"
+#include "script/shown_language.h"
 #include "script/warp.h"
 #include "shell/startup.h"
 #include "shell/window_proc.h"
@@ -78,6 +81,10 @@ const char kUsage[] =
     "  --messages en|own      message boxes and dialogs in English, or in the game's own\n"
     "                         text (the default; standard error always has both)\n"
     "  --speak                read each page and the choices aloud (speech-dispatcher)\n"
+    "  --lang LL|none         show the game's translation GAME_DIR/lang/LL.po, or its\n"
+    "                         own text; the default is lang= of vok.ini, else the first\n"
+    "                         language of $LANGUAGE, then $LC_ALL/$LC_MESSAGES/$LANG,\n"
+    "                         that the game ships; F3 cycles through them while playing\n"
     "  --speak-log FILE       write what would be spoken to FILE, one line an utterance\n"
     "  --clipboard-log FILE   write what is copied to the clipboard to FILE, one line a\n"
     "                         copy (line breaks as \\n)\n"
@@ -136,6 +143,7 @@ struct Options {
   std::string messages;  // "" when not given: the player's config decides
   std::string saveDir;   // likewise
   std::string font;      // likewise
+  std::string lang;      // likewise, then the environment
   vok::platform::AutomationOptions automation;
   std::vector<std::string> exitSnapshots;  // --snapshot FILE, until --stop-at gives it a time
   vok::platform::DisplayOptions display;
@@ -346,6 +354,9 @@ int ParseOptions(int argc, char** argv, Options& o) {
     } else if (a == "--font") {
       if (!value(v) || v[0] == 0) return Fail("--font needs a font file");
       o.font = v;
+    } else if (a == "--lang") {
+      if (!value(v) || v[0] == 0) return Fail("--lang needs a language (LL) or none");
+      o.lang = v;
     } else if (a == "--messages") {
       vok::resources::MessageLanguage lang;
       if (!value(v) || !vok::resources::ParseMessageLanguage(v, lang) || v[0] == 0) {
@@ -608,6 +619,38 @@ int SetUpMessages(const Options& o) {
   return 0;
 }
 
+// The translation shown: the option, else the player's config, else the
+// environment's first language that the game ships in lang/.
+int SetUpLanguage(const Options& o, const std::string& ini) {
+  // A build that reads no PO files tries only when asked to.
+  if (!vok::resources::PoFilesReadable() && o.lang.empty()) return 0;
+  const std::string langDir = (std::filesystem::path(ini).parent_path() / "lang").string();
+  const std::vector<std::string> shipped = vok::resources::ShippedLanguages(langDir);
+  auto env = [](const char* name) {
+    const char* v = std::getenv(name);
+    return std::string(v ? v : "");
+  };
+  vok::resources::LanguageWish wish;
+  wish.option = o.lang;
+  wish.config = vok::platform::PlayerConfigValue("lang");
+  wish.languageVariable = env("LANGUAGE");
+  wish.lcAll = env("LC_ALL");
+  wish.lcMessages = env("LC_MESSAGES");
+  wish.lang = env("LANG");
+  std::string error;
+  const std::string first = vok::resources::ChooseLanguage(wish, shipped, error);
+  if (!error.empty()) {
+    std::fprintf(stderr, "vok: %s\n", error.c_str());
+    return 2;
+  }
+  std::vector<std::string> errors;
+  vok::script::SetUpTranslations(langDir, shipped, first, errors);
+  vok::platform::SetMessageTranslation(
+      [](std::string_view text) { return vok::script::ScreenTranslation("message", text); });
+  for (const std::string& e : errors) std::fprintf(stderr, "vok: %s", e.c_str());
+  return 0;
+}
+
 Options gOptions;
 
 // The end of the process, once, whichever thread gets here first.
@@ -690,6 +733,7 @@ int WarpFirst(const Options& o, const std::string& ini, const char* argv0) {
   pass("--save-dir", o.saveDir);
   pass("--font", o.font);
   pass("--messages", o.messages);
+  pass("--lang", o.lang);
   args.push_back(std::filesystem::path(ini).parent_path().string());
   const int rc = vok::platform::RunProcess(args);
   std::string why;
@@ -764,6 +808,7 @@ int main(int argc, char** argv) {
   if (int rc = SetUpFont(o)) return rc;
   std::string ini = FindGame(o.gameDir);
   if (ini.empty()) return 2;
+  if (int rc = SetUpLanguage(o, ini)) return rc;
   if (!o.warp.empty() && o.warpScene.empty()) {
     if (int rc = WarpFirst(o, ini, argv[0])) return rc;
   }

@@ -555,6 +555,20 @@ std::vector<fs::path> RecipeOutputs(const std::vector<fs::path>& recipeFiles, co
   return outputs;
 }
 
+// Copies the translations into the game's lang/, as a player's vok reads them.
+int CopyTranslations(const std::vector<fs::path>& files, const fs::path& out) {
+  std::error_code ec;
+  if (files.empty()) return 0;
+  fs::create_directories(out / "lang", ec);
+  for (const fs::path& f : files) {
+    std::string bytes;
+    if (!platform::ReadWholeFile(f.string(), bytes)) return Fail("cannot read " + f.string());
+    if (!WriteOutputFile((out / "lang" / f.filename()).string(), bytes)) return 1;
+  }
+  std::printf("%s: %zu translation files\n", (out / "lang").string().c_str(), files.size());
+  return 0;
+}
+
 int BuildAllPictures(const std::vector<fs::path>& recipeFiles, const fs::path& out) {
   std::error_code ec;
   // The bitmaps wait in a folder of their own until the pack is made.
@@ -693,6 +707,10 @@ int BuildGame(const GameBuild& b) {
   const std::vector<fs::path> chapters = TextFilesOf(src / "script");
   if (chapters.empty()) return Fail("no script chapters in " + (src / "script").string());
 
+  const std::vector<fs::path> translations = script::FilesWithExtension(src / "lang", ".po");
+  std::vector<fs::path> shipped;
+  for (const fs::path& f : translations) shipped.push_back(out / "lang" / f.filename());
+
   const fs::path stampFile = out / kStampFile;
   std::map<std::string, std::string> stamp = ReadStamp(stampFile);
   const std::string tool = ToolIdentity();
@@ -717,6 +735,8 @@ int BuildGame(const GameBuild& b) {
        InputsFingerprint(tool, b.key, chapters),
        {out / "script.chs", out / kSourceMapFile},
        [&] { return BuildScript(chapters, out, b.key); }},
+      {"translations", "translations are", InputsFingerprint(tool, "", translations), shipped,
+       [&] { return CopyTranslations(translations, out); }},
   };
   for (Product& p : products) {
     bool current = stamp.count(p.name) && stamp[p.name] == p.inputs;

@@ -18,12 +18,7 @@ OutputFile* gWriting = nullptr;
 int gWriteError = 0;
 
 void Collect(int severity, const char* file, size_t line, const char* text) {
-  std::string m;
-  if (file) m += std::string(file) + ":";
-  if (file && line != static_cast<size_t>(-1)) m += std::to_string(line) + ":";
-  if (!m.empty()) m += " ";
-  m += text ? text : "";
-  if (!m.empty() && m.back() != '\n') m += '\n';
+  const std::string m = resources::PoMessage(file, line, text);
   if (severity == PO_SEVERITY_FATAL_ERROR) {
     if (gWriting) {
       gWriting->LibraryWriteFailed(gWriteError ? gWriteError : errno);
@@ -125,32 +120,6 @@ po_file_t ReadPo(const std::string& path, std::string& error) {
 }
 
 }  // namespace
-
-bool ReadPoFile(const std::string& path, std::vector<PoEntry>& entries, std::string& error) {
-  entries.clear();
-  po_file_t file = ReadPo(path, error);
-  if (!file) return false;
-  po_message_iterator_t it = po_message_iterator(file, nullptr);
-  for (po_message_t m; (m = po_next_message(it)) != nullptr;) {
-    if (po_message_is_obsolete(m)) continue;
-    const char* id = po_message_msgid(m);
-    if (!id || !*id) continue;  // the header
-    PoEntry e;
-    if (const char* c = po_message_msgctxt(m)) e.context = c;
-    e.id = id;
-    if (const char* s = po_message_msgstr(m)) e.str = s;
-    e.fuzzy = po_message_is_fuzzy(m) != 0;
-    for (int i = 0;; ++i) {
-      po_filepos_t pos = po_message_filepos(m, i);
-      if (!pos) break;
-      e.references.emplace_back(po_filepos_file(pos), po_filepos_start_line(pos));
-    }
-    entries.push_back(std::move(e));
-  }
-  po_message_iterator_free(it);
-  po_file_free(file);
-  return error.empty();
-}
 
 bool ReadPoHeader(const std::string& path, std::string& header, std::string& error) {
   header.clear();

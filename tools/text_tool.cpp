@@ -37,6 +37,7 @@
 #include "script/interpreter.h"
 #include "script/script_compiler.h"
 #include "script/script_file.h"
+#include "script/shown_texts.h"
 #include "script/text_layout.h"
 #include "text_check.h"
 #include "tool_registry.h"
@@ -49,93 +50,20 @@ using formats::CodePage;
 using script::SourceStatement;
 
 constexpr size_t kCaptionMaxBytes = 127;  // what the scene's caption field holds
-constexpr int kChoiceButtons = 4;
 constexpr char kScreensTemplate[] = "vok-screens.pot";
 
-// A command whose arguments the player sees as text.
-struct ShownCommand {
-  const char* name;
-  int first;  // the first text argument, from 1
-  int count;  // text arguments from there on
-  char ends;  // what would end a text argument early
-  const char* what;
-};
-
-constexpr ShownCommand kShownCommands[] = {
-    {"CP", 1, 1, ')', "CP: message text; each line break starts a new line"},
-    {"CPC", 4, 1, ')', "CPC: coloured message text; each line break starts a new line"},
-    {"CPL", 6, 1, ')', "CPL: one line drawn at once; no line breaks"},
-    {"ST", 1, 1, ')', "ST: the caption of the save pages, at most 127 bytes"},
-    {"SEP", 2, kChoiceButtons, ',', "SEP: a choice button's caption, one line; no line breaks"},
-};
-
-const ShownCommand* ShownCommandNamed(const std::string& name) {
-  for (const ShownCommand& c : kShownCommands) {
-    if (name == c.name) return &c;
-  }
-  return nullptr;
-}
-
-// Message text and one-line text are read as the message window reads
-// them, character pairs; the save pages' caption is not.
-bool ReadAsPairs(const ShownCommand& c) { return std::string_view(c.name) != "ST"; }
-bool OneLine(const ShownCommand& c) {
-  return std::string_view(c.name) == "CPL" || std::string_view(c.name) == "SEP";
-}
-
-// One piece of shown text in the script's source.
-struct ShownText {
-  std::string context;
-  const ShownCommand* command;
-  std::string text;  // UTF-8, LF line breaks
-  size_t begin;      // offset of the argument in the source
-  int line;
-  std::string comment;
-};
-
-// How many choice buttons SEP shows for its count argument, as the
-// interpreter reads it (a register or other text counts 0).
-int ChoicesShown(const std::string& count) {
-  return std::clamp<int32_t>(script::Atoi(count.c_str()), 0, kChoiceButtons);
-}
+using script::ShownCommand;
+using script::ShownText;
 
 std::vector<ShownText> FindShownTexts(const std::string& source) {
-  std::vector<ShownText> out;
-  std::string label;
-  int number = 0;
-  std::map<std::string, int> used;  // a label marked twice keeps contexts apart
-  for (const SourceStatement& st : script::ListStatements(source)) {
-    if (st.kind == SourceStatement::Kind::LabelMark) {
-      label = st.name;
-      number = 0;
-      continue;
-    }
-    if (st.kind != SourceStatement::Kind::Command) continue;
-    ++number;
-    const ShownCommand* c = st.known ? ShownCommandNamed(st.name) : nullptr;
-    if (!c) continue;
-    const bool choice = c->count > 1;
-    const int shown = choice && !st.args.empty() ? ChoicesShown(st.args[0]) : c->count;
-    std::string context = label + "/" + std::to_string(number);
-    bool any = false;
-    for (int i = 0; i < shown; ++i) {
-      const size_t k = static_cast<size_t>(c->first + i);
-      if (k > st.args.size() || st.args[k - 1].empty()) continue;
-      if (!any) {
-        if (int n = ++used[context]; n > 1) context += "~" + std::to_string(n);
-        any = true;
-      }
-      ShownText t{context, c, st.args[k - 1], st.argBegin[k - 1], st.line, c->what};
-      if (choice) {
-        // Each caption its own entry: the button's number after the statement's.
-        t.context += ":" + std::to_string(i);
-        t.comment = std::string(c->what) + " (button " + std::to_string(i + 1) + " of " +
-                    std::to_string(shown) + ")";
-      }
-      out.push_back(std::move(t));
-    }
-  }
-  return out;
+  return script::FindShownTexts(script::ListStatements(source));
+}
+
+// The note for the translator that goes with a text.
+std::string CommentOf(const ShownText& t) {
+  if (t.button < 0) return t.command->what;
+  return std::string(t.command->what) + " (button " + std::to_string(t.button + 1) + " of " +
+         std::to_string(t.buttons) + ")";
 }
 
 // The settings of the game that are shown text: the Reversi opponent's
@@ -329,7 +257,7 @@ int Extract(const std::vector<std::string>& args) {
   std::vector<PoEntry> entries;
   size_t captions = 0;
   for (const ShownText& t : FindShownTexts(source)) {
-    PoEntry e = Entry(t.context, t.text, t.comment);
+    PoEntry e = Entry(t.context, t.text, CommentOf(t));
     e.references.emplace_back(ref, static_cast<size_t>(t.line));
     entries.push_back(std::move(e));
     if (t.command->count > 1) ++captions;
@@ -531,7 +459,7 @@ int Apply(const std::vector<std::string>& args) {
       continue;
     }
     std::string translated = e.str;
-    const bool pairs = ReadAsPairs(c);
+    const bool pairs = script::ReadAsPairs(c);
     if (pairs && in.fullwidth) script::ScanMessageText(e.str, &translated);
     if (std::string m = MissingCharacter(translated); !m.empty()) {
       std::fprintf(stderr, "%serror: the character '%s' has no encoding in code page 936\n",
@@ -548,7 +476,7 @@ int Apply(const std::vector<std::string>& args) {
       continue;
     }
     if (pairs && !in.fullwidth) WarnOfSingleBytes(where, translated);
-    if (OneLine(c) && translated.find('\n') != std::string::npos) {
+    if (script::OneLine(c) && translated.find('\n') != std::string::npos) {
       std::fprintf(stderr, "%swarning: a line break ends the line of %s there\n", where.c_str(),
                    c.name);
     }

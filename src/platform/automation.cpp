@@ -99,6 +99,7 @@ void DeliverEvent(const ScriptedEvent& ev) {
   }
   if (v == "key f11") PostMessage(MsgId::KeyDown, kKeyDisplayMode, 0);
   if (v == "key f12") PostMessage(MsgId::KeyDown, kKeyScreenshot, 0);
+  if (v == "key f3") PostMessage(MsgId::KeyDown, kKeyLanguage, 0);
   if (v.rfind("key ", 0) == 0) {
     if (int32_t key = ComfortKeyCode(v.substr(4))) {
       // With Ctrl held a letter is no comfort's toggle; C copies.
@@ -251,8 +252,8 @@ bool ParseEvents(const std::string& path, std::deque<ScriptedEvent>& out, std::s
     } else if (ev.verb == "key" || ev.verb == "ctrl" || ev.verb == "answer") {
       std::string arg;
       ss >> arg;
-      static const char* ok[] = {"key enter", "key escape", "key f11",    "key f12",
-                                 "ctrl down", "ctrl up",    "answer yes", "answer no"};
+      static const char* ok[] = {"key enter", "key escape", "key f11",   "key f12", "ctrl down",
+                                 "ctrl up",   "answer yes", "answer no", "key f3"};
       std::string both = ev.verb + " " + arg;
       // The keys of reloading and of the console.
       static const char* toolKeys[] = {"key shift+r", "key f8", "key tab"};

@@ -20,6 +20,11 @@ using GlossFunction = std::string (*)(std::string_view);
 // `boxesInEnglish`: message boxes and dialogs show the English text (where
 // there is one) in place of the program's own.
 void SetMessageGloss(GlossFunction gloss, bool boxesInEnglish);
+// The translation of one of the program's own texts in the language the
+// player has chosen ("" for none); start-up installs it above this layer.
+// A box or dialog shows it before anything else.
+using TranslationFunction = std::string (*)(std::string_view);
+void SetMessageTranslation(TranslationFunction translate);
 // "" without an installed table or a row for the text.
 std::string MessageGloss(std::string_view text);
 // The text a box or dialog shows for `text`.

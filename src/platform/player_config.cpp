@@ -86,13 +86,30 @@ std::vector<std::string> UnknownPlayerConfigKeys() {
   // Every key the program reads from the file; window-width and
   // window-height are what older versions kept there.
   static constexpr std::string_view kKnown[] = {
-      "messages",         "scale",     "filter",        "font",
-      "save-dir",         "text-log",  "wheel-advance", "auto-advance",
-      "auto-advance-key", "gamepad",   "speak",         "window-width",
-      "window-height",    "clipboard", "unfocused",     "quick-save",
-      "autosave-minutes", "thumbs",    "save-browser",  "skip",
-      "log-voice",        "step-back",
+      "messages",
+      "scale",
+      "filter",
+      "font",
+      "save-dir",
+      "text-log",
+      "wheel-advance",
+      "auto-advance",
+      "auto-advance-key",
+      "gamepad",
+      "speak",
+      "window-width",
+      "window-height",
+      "clipboard",
+      "unfocused",
+      "quick-save",
+      "autosave-minutes",
+      "thumbs",
+      "save-browser",
+      "skip",
+      "log-voice",
+      "step-back",
       "console",  // the console (F8), for game makers
+      "lang",
   };
   std::vector<std::string> out;
   const std::string path = PlayerConfigPath();

@@ -15,6 +15,7 @@ struct Speech {
   std::mutex mutex;
   SpeechOutput output = SpeechOutput::Off;
   std::FILE* log = nullptr;
+  std::string language;  // a speech-dispatcher language tag; "" for its own
 #ifdef VOK_HAVE_SPEECHD
   SPDConnection* connection = nullptr;
 #endif
@@ -64,6 +65,7 @@ bool StartSpeech(SpeechOutput output, const std::string& logPath, std::string& e
       return false;
     }
     std::free(why);
+    if (!s.language.empty()) spd_set_language(s.connection, s.language.c_str());
     s.output = output;
     return true;
 #else
@@ -90,6 +92,19 @@ void Speak(std::string_view utf8) {
     const std::string text(utf8);
     spd_say(s.connection, SPD_TEXT, text.c_str());
   }
+#endif
+}
+
+void SetSpeechLanguage(const std::string& language) {
+  Speech& s = S();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  std::string tag = language;
+  for (char& c : tag) {
+    if (c == '_') c = '-';
+  }
+  s.language = tag;
+#ifdef VOK_HAVE_SPEECHD
+  if (s.connection && !tag.empty()) spd_set_language(s.connection, tag.c_str());
 #endif
 }
 

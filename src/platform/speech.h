@@ -19,6 +19,10 @@ bool SpeechOn();
 // are pauses; the log writes them as spaces, one utterance a line.
 void Speak(std::string_view utf8);
 void StopSpeech();
+// The language of what is said from now on, as the translations name it
+// ("en", "pt_BR"); speech-dispatcher is told it ("pt-BR"). "" keeps the
+// daemon's own choice, for the game's own text.
+void SetSpeechLanguage(const std::string& language);
 // Whether this build can talk to speech-dispatcher.
 bool SpeechDispatcherBuiltIn();
 

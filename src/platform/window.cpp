@@ -751,6 +751,7 @@ void ReadWindowSurface(uint8_t* out) {
 namespace {
 struct GlossState {
   GlossFunction gloss = nullptr;
+  TranslationFunction translate = nullptr;
   bool boxesInEnglish = false;
 };
 GlossState& Gloss() {
@@ -764,11 +765,17 @@ void SetMessageGloss(GlossFunction gloss, bool boxesInEnglish) {
   Gloss().boxesInEnglish = boxesInEnglish;
 }
 
+void SetMessageTranslation(TranslationFunction translate) { Gloss().translate = translate; }
+
 std::string MessageGloss(std::string_view text) {
   return Gloss().gloss ? Gloss().gloss(text) : std::string();
 }
 
 std::string ShownText(std::string_view text) {
+  if (Gloss().translate) {
+    std::string translated = Gloss().translate(text);
+    if (!translated.empty()) return translated;
+  }
   if (Gloss().boxesInEnglish) {
     std::string english = MessageGloss(text);
     if (!english.empty()) return english;

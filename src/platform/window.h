@@ -58,6 +58,8 @@ constexpr bool IsLetterKey(int32_t key) { return key >= 'A' && key <= 'Z'; }
 constexpr int32_t kKeyDisplayMode = 122;
 // The screenshot key: F12 and Print.
 constexpr int32_t kKeyScreenshot = 123;
+// The language key: F3 cycles the game's text through its translations.
+constexpr int32_t kKeyLanguage = 114;
 // Ctrl+C: copy the page's text (no key of its own on that keyboard).
 constexpr int32_t kKeyCopy = 0x143;
 // Stepping back through the pages read (Left, Backspace) and forward again

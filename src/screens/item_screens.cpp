@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/input.h"
+#include "formats/text.h"
 #include "graphics/glyph_text.h"
 #include "graphics/primitives.h"
 #include "platform/clock.h"
@@ -13,6 +14,7 @@
 #include "screens/framework.h"
 #include "screens/sheet_layout.h"
 #include "screens/yes_no_panel.h"
+#include "script/shown_language.h"
 #include "script/text_commands.h"
 #include "state/store.h"
 
@@ -135,7 +137,7 @@ void ShowItem(int item) {
   graphics::DrawTextLine(c.screen, 46, 322, graphics::kWhite, Field(rec.line1, sizeof rec.line1));
   graphics::DrawTextLine(c.screen, 46, 340, graphics::kWhite, Field(rec.line2, sizeof rec.line2));
   Live().registers[kPriceRegister] = Live().itemWords[item];
-  graphics::DrawTextLine(c.screen, 46, 357, graphics::kWhite, kPriceText);
+  graphics::DrawTextLine(c.screen, 46, 357, graphics::kWhite, ShownPriceText());
   int sx = 0, sy = 0;
   if (StampSheetPosition(rec.stampType, sx, sy))
     Keyed(c.screen, kStampX, kStampY, kStampW, kStampH, sx, sy);
@@ -237,6 +239,13 @@ int ItemPass(ItemList& list, const Canvas& picked, int required, int allowFewer)
 }  // namespace
 
 const char* PriceText() { return kPriceText; }
+
+std::string ShownPriceText() {
+  const std::string translated = script::ScreenTranslation(
+      "item screen", formats::ToUtf8(formats::CodePage::Cp936, kPriceText));
+  return translated.empty() ? std::string(kPriceText)
+                            : script::ShownBytes("CPL", translated, script::kTokenBufferSize - 1);
+}
 
 bool StampSheetPosition(int stampType, int& sx, int& sy) {
   if (stampType < 1 || stampType > static_cast<int>(sheet::kItemStamps.size())) return false;

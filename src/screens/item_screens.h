@@ -2,6 +2,8 @@
 // where the player picks up to five, prices each with the eight-digit price
 // editor and confirms the choice with the yes/no panel.
 #pragma once
+#include <string>
+
 #include "script/screen_result.h"
 
 namespace vok::screens {
@@ -29,6 +31,10 @@ int PriceEditor(int item);
 // The price line under the description, in code page 936: "R999００円",
 // the price register's digits and two zeros (prices are in hundreds).
 const char* PriceText();
+// The price line as shown: PriceText, or, in a translation whose
+// vok-screens.LL.po translates it, the translation in the code page as
+// message text shows it (its R999 still the price register).
+std::string ShownPriceText();
 
 // The stamp of a stamp type (1 to 15) on the parts sheet; false for any
 // other type.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/input.h"
+#include "formats/text.h"
 #include "graphics/canvas.h"
 #include "graphics/glyph_text.h"
 #include "graphics/primitives.h"
@@ -17,6 +18,7 @@
 #include "screens/yes_no_panel.h"
 #include "script/save_thumbs.h"
 #include "script/scene_restore.h"
+#include "script/shown_language.h"
 
 namespace vok::screens {
 
@@ -75,11 +77,15 @@ void DrawSlotBox(Canvas& dst, int s, const Piece& look) {
   const SlotBox box = SlotBoxOf(s);
   DrawPiece(dst, box.x, box.y, look);
   const state::SceneState& slot = state::Store().slots[s];
+  const state::SaveTime& t = slot.saveTime;
   if (slot.inUse == 1) {
-    DrawText(dst, box.x + 9, box.y + 10, SlotDateText(slot.saveTime));
-    DrawText(dst, box.x + 9, box.y + 35, SlotTimeText(slot.saveTime));
+    DrawText(dst, box.x + 9, box.y + 10,
+             ShownSlotText(0, {FullWidthNumber(t.month), FullWidthNumber(t.day)}));
+    DrawText(dst, box.x + 9, box.y + 35,
+             ShownSlotText(1, {FullWidthNumber(t.hour), FullWidthNumber(t.minute),
+                               FullWidthNumber(t.second)}));
   } else {
-    DrawText(dst, box.x + 9, box.y + 20, kNoSaveData);
+    DrawText(dst, box.x + 9, box.y + 20, ShownSlotText(2, {}));
   }
 }
 
@@ -216,6 +222,29 @@ std::span<const SlotTextRow> SlotTexts() {
       {"an empty slot", kNoSaveData},
   };
   return kRows;
+}
+
+std::string ShownSlotText(int row, const std::vector<std::string>& numbers) {
+  const std::string& pattern = SlotTexts()[static_cast<size_t>(row)].text;
+  const std::string translated =
+      script::ScreenTranslation("save pages", formats::ToUtf8(formats::CodePage::Cp936, pattern));
+  const bool shown = !translated.empty();
+  // Each %s in turn takes the next number.
+  const std::string from = shown ? translated : pattern;
+  std::string out;
+  size_t next = 0;
+  for (size_t i = 0; i < from.size(); ++i) {
+    if (from.compare(i, 2, "%s") == 0) {
+      if (next < numbers.size()) {
+        out += shown ? formats::ToUtf8(formats::CodePage::Cp936, numbers[next]) : numbers[next];
+      }
+      ++next;
+      ++i;
+    } else {
+      out += from[i];
+    }
+  }
+  return shown ? script::ShownBytes("CPL", out, 127) : out;
 }
 
 int SavePage() { return RunPage(Kind::Save, kMenuPageCharStep); }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "script/screen_result.h"
 #include "state/store.h"
@@ -50,6 +51,11 @@ struct SlotTextRow {
   std::string text;
 };
 std::span<const SlotTextRow> SlotTexts();
+// A slot box's text as shown: `row` of SlotTexts with its %s in turn the
+// numbers given (code page 936), or, in a translation whose
+// vok-screens.LL.po translates the row, the translation with the numbers
+// in place, in the code page as message text shows it.
+std::string ShownSlotText(int row, const std::vector<std::string>& numbers);
 // A number in full-width digits (0xA3, 0xB0 + digit each), no leading zeros.
 std::string FullWidthNumber(unsigned n);
 

@@ -9,6 +9,7 @@
 #include "core/input.h"
 #include "graphics/canvas.h"
 #include "graphics/glyph_text.h"
+#include "graphics/typeset.h"
 #include "platform/clock.h"
 #include "platform/window.h"
 #include "script/text_log.h"
@@ -76,6 +77,7 @@ class LogView {
     const state::SceneState& live = state::Store().live;
     fontHeight_ = live.fontHeight > 0 ? live.fontHeight : 24;
     fontDescent_ = live.fontDescent;
+    fontSize_ = live.fontSize;
     charStep_ = live.charStep > 0 ? live.charStep : fontHeight_;
     lineStep_ = std::max(live.lineStep, fontHeight_);
     visible_ = std::max(1, (kH - 2 * kMargin) / lineStep_);
@@ -118,6 +120,18 @@ class LogView {
     return row.line && ShowsVoice(row) ? &row.page->voice : nullptr;
   }
 
+  // A run of typeset translation: in the default face at the text's size,
+  // on one line from x. The x after it.
+  int DrawTranslatedRun(graphics::Canvas& c, const script::LogRun& run, int x, int y) {
+    if (!face_) face_ = graphics::OpenTypesetFace("", graphics::TypesetPixelSize(fontSize_));
+    graphics::TypesetOptions options;
+    options.area = {x, y, x + 100000, y + 100000};
+    options.lineStep = lineStep_;
+    const graphics::TypesetPage page = graphics::Typeset(face_, run.text, options, x, y);
+    graphics::DrawClusters(c, face_, page, 0, page.clusters.size(), run.colour, c.pixels);
+    return page.endX;
+  }
+
   void Show() {
     if (!dirty_) return;
     dirty_ = false;
@@ -143,6 +157,10 @@ class LogView {
       }
       int x = kMargin;
       for (const script::LogRun& run : row.line->runs) {
+        if (run.utf8) {
+          x = DrawTranslatedRun(c, run, x, y);
+          continue;
+        }
         for (size_t k = 0; k < run.text.size() && x < kW;) {
           const uint8_t b = static_cast<uint8_t>(run.text[k]);
           const size_t n = (b >= 0x81 && k + 1 < run.text.size()) ? 2 : 1;
@@ -181,6 +199,8 @@ class LogView {
   platform::WindowOverlay overlay_{kDarken};
   std::vector<uint8_t> backdrop_, frame_;
   int fontHeight_ = 24, fontDescent_ = 0, charStep_ = 24, lineStep_ = 24;
+  int fontSize_ = 18;
+  graphics::TypesetFace face_;
   int visible_ = 1, top_ = 0;
   bool dirty_ = true;
 };

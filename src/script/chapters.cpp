@@ -9,15 +9,17 @@ namespace vok::script {
 
 namespace fs = std::filesystem;
 
-std::vector<fs::path> TextFilesOf(const fs::path& dir) {
+std::vector<fs::path> FilesWithExtension(const fs::path& dir, const char* extension) {
   std::error_code ec;
   std::vector<fs::path> files;
   for (const auto& e : fs::directory_iterator(dir, ec)) {
-    if (e.path().extension() == ".txt") files.push_back(e.path());
+    if (e.path().extension() == extension) files.push_back(e.path());
   }
   std::sort(files.begin(), files.end());
   return files;
 }
+
+std::vector<fs::path> TextFilesOf(const fs::path& dir) { return FilesWithExtension(dir, ".txt"); }
 
 void AppendChapter(JoinedScript& joined, const std::string& file, std::string text) {
   joined.parts.push_back({file, joined.nextLine});

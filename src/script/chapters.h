@@ -11,6 +11,9 @@
 
 namespace vok::script {
 
+// The files of `dir` whose names end in `extension` (".po"), in name order.
+std::vector<std::filesystem::path> FilesWithExtension(const std::filesystem::path& dir,
+                                                      const char* extension);
 // The .txt files of a directory in name order (the chapters of script/).
 std::vector<std::filesystem::path> TextFilesOf(const std::filesystem::path& dir);
 

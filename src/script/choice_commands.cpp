@@ -15,6 +15,7 @@
 #include "graphics/glyph_text.h"
 #include "graphics/map_regions.h"
 #include "graphics/primitives.h"
+#include "graphics/typeset.h"
 #include "platform/clock.h"
 #include "platform/hot_spots.h"
 #include "platform/memory.h"
@@ -23,6 +24,7 @@
 #include "script/canvas_commands.h"
 #include "script/explore.h"
 #include "script/quick_saves.h"
+#include "script/shown_language.h"
 #include "script/step_back.h"
 #include "script/text_commands.h"
 #include "script/text_log.h"
@@ -64,14 +66,29 @@ struct Block {
 // text first, then each choice.
 void SpeakChoices(int count) {
   if (!platform::SpeechOn() || count <= 0) return;
-  std::string said = TakeUnspokenText();
+  if (ShownLanguage().empty()) {
+    // The game's own text, converted as one.
+    std::string said = TakeUnspokenText();
+    for (int k = 0; k < count; ++k) {
+      const std::string text = ExpandRegisters(Arg(2 + k));
+      if (text.empty()) continue;
+      if (!said.empty()) said += "\n";
+      said += text;
+    }
+    if (!said.empty()) platform::Speak(formats::ToUtf8(formats::CodePage::Cp936, said));
+    return;
+  }
+  std::string said = TakeUnspokenUtf8();
   for (int k = 0; k < count; ++k) {
-    const std::string text = ExpandRegisters(Arg(2 + k));
+    const std::string* caption = TypesetCaption(k);
+    const std::string text =
+        caption ? ExpandTranslatedRegisters(*caption, "SEP")
+                : formats::ToUtf8(formats::CodePage::Cp936, ExpandRegisters(Arg(2 + k)));
     if (text.empty()) continue;
     if (!said.empty()) said += "\n";
     said += text;
   }
-  if (!said.empty()) platform::Speak(formats::ToUtf8(formats::CodePage::Cp936, said));
+  if (!said.empty()) platform::Speak(said);
 }
 
 Flow Mw() {
@@ -190,6 +207,29 @@ Flow Segs() {
   return Flow::Next;
 }
 
+// A translated caption typeset on one line from the button's text origin,
+// in both looks; a caption wider than what the button leaves it is set in
+// a smaller size that fits.
+void DrawTranslatedCaption(int k, const std::string& utf8) {
+  const state::SceneState& live = Live();
+  graphics::Canvases& c = Canv();
+  const int x = live.choiceTextX[k], y = live.choiceTextY[k];
+  graphics::TypesetFace face = ShownFace(live.fontSize);
+  const int64_t room = static_cast<int64_t>(live.choiceX[k]) + live.choiceWidth - x;
+  const int width = graphics::MeasureLine(face, utf8);
+  if (width > room && room > 0) {
+    const int size = graphics::TypesetPixelSize(live.fontSize);
+    face = graphics::OpenTypesetFace(
+        "", std::max<int>(1, static_cast<int>(static_cast<int64_t>(size) * room / width)));
+  }
+  graphics::TypesetOptions options;
+  options.area = {x, y, x + 100000, y + 100000};
+  options.lineStep = live.lineStep;
+  const graphics::TypesetPage page = graphics::Typeset(face, utf8, options, x, y);
+  graphics::DrawClusters(c.screen, face, page, 0, page.clusters.size(), kChoiceTextColour);
+  graphics::DrawClusters(c.work, face, page, 0, page.clusters.size(), kChoiceHighlightColour);
+}
+
 Flow Sep() {
   int32_t count = ArgInt(1);
   if (count > 4) {
@@ -217,6 +257,10 @@ Flow Sep() {
       SheetCopyShaded(*dc, live.choiceX[k], live.choiceY[k], w, h, c.sheet, live.choiceSheetX[k],
                       live.choiceSheetY[k], live.choiceShade, piece.keyRed, piece.keyGreen,
                       piece.keyBlue);
+    }
+    if (const std::string* caption = TypesetCaption(k)) {
+      DrawTranslatedCaption(k, ExpandTranslatedRegisters(*caption, "SEP"));
+      continue;
     }
     graphics::DrawTextLine(c.screen, live.choiceTextX[k], live.choiceTextY[k], kChoiceTextColour,
                            Arg(2 + k));

@@ -15,6 +15,7 @@
 #include "script/explore.h"
 #include "script/reload.h"
 #include "script/script_store.h"
+#include "script/shown_language.h"
 #include "script/warp.h"
 #include "state/store.h"
 
@@ -315,6 +316,7 @@ Flow ExecuteStatement() {
     WarpBeforeStatement();
     rt.statementBegin = live.position;
     rt.truncated = false;
+    const int32_t begin = live.position;
     ReadToken(s.text, live.position, rt.name, '(', kCr, 0);
     ExploreBeforeCommand(rt.name);
     const int number = FindCommand(rt.name);
@@ -326,6 +328,8 @@ Flow ExecuteStatement() {
       return Flow::Next;
     }
     ReadArgs(row->args);
+    NoteStatement(begin, rt, live.cursorX, live.cursorY);
+    TranslateArguments(begin, rt);
     return row->handler();
   }
 }

@@ -143,7 +143,7 @@ int WriteSaveThumb(const std::string& stem, const state::SceneState& saved) {
   platform::FileReplacement out;
   if (out.Begin(path, platform::ReplaceRule::OwnFileOnly) &&
       formats::WritePng(out.TemporaryPath(), s.picture.data(), kThumbWidth, kThumbHeight,
-                         kThumbWidth * 3, texts) &&
+                        kThumbWidth * 3, texts) &&
       out.Commit()) {
     return 1;
   }

@@ -15,6 +15,7 @@
 #include "save/save_file.h"
 #include "script/read_skip.h"
 #include "script/save_thumbs.h"
+#include "script/shown_language.h"
 #include "script/text_log.h"
 #include "sound/wave_stream.h"
 #include "state/store.h"
@@ -106,6 +107,7 @@ int RestoreScene(int n) {
   if (n < 0 || n >= state::kSlotCount) return 0;
   ClearTextLog();  // the log starts afresh from the loaded scene
   ClickWaitEnded();
+  ClearPageStatements();
   for (int k = 0; k < sound::kWaveChannelCount; ++k) {
     sound::WaveCommand(nullptr, k, sound::WAVE_STOP, 0, 0, 0, 0);
   }

@@ -631,6 +631,41 @@ std::vector<SourceStatement> ListStatements(std::string_view source) {
   return out;
 }
 
+std::vector<SourceStatement> ListCompiledStatements(std::string_view text) {
+  std::vector<SourceStatement> out;
+  for (const Token& tok : SplitStatements(text, true)) {
+    const std::string_view bytes = text.substr(tok.begin, tok.end - tok.begin);
+    SourceStatement st;
+    st.begin = tok.begin;
+    switch (tok.kind) {
+      case TokenKind::Name:
+        st.name = std::string(bytes.substr(0, bytes.find('\0')));
+        st.known = tok.closed && ArgumentsOf(st.name) > 0;
+        out.push_back(std::move(st));
+        break;
+      case TokenKind::Argument:
+      case TokenKind::LabelArgument: {
+        if (out.empty()) break;
+        std::string u = formats::ToUtf8(PageOf(tok.kind), bytes);
+        u.erase(std::remove(u.begin(), u.end(), '\r'), u.end());
+        out.back().args.push_back(std::move(u));
+        out.back().argBegin.push_back(tok.begin);
+        break;
+      }
+      case TokenKind::LabelMark:
+        st.kind = SourceStatement::Kind::LabelMark;
+        st.name = formats::ToUtf8(CodePage::Cp932, bytes);
+        st.begin = tok.begin - 1;
+        out.push_back(std::move(st));
+        break;
+      case TokenKind::Comment:
+      case TokenKind::EndMark:
+      case TokenKind::Rest: break;
+    }
+  }
+  return out;
+}
+
 DecompileResult DecompileScript(std::string_view text, const std::vector<LabelRecord>& labels) {
   DecompileResult r;
   std::string out;

@@ -23,6 +23,7 @@
 #include "script/quick_saves.h"
 #include "script/read_skip.h"
 #include "script/save_thumbs.h"
+#include "script/shown_language.h"
 #include "script/step_back.h"
 #include "script/text_log.h"
 #include "sound/wave_stream.h"
@@ -135,14 +136,13 @@ void DrawAtCursor(const char* ch, size_t length, uint32_t colour) {
 
 // Types `text` (the argument buffer: at most 4,096 bytes, NUL-terminated by
 // the reader) in the colour. `command` names the command in messages.
-Flow TypeText(const char* text, uint32_t colour, const char* command) {
+Flow TypeText(const char* text, uint32_t colour, const char* command, bool instant = false) {
   state::SceneState& live = Live();
   // Nothing past the buffer is ever read: its end counts as a NUL.
   auto byteAt = [text](size_t i) -> uint8_t {
     return i < kTextLimit - 1 ? static_cast<uint8_t>(text[i]) : 0;
   };
-  NoteShownText(std::string_view(text, strnlen(text, kTextLimit)));
-  bool fast = false;
+  bool fast = instant;
   // The pause after an item; false when the thread must end.
   auto pause = [&fast]() {
     if (fast || core::SkipActive() == 1) return true;
@@ -151,8 +151,8 @@ Flow TypeText(const char* text, uint32_t colour, const char* command) {
   size_t i = 0;
   while (i < kTextLimit) {
     // The rest appears without pauses (wheel down is a click here too).
-    if (core::LeftPressed() || core::WheelAdvancePressed()) fast = true;
-    if (core::RightPressed()) {
+    if (!instant && (core::LeftPressed() || core::WheelAdvancePressed())) fast = true;
+    if (!instant && core::RightPressed()) {
       const int menu = OpenSystemMenu();
       if (menu == ScreenResult::Closing) return Flow::EndThread;
       if (menu == ScreenResult::Replaced)
@@ -207,20 +207,101 @@ Flow TypeText(const char* text, uint32_t colour, const char* command) {
     if (!pause()) return Flow::EndThread;
   }
   // Instant text reaches the window all at once.
-  if (TextDelay() == 0) graphics::Present(graphics::kWindowDC, Canv().screen);
+  if (TextDelay() == 0 || instant) graphics::Present(graphics::kWindowDC, Canv().screen);
   return Flow::Next;
 }
 
-Flow Cp() { return TypeText(Arg(1), graphics::kWhite, "CP"); }
+// Types a translation (UTF-8): typeset from the cursor inside the text
+// area, one grapheme cluster at a time with the text delay's pause, each
+// cluster a character of the log; the cursor ends after the last glyph,
+// where the click-wait icon goes.
+Flow TypeTranslation(const std::string& utf8, uint32_t colour, const char* command,
+                     bool instant = false) {
+  state::SceneState& live = Live();
+  const graphics::TypesetFace face = ShownFace(live.fontSize);
+  graphics::TypesetOptions options;
+  options.area = ShownTextArea(live.textLeft, live.textTop);
+  options.lineStep = live.lineStep;
+  const graphics::TypesetPage page = graphics::Typeset(
+      face, ExpandTranslatedRegisters(utf8, command), options, live.cursorX, live.cursorY);
+  Canvas& screen = Canv().screen;
+  bool fast = instant;
+  int line = 0;
+  const int band = std::max(live.lineStep, live.fontHeight);
+  for (size_t i = 0; i < page.clusters.size(); ++i) {
+    if (!instant && (core::LeftPressed() || core::WheelAdvancePressed())) fast = true;
+    if (!instant && core::RightPressed()) {
+      const int menu = OpenSystemMenu();
+      if (menu == ScreenResult::Closing) return Flow::EndThread;
+      if (menu == ScreenResult::Replaced) return Flow::Next;  // the story moved on
+    }
+    const graphics::TypesetCluster& c = page.clusters[i];
+    for (; line < c.line; ++line) LogLineBreak();
+    graphics::DrawClusters(screen, face, page, i, i + 1, colour);
+    if (TextDelay() != 0 && !instant) ScreenToWindow(c.x - band, c.y, c.width + 2 * band, band);
+    const std::string_view cluster = std::string_view(page.text).substr(c.begin, c.end - c.begin);
+    // The spaces that end a line where it wraps are not what was said.
+    const bool lineEnds = i + 1 == page.clusters.size() || page.clusters[i + 1].line != c.line;
+    if (!(lineEnds && cluster.find_first_not_of(' ') == std::string_view::npos)) {
+      LogCluster(colour, cluster);
+    }
+    if (!fast && core::SkipActive() != 1 && core::PauseMs(TextDelay()) == 0) {
+      return Flow::EndThread;
+    }
+  }
+  for (; line + 1 < static_cast<int>(page.lines.size()); ++line) LogLineBreak();
+  live.cursorX = page.endX;
+  live.cursorY = page.endY;
+  if (TextDelay() == 0 || instant) graphics::Present(graphics::kWindowDC, screen);
+  return Flow::Next;
+}
 
-Flow Cpc() { return TypeText(Arg(4), ColourOf(ArgInt(1), ArgInt(2), ArgInt(3)), "CPC"); }
+// The text as the script holds it counts for the record of the pages
+// read, whichever language shows it.
+void NoteStatementText(const char* text) {
+  NoteShownText(std::string_view(text, strnlen(text, kTextLimit)));
+}
+
+Flow Cp() {
+  NoteStatementText(Arg(1));
+  if (const std::string* m = TypesetMessage()) return TypeTranslation(*m, graphics::kWhite, "CP");
+  return TypeText(Arg(1), graphics::kWhite, "CP");
+}
+
+Flow Cpc() {
+  NoteStatementText(Arg(4));
+  const uint32_t colour = ColourOf(ArgInt(1), ArgInt(2), ArgInt(3));
+  if (const std::string* m = TypesetMessage()) return TypeTranslation(*m, colour, "CPC");
+  return TypeText(Arg(4), colour, "CPC");
+}
 
 // --- CPL ---------------------------------------------------------------------
 
+// A translated line (CPL) typeset at once from (x, y), up to its first line
+// break.
+void TypesetLine(const std::string& utf8, int32_t x, int32_t y, uint32_t colour) {
+  const state::SceneState& live = Live();
+  const graphics::TypesetFace face = ShownFace(live.fontSize);
+  const std::string text = ExpandTranslatedRegisters(utf8.substr(0, utf8.find('\n')), "CPL");
+  graphics::TypesetOptions options;
+  options.area = {Clamp(x), Clamp(y), Clamp(x) + 1000000, Clamp(y) + 1000000};
+  options.lineStep = live.lineStep;
+  const graphics::TypesetPage page = graphics::Typeset(face, text, options, Clamp(x), Clamp(y));
+  graphics::DrawClusters(Canv().screen, face, page, 0, page.clusters.size(), colour);
+  const int band = std::max(live.lineStep, live.fontHeight);
+  ScreenToWindow(static_cast<int64_t>(x) - band, y, page.endX - static_cast<int64_t>(x) + 2 * band,
+                 band);
+  LogWholeLine(colour, text, true);
+}
+
 Flow Cpl() {
   const int32_t x = ArgInt(4), y = ArgInt(5);
+  NoteStatementText(Arg(6));
+  if (const std::string* m = TypesetMessage()) {
+    TypesetLine(*m, x, y, ColourOf(ArgInt(1), ArgInt(2), ArgInt(3)));
+    return Flow::Next;
+  }
   const char* text = Arg(6);
-  NoteShownText(std::string_view(text, strnlen(text, kTextLimit)));
   Canvas& screen = Canv().screen;
   graphics::DrawTextLine(screen, x, y, ColourOf(ArgInt(1), ArgInt(2), ArgInt(3)),
                          std::string_view(text, strnlen(text, kTextLimit)), screen.pixels);
@@ -277,15 +358,47 @@ bool VoicePlaying() {
 
 // The text typed since the last click wait, said aloud when speech is on.
 void SpeakNewText() {
-  const std::string text = TakeUnspokenText();
-  if (!text.empty() && platform::SpeechOn()) {
-    platform::Speak(formats::ToUtf8(formats::CodePage::Cp936, text));
-  }
+  const std::string text = TakeUnspokenUtf8();
+  if (!text.empty() && platform::SpeechOn()) platform::Speak(text);
 }
 
 // How long auto-advance lets a page of `characters` stand.
 uint32_t AutoAdvanceMs(int characters) {
   return static_cast<uint32_t>(std::max<int64_t>(1500, 60 * static_cast<int64_t>(characters)));
+}
+
+// The page on screen typed again at once in the language now shown: the
+// screen goes back to how it was before the page's text, its statements are read as the script has
+// them and translated anew, each from the cursor it began at; the log's page and what speech says
+// follow.
+bool RetypePage() {
+  RestorePageScreen();
+  RestartLogPage();
+  ScriptRuntime& rt = Runtime();
+  state::SceneState& live = Live();
+  for (const PageStatement& p : PageStatements()) {
+    for (size_t k = 0; k < p.args.size() && k + 1 < std::size(rt.args); ++k) {
+      std::memset(rt.args[k + 1], 0, kTokenBufferSize);
+      std::memcpy(rt.args[k + 1], p.args[k].data(), std::min(p.args[k].size(), kTextLimit - 1));
+    }
+    TranslateArguments(p.begin, rt);
+    live.cursorX = p.cursorX;
+    live.cursorY = p.cursorY;
+    const uint32_t colour =
+        p.name == "CP" ? graphics::kWhite : ColourOf(ArgInt(1), ArgInt(2), ArgInt(3));
+    Flow flow = Flow::Next;
+    if (p.name == "CPL") {
+      Cpl();
+    } else if (const std::string* m = TypesetMessage()) {
+      flow = TypeTranslation(*m, colour, p.name.c_str(), true);
+    } else {
+      flow = TypeText(p.name == "CP" ? Arg(1) : Arg(4), colour, p.name.c_str(), true);
+    }
+    if (flow == Flow::EndThread) return false;
+  }
+  graphics::Present(graphics::kWindowDC, Canv().screen);
+  SpeakNewText();
+  return true;
 }
 
 Flow Cw() {
@@ -335,6 +448,12 @@ Flow Cw() {
       break;
     }
     if (core::LeftPressed() || core::WheelAdvancePressed() || step == StepResult::Forward) break;
+    if (TakeLanguageSwitch()) {
+      RestoreIconArea();
+      if (!RetypePage()) return Flow::EndThread;
+      t = platform::TickCount();
+      f = 0;
+    }
     uint32_t paused = 0;
     if (!ServeTextLog(&paused)) return Flow::EndThread;
     {
@@ -361,6 +480,7 @@ Flow Cw() {
   IconAreaToWindow();
   if (mode == 2) {  // a new page
     LogPageBreak();
+    ClearPageStatements();
     state::SceneState& live = Live();
     live.cursorX = live.textLeft;
     live.cursorY = live.textTop;

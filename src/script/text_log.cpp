@@ -12,6 +12,8 @@ namespace {
 struct TextLogState {
   std::deque<LogPage> pages{LogPage{}};
   std::string unspoken;
+  std::string unspokenUtf8;       // the same, in UTF-8
+  bool unspokenTypeset = false;   // it holds typeset text
   bool unspokenLineOpen = false;  // the unspoken text ends inside a line
   bool lineEnded = false;         // a CPL line: what follows starts a line of its own
 };
@@ -36,15 +38,34 @@ LogLine& CurrentLine() {
   return page.lines.back();
 }
 
-void Append(LogLine& line, uint32_t colour, std::string_view text) {
-  if (line.runs.empty() || line.runs.back().colour != colour) line.runs.push_back({colour, ""});
+void Append(LogLine& line, uint32_t colour, std::string_view text, bool utf8 = false) {
+  if (line.runs.empty() || line.runs.back().colour != colour || line.runs.back().utf8 != utf8) {
+    line.runs.push_back({colour, "", utf8});
+  }
   line.runs.back().text.append(text);
 }
 
-void Unspoken(std::string_view text, bool endsLine) {
+void Unspoken(std::string_view text, bool endsLine, bool utf8 = false) {
   TextLogState& s = State();
-  s.unspoken.append(text);
+  if (utf8) {
+    std::string bytes;
+    formats::FromUtf8(formats::CodePage::Cp936, text, bytes);
+    s.unspoken.append(bytes);
+    s.unspokenUtf8.append(text);
+    s.unspokenTypeset = true;
+  } else {
+    s.unspoken.append(text);
+    s.unspokenUtf8.append(formats::ToUtf8(formats::CodePage::Cp936, text));
+  }
   s.unspokenLineOpen = !endsLine;
+}
+
+// What the two takes give: the text without its trailing line breaks.
+std::string Taken(std::string& text) {
+  std::string out;
+  out.swap(text);
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
 }
 
 int CharactersIn(std::string_view text) {
@@ -67,6 +88,13 @@ void LogCharacter(uint32_t colour, std::string_view ch) {
   Unspoken(ch, false);
 }
 
+void LogCluster(uint32_t colour, std::string_view cluster) {
+  const std::lock_guard<std::mutex> lock(PagesMutex());
+  Append(CurrentLine(), colour, cluster, true);
+  Current().characters += 1;
+  Unspoken(cluster, false, true);
+}
+
 void LogLineBreak() {
   const std::lock_guard<std::mutex> lock(PagesMutex());
   if (State().lineEnded) {
@@ -79,17 +107,21 @@ void LogLineBreak() {
   if (State().unspokenLineOpen) Unspoken("\n", true);
 }
 
-void LogWholeLine(uint32_t colour, std::string_view text) {
+void LogWholeLine(uint32_t colour, std::string_view text, bool utf8) {
   const std::lock_guard<std::mutex> lock(PagesMutex());
   LogPage& page = Current();
   TextLogState& s = State();
   // A line of its own: after what the page holds, never inside a line.
   if (page.lines.empty() || !page.lines.back().runs.empty()) page.lines.emplace_back();
-  Append(page.lines.back(), colour, text);
+  Append(page.lines.back(), colour, text, utf8);
   s.lineEnded = true;
-  page.characters += CharactersIn(text);
-  if (s.unspokenLineOpen) s.unspoken += "\n";
-  Unspoken(std::string(text) + "\n", true);
+  if (utf8) {
+    for (char c : text) page.characters += (static_cast<uint8_t>(c) & 0xC0) != 0x80;
+  } else {
+    page.characters += CharactersIn(text);
+  }
+  if (s.unspokenLineOpen) Unspoken("\n", true);
+  Unspoken(std::string(text) + "\n", true, utf8);
 }
 
 void LogPageBreak() {
@@ -118,11 +150,35 @@ int LogPageCharacters() { return Current().characters; }
 
 std::string TakeUnspokenText() {
   TextLogState& s = State();
-  std::string out;
-  out.swap(s.unspoken);
   s.unspokenLineOpen = false;
-  while (!out.empty() && out.back() == '\n') out.pop_back();
-  return out;
+  s.unspokenTypeset = false;
+  s.unspokenUtf8.clear();
+  return Taken(s.unspoken);
+}
+
+std::string TakeUnspokenUtf8() {
+  TextLogState& s = State();
+  s.unspokenLineOpen = false;
+  // The game's own text alone converts as one, as it always has.
+  const bool typeset = s.unspokenTypeset;
+  s.unspokenTypeset = false;
+  if (!typeset) {
+    s.unspokenUtf8.clear();
+    return formats::ToUtf8(formats::CodePage::Cp936, Taken(s.unspoken));
+  }
+  s.unspoken.clear();
+  return Taken(s.unspokenUtf8);
+}
+
+void RestartLogPage() {
+  const std::lock_guard<std::mutex> lock(PagesMutex());
+  TextLogState& s = State();
+  s.pages.back() = LogPage{};
+  s.lineEnded = false;
+  s.unspoken.clear();
+  s.unspokenUtf8.clear();
+  s.unspokenTypeset = false;
+  s.unspokenLineOpen = false;
 }
 
 void ClearTextLog() {
@@ -131,9 +187,16 @@ void ClearTextLog() {
 }
 
 std::string LineText(const LogLine& line) {
-  std::string bytes;
-  for (const LogRun& run : line.runs) bytes += run.text;
-  return formats::ToUtf8(formats::CodePage::Cp936, bytes);
+  std::string out, bytes;
+  for (const LogRun& run : line.runs) {
+    if (!run.utf8) {
+      bytes += run.text;
+      continue;
+    }
+    out += formats::ToUtf8(formats::CodePage::Cp936, bytes) + run.text;
+    bytes.clear();
+  }
+  return out + formats::ToUtf8(formats::CodePage::Cp936, bytes);
 }
 
 std::string PageText(const LogPage& page) {

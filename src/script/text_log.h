@@ -23,6 +23,9 @@ inline constexpr size_t kTextLogPages = 300;
 struct LogRun {
   uint32_t colour = 0;  // red + 256 green + 65,536 blue
   std::string text;
+  // A translation typeset as UTF-8 (one grapheme cluster a character)
+  // rather than the game's own code page 936.
+  bool utf8 = false;
 };
 struct LogLine {
   std::vector<LogRun> runs;
@@ -46,8 +49,11 @@ struct LogPage {
 const std::deque<LogPage>& TextLogPages();
 
 void LogCharacter(uint32_t colour, std::string_view ch);
+// One grapheme cluster of a typeset translation (UTF-8).
+void LogCluster(uint32_t colour, std::string_view cluster);
 void LogLineBreak();
-void LogWholeLine(uint32_t colour, std::string_view text);
+// A whole line (CPL); with `utf8`, a typeset translation.
+void LogWholeLine(uint32_t colour, std::string_view text, bool utf8 = false);
 void LogPageBreak();
 // The page being written was read for the first time; it played a voice.
 void MarkLogPageFirstRead();
@@ -57,6 +63,12 @@ int LogPageCharacters();
 // The text added since the last call (lines joined by a line break), as
 // code page 936 bytes; "" when there is none.
 std::string TakeUnspokenText();
+// The same text in UTF-8 (typeset translations as they are), for speech;
+// either call takes the text.
+std::string TakeUnspokenUtf8();
+
+// The page being written starts again, empty (it is typed anew).
+void RestartLogPage();
 
 // A loaded game: the log starts again, empty.
 void ClearTextLog();

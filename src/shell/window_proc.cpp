@@ -17,6 +17,7 @@
 #include "save/save_file.h"
 #include "screens/console.h"
 #include "script/reload.h"
+#include "script/shown_language.h"
 #include "shell/main_window.h"
 #include "sound/wave_stream.h"
 #include "state/store.h"
@@ -204,6 +205,8 @@ int32_t MainWindowProc(Message& msg) {
         OnScreenshotKey();
       } else if (msg.id == MsgId::KeyDown && core::LatchStepKey(msg.wParam)) {
         // Left, Backspace, Right and Shift+wheel up belong to stepping back.
+      } else if (msg.wParam == platform::kKeyLanguage) {
+        script::RequestNextLanguage();
       } else if (msg.id == MsgId::KeyDown && !core::LatchQuickKey(msg.wParam)) {
         core::LatchComfortKey(msg.wParam);
       }

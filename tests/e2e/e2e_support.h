@@ -83,7 +83,9 @@ class GameDir {
            " XDG_DATA_HOME=" + Quote((dir_ / "data-home").string()) +
            " XDG_STATE_HOME=" + Quote((dir_ / "state-home").string()) +
            " XDG_CACHE_HOME=" + Quote((dir_ / "cache-home").string()) +
-           " XDG_RUNTIME_DIR=" + Quote((dir_ / "runtime").string()) + " ";
+           " XDG_RUNTIME_DIR=" + Quote((dir_ / "runtime").string()) +
+           // Nor does the player's language choose a game's translation.
+           " LANGUAGE= LC_ALL= LC_MESSAGES= LANG=C.UTF-8 ";
   }
   // The same for this process (for a test that holds the game's lock).
   void SetEnvironment() const {

@@ -2,10 +2,15 @@
 // the cursor, saving and loading after the confirmation.
 #include "screens/save_pages.h"
 
+#include <filesystem>
+#include <fstream>
+
 #include "formats/text.h"
 #include "resources/builtin.h"
 #include "save/save_file.h"
+#include "screens/item_screens.h"
 #include "script/restore_fixture.h"
+#include "script/shown_language.h"
 
 namespace vok::test {
 namespace {
@@ -76,6 +81,43 @@ TEST(SlotTexts, FullWidthDigitsWithoutLeadingZeros) {
   EXPECT_EQ(screens::SlotDateText(u), Cp936("１２月３１日"));
   EXPECT_EQ(screens::SlotTimeText(u), Cp936("２３时０分５９秒"));
   EXPECT_EQ(screens::FullWidthNumber(64), Cp936("６４"));
+}
+
+// The slot boxes and the item screen's price line in a translation: its
+// rows with the numbers in order, in the code page as message text shows
+// it; the game's own rows without one.
+TEST(SlotTexts, ATranslationOfTheScreensShowsInTheSlotBoxes) {
+  const std::string dir = ::testing::TempDir() + "/slot-texts-lang";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "/en.po")
+      << "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n";
+  std::ofstream(dir + "/vok-screens.en.po")
+      << "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+         "msgctxt \"save pages\"\nmsgid \"%s月%s日\"\nmsgstr \"%s/%s\"\n\n"
+         "msgctxt \"save pages\"\nmsgid \"无存档数据\"\nmsgstr \"No data\"\n\n"
+         "msgctxt \"item screen\"\nmsgid \"R999００円\"\nmsgstr \"R999 00 yen\"\n";
+  const std::vector<std::string> date = {Cp936("１２"), Cp936("３１")};
+  const std::vector<std::string> time = {Cp936("９"), Cp936("５"), Cp936("７")};
+  struct Case {
+    const char* language;
+    std::string date, time, empty, price;
+  } const cases[] = {
+      {"", Cp936("１２月３１日"), Cp936("９时５分７秒"), Cp936("无存档数据"), Cp936("R999００円")},
+      {"en", Cp936("１２／３１"), Cp936("９时５分７秒"), Cp936("Ｎｏ　ｄａｔａ"),
+       Cp936("R999　００　ｙｅｎ")},  // the register display kept
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.language);
+    std::vector<std::string> errors;
+    script::SetUpTranslations(dir, {"en"}, k.language, errors);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(screens::ShownSlotText(0, date), k.date);
+    EXPECT_EQ(screens::ShownSlotText(1, time), k.time);  // untranslated: the game's own
+    EXPECT_EQ(screens::ShownSlotText(2, {}), k.empty);
+    EXPECT_EQ(screens::ShownPriceText(), k.price);
+  }
+  script::ResetTranslations();
+  std::filesystem::remove_all(dir);
 }
 
 TEST(SlotTexts, BoxesInTwoColumns) {

@@ -659,6 +659,7 @@ class SdlBackend final : public Backend {
     if (sym == SDLK_ESCAPE) return kKeyEscape;
     if (sym == SDLK_F11) return kKeyDisplayMode;
     if (sym == SDLK_F12 || sym == SDLK_PRINTSCREEN) return kKeyScreenshot;
+    if (sym == SDLK_F3) return kKeyLanguage;
     switch (sym) {
       case SDLK_PAGEUP: return kKeyPageUp;
       case SDLK_PAGEDOWN: return kKeyPageDown;
@@ -750,7 +751,7 @@ class SdlBackend final : public Backend {
         // The desktop keys and the quick save keys act once per press, not
         // on repeats.
         if (key == kKeyDisplayMode || key == kKeyScreenshot || key == kKeyQuickSave ||
-            key == kKeyQuickLoad || key == kKeySaveBrowser) {
+            key == kKeyQuickLoad || key == kKeySaveBrowser || key == kKeyLanguage) {
           if (!down || ev.key.repeat) break;
         }
         // F8 opens and closes the console, once a press.
