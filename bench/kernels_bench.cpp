@@ -64,7 +64,7 @@ void Noise(Canvas& c, uint32_t seed) {
 
 graphics::Canvases& Setup() {
   graphics::AllocateCanvases();
-  return graphics::Canv();
+  return graphics::ProgramCanvases();
 }
 
 // Switches to the benchmark's path for its duration; skips a path the

@@ -147,7 +147,8 @@ class PackFixture {
 void LoadFromPack(benchmark::State& state, const char* name) {
   PackFixture pack;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(archive::LoadImageToCanvas(name, graphics::Canv().background));
+    benchmark::DoNotOptimize(
+        archive::LoadImageToCanvas(name, graphics::ProgramCanvases().background));
   }
 }
 // Each load ends with its 1 ms sleep, which these timings include.
@@ -198,7 +199,7 @@ BENCHMARK(BM_ReadPackEntryAbsent)->Unit(benchmark::kMicrosecond);
 
 void BM_CopyRectKeyedFullScreen(benchmark::State& state) {
   graphics::AllocateCanvases();
-  graphics::Canvases& c = graphics::Canv();
+  graphics::Canvases& c = graphics::ProgramCanvases();
   const std::vector<uint8_t> px = archive::testing::TypicalPicturePixels();
   std::copy(px.begin(), px.end(), c.overlay.pixels);
   for (auto _ : state) {

@@ -60,7 +60,7 @@ void PutOnSheet(Canvas& sheet, const std::vector<uint8_t>& px) {
 
 graphics::Canvases& Setup() {
   graphics::AllocateCanvases();
-  return graphics::Canv();
+  return graphics::ProgramCanvases();
 }
 
 void Kind(benchmark::internal::Benchmark* b) {

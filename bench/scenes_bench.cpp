@@ -16,13 +16,13 @@
 
 namespace {
 
-using vok::graphics::Canv;
+using vok::graphics::ProgramCanvases;
 
 void Fill() {
   static bool once = [] {
     vok::graphics::AllocateCanvases();
     std::mt19937 rng(7);
-    for (vok::graphics::Canvas* c : {&Canv().work, &Canv().screen}) {
+    for (vok::graphics::Canvas* c : {&ProgramCanvases().work, &ProgramCanvases().screen}) {
       for (size_t i = 0; i < c->Bytes(); ++i) c->pixels[i] = static_cast<uint8_t>(rng());
     }
     return true;
@@ -33,7 +33,8 @@ void Fill() {
 void BM_CanvasMemcpy(benchmark::State& state) {
   Fill();
   for (auto _ : state) {
-    std::memcpy(Canv().screen.pixels, Canv().work.pixels, Canv().work.Bytes());
+    std::memcpy(ProgramCanvases().screen.pixels, ProgramCanvases().work.pixels,
+                ProgramCanvases().work.Bytes());
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 921600);
@@ -43,7 +44,7 @@ BENCHMARK(BM_CanvasMemcpy);
 void BM_BlitCanvas(benchmark::State& state) {
   Fill();
   for (auto _ : state) {
-    vok::script::BlitCanvas(Canv().screen, 0, 0, 640, 480, Canv().work, 0, 0);
+    vok::script::BlitCanvas(ProgramCanvases().screen, 0, 0, 640, 480, ProgramCanvases().work, 0, 0);
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 921600);
@@ -54,7 +55,7 @@ void BM_DissolveStep(benchmark::State& state) {
   Fill();
   int s = 0;
   for (auto _ : state) {
-    vok::graphics::CellDissolveStep(Canv().screen, Canv().work, s);
+    vok::graphics::CellDissolveStep(ProgramCanvases().screen, ProgramCanvases().work, s);
     benchmark::ClobberMemory();
     s = (s + 1) % 8;
   }
@@ -66,7 +67,7 @@ void BM_BlindsStep(benchmark::State& state) {
   Fill();
   for (auto _ : state) {
     for (int k = 0; k < 32; ++k)
-      vok::script::BlitWindow(20 * k, 0, 2 * (43 - k), 480, Canv().work, 20 * k, 0);
+      vok::script::BlitWindow(20 * k, 0, 2 * (43 - k), 480, ProgramCanvases().work, 20 * k, 0);
     benchmark::ClobberMemory();
   }
 }

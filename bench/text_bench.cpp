@@ -32,7 +32,7 @@ void Setup() {
   int failed = 0;
   graphics::CreateTextFonts(failed);
   state::SceneState& live = state::Store().live;
-  platform::TextMetrics tm = platform::GetTextMetrics(*graphics::Canv().screen.font);
+  platform::TextMetrics tm = platform::GetTextMetrics(*graphics::ProgramCanvases().screen.font);
   live.fontHeight = tm.height;
   live.fontDescent = tm.descent;
   live.charStep = 15;
@@ -42,7 +42,7 @@ void BM_DrawTextLine(benchmark::State& state) {
   Setup();
   state::Store().systemData.GlyphOutlineOk = static_cast<int32_t>(state.range(0));
   const std::string text = FortyCharacters();
-  graphics::Canvas& screen = graphics::Canv().screen;
+  graphics::Canvas& screen = graphics::ProgramCanvases().screen;
   for (auto _ : state) {
     graphics::DrawTextLine(screen, 10, 400, graphics::kWhite, text);
     benchmark::ClobberMemory();

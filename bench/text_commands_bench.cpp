@@ -44,7 +44,8 @@ void Setup(const std::string& script) {
   int failed = 0;
   graphics::CreateTextFonts(failed);
   state::SceneState& live = state::Store().live;
-  const platform::TextMetrics tm = platform::GetTextMetrics(*graphics::Canv().screen.font);
+  const platform::TextMetrics tm =
+      platform::GetTextMetrics(*graphics::ProgramCanvases().screen.font);
   live.fontHeight = tm.height;
   live.fontDescent = tm.descent;
   live.charStep = 30;

@@ -48,9 +48,10 @@ void SetupCanvases() {
   int failed = 0;
   graphics::CreateTextFonts(failed);
   // The em of a CS size of 18, as the translated text has it.
-  graphics::SelectScaledFont(18, 400, graphics::kFaceHeiti, graphics::Canv().screen);
+  graphics::SelectScaledFont(18, 400, graphics::kFaceHeiti, graphics::ProgramCanvases().screen);
   state::SceneState& live = state::Store().live;
-  const platform::TextMetrics tm = platform::GetTextMetrics(*graphics::Canv().screen.font);
+  const platform::TextMetrics tm =
+      platform::GetTextMetrics(*graphics::ProgramCanvases().screen.font);
   live.fontHeight = tm.height;
   live.fontDescent = tm.descent;
   live.charStep = 24;
@@ -66,7 +67,7 @@ void BM_TypesetPage(benchmark::State& state) {
     return;
   }
   const std::string text = LatinPage();
-  graphics::Canvas& screen = graphics::Canv().screen;
+  graphics::Canvas& screen = graphics::ProgramCanvases().screen;
   for (auto _ : state) {
     const graphics::TypesetPage page = graphics::Typeset(face, text, PageOptions(), 44, 300);
     graphics::DrawClusters(screen, face, page, 0, page.clusters.size(), graphics::kWhite);
@@ -101,7 +102,7 @@ void BM_TypesetDrawByCluster(benchmark::State& state) {
     return;
   }
   const graphics::TypesetPage page = graphics::Typeset(face, LatinPage(), PageOptions(), 44, 300);
-  graphics::Canvas& screen = graphics::Canv().screen;
+  graphics::Canvas& screen = graphics::ProgramCanvases().screen;
   for (auto _ : state) {
     for (size_t k = 0; k < page.clusters.size(); ++k) {
       graphics::DrawClusters(screen, face, page, k, k + 1, graphics::kWhite);
@@ -118,7 +119,7 @@ BENCHMARK(BM_TypesetDrawByCluster);
 void BM_TwoBytePage(benchmark::State& state) {
   SetupCanvases();
   const std::string lines[3] = {TwoByteLine(0), TwoByteLine(1), TwoByteLine(2)};
-  graphics::Canvas& screen = graphics::Canv().screen;
+  graphics::Canvas& screen = graphics::ProgramCanvases().screen;
   for (auto _ : state) {
     for (int k = 0; k < 3; ++k) {
       graphics::DrawTextLine(screen, 44, 300 + 30 * k, graphics::kWhite, lines[k]);

@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   platform::AutomationOptions options;
   options.eventsFile = gEvents;
   if (!platform::SelectBackend("headless", options)) return 0;
-  if (!graphics::Canv().storage) graphics::AllocateCanvases();
+  if (!graphics::ProgramCanvases().storage) graphics::AllocateCanvases();
   if (!platform::CreateMainWindow("fuzz", shell::MainWindowProc)) std::abort();
   // The main loop's passes, 5 ms apart, until the window is gone.
   for (int pass = 0; pass < 2000; ++pass) {

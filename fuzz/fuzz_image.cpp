@@ -37,10 +37,10 @@ void Draw(const uint8_t* file, size_t size) {
   if (size < archive::kBitmapPixelOffset) return;
   graphics::ImageHeader header;
   std::memcpy(&header, file + archive::kBitmapFileHeaderBytes, sizeof header);
-  archive::DrawPackedBitmap(graphics::Canv().work, header, file + archive::kBitmapPixelOffset,
-                            size - archive::kBitmapPixelOffset);
-  archive::DrawPackedBitmap(graphics::Canv().sheet, header, file + archive::kBitmapPixelOffset,
-                            size - archive::kBitmapPixelOffset);
+  archive::DrawPackedBitmap(graphics::ProgramCanvases().work, header,
+                            file + archive::kBitmapPixelOffset, size - archive::kBitmapPixelOffset);
+  archive::DrawPackedBitmap(graphics::ProgramCanvases().sheet, header,
+                            file + archive::kBitmapPixelOffset, size - archive::kBitmapPixelOffset);
 }
 
 }  // namespace
@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     platform::WriteWholeFile("msk.gr", bytes);
     const int x = size > 2 ? static_cast<int8_t>(data[1]) * 5 : 0;
     const int w = size > 2 ? data[2] * 3 : 0;
-    archive::OverlayMaskedImage(x, w, graphics::Canv().background, "img", "msk");
+    archive::OverlayMaskedImage(x, w, graphics::ProgramCanvases().background, "img", "msk");
   }
   return 0;
 }

@@ -80,8 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   script::Runtime().ended = false;
   state::Store().systemData.MmxEnabled = 1;
   state::Store().systemData.GlyphOutlineOk = 1;
-  if (graphics::Canv().screen.font) {
-    const platform::TextMetrics tm = platform::GetTextMetrics(*graphics::Canv().screen.font);
+  if (graphics::ProgramCanvases().screen.font) {
+    const platform::TextMetrics tm =
+        platform::GetTextMetrics(*graphics::ProgramCanvases().screen.font);
     state::Store().live.fontHeight = tm.height;
     state::Store().live.fontDescent = tm.descent;
   }

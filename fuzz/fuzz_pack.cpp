@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!names.empty() && names[0].size() > 3) {
     std::string bare = names[0];
     bare.resize(bare.rfind('.') == std::string::npos ? bare.size() : bare.rfind('.'));
-    archive::LoadImageToCanvas(bare, graphics::Canv().work);
+    archive::LoadImageToCanvas(bare, graphics::ProgramCanvases().work);
   }
   return 0;
 }

@@ -31,7 +31,7 @@ struct Block {
   uint8_t* data;
 };
 
-graphics::ImageHeader& Header() { return graphics::Canv().imageHeader; }
+graphics::ImageHeader& Header() { return graphics::ProgramCanvases().imageHeader; }
 
 // The bytes of pixel rows from the start of the rows that DrawPackedBitmap
 // may read for `header`, out of `available`.
@@ -155,7 +155,7 @@ int OverlayMaskedImage(int x, int w, graphics::Canvas& dst, std::string_view ima
     core::ReportError(kMsgNoMaskMemory);
     return 0;
   }
-  graphics::Canvas& scratch = graphics::Canv().transition;
+  graphics::Canvas& scratch = graphics::ProgramCanvases().transition;
   constexpr size_t kRowBytes = kScreenWidth * 3;
   LoadImageToCanvas(mask, scratch);
   const int32_t maskWidth = Header().width;

@@ -26,7 +26,7 @@ inline constexpr size_t kBitmapPixelOffset = 54;
 // Loads the picture `name` (bare, without extension, in the system code
 // page) into `target`, trying in order: pack entry name.bmp, pack entry
 // name.gr, loose name.bmp, loose name.gr. The picture's information header
-// goes to ImageHeader (graphics::Canv().imageHeader) and its top-left corner
+// goes to ImageHeader (graphics::ProgramCanvases().imageHeader) and its top-left corner
 // lands on the canvas's; the rest of the canvas keeps its content. A
 // picture found nowhere is reported and leaves the top-left 640x480 area
 // black. Returns 0 when the function ran (found or not), -1 when the decode

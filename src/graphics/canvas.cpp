@@ -5,13 +5,13 @@
 
 namespace vok::graphics {
 
-Canvases& Canv() {
+Canvases& ProgramCanvases() {
   static Canvases canvases;
   return canvases;
 }
 
 Canvas* CanvasByGdc(int n) {
-  Canvases& c = Canv();
+  Canvases& c = ProgramCanvases();
   switch (n) {
     case 1: return &c.work;
     case 2: return &c.background;
@@ -24,7 +24,7 @@ Canvas* CanvasByGdc(int n) {
 }
 
 void AllocateCanvases() {
-  Canvases& c = Canv();
+  Canvases& c = ProgramCanvases();
   if (c.created) return;
   constexpr size_t kScreen = 640 * 480 * 3;
   const size_t total = kScreen * 6 + 1280 * 960 * 3 + 1280 * 240 * 3;
@@ -54,7 +54,7 @@ void AllocateCanvases() {
 void Canvases::FreeStorage::operator()(uint8_t* p) const { std::free(p); }
 
 void ReleaseCanvases() {
-  Canvases& c = Canv();
+  Canvases& c = ProgramCanvases();
   for (Canvas* canvas : {&c.screen, &c.work, &c.background, &c.transition, &c.overlay, &c.mask,
                          &c.sheet, &c.strip}) {
     *canvas = Canvas{};

@@ -64,7 +64,7 @@ struct Canvases {
   };
   std::unique_ptr<uint8_t[], FreeStorage> storage;
 };
-Canvases& Canv();
+Canvases& ProgramCanvases();
 
 // GDC 1..6 to its canvas; null for any other number.
 Canvas* CanvasByGdc(int n);

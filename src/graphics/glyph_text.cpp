@@ -129,7 +129,7 @@ int DrawGlyph(Canvas& dc, int x, int y, int descent, int height, uint32_t colour
     }
     return 1;
   }
-  const Canvas& screen = Canv().screen;
+  const Canvas& screen = ProgramCanvases().screen;
   if (!screen.font || !pixels) return 1;
   unsigned code = 0;
   if (ch.size() >= 2 && ch[1] != 0) {
@@ -184,7 +184,7 @@ int DrawTextLine(Canvas& dc, int x, int y, uint32_t colour, std::string_view tex
         continue;
       }
       // Register digits always go to the screen canvas, in white.
-      Canvas& screen = Canv().screen;
+      Canvas& screen = ProgramCanvases().screen;
       long long v = live.registers[n];
       bool drawn = false;
       for (long long d = 100000000; d >= 1; d /= 10) {
@@ -223,7 +223,7 @@ int DrawTextLine(Canvas& dc, int x, int y, uint32_t colour, std::string_view tex
 }
 
 int ProbeGlyphOutline() {
-  const Canvas& screen = Canv().screen;
+  const Canvas& screen = ProgramCanvases().screen;
   if (!screen.font) return 0;
   thread_local uint8_t buffer[kGlyphBufferSize];
   platform::GlyphMetrics gm;
@@ -234,7 +234,7 @@ int ProbeGlyphOutline() {
 }
 
 int CreateTextFonts(int& failedFont) {
-  Canvases& c = Canv();
+  Canvases& c = ProgramCanvases();
   state::Store().live.FontScale = MeasureFontScale(c.screen, kFaceHeiti);
   const int height = -platform::MulDiv(24, platform::kDotsPerInch, 72);
   Canvas* canvases[2] = {&c.screen, &c.work};
@@ -251,7 +251,7 @@ int CreateTextFonts(int& failedFont) {
 }
 
 void ReleaseTextFonts() {
-  Canvases& c = Canv();
+  Canvases& c = ProgramCanvases();
   for (Canvas* canvas : {&c.screen, &c.work}) {
     canvas->font.reset();
     canvas->fontSlot.reset();

@@ -27,13 +27,13 @@ struct Automation {
   bool ctrl = false;
 };
 
-Automation& A() {
+Automation& Harness() {
   static Automation a;
   return a;
 }
 
 void InsertEvent(ScriptedEvent ev) {
-  Automation& l = A();
+  Automation& l = Harness();
   auto it =
       std::upper_bound(l.events.begin(), l.events.end(), ev,
                        [](const ScriptedEvent& a, const ScriptedEvent& b) { return a.at < b.at; });
@@ -60,7 +60,7 @@ constexpr struct {
 };
 
 void DeliverEvent(const ScriptedEvent& ev) {
-  Automation& l = A();
+  Automation& l = Harness();
   const std::string& v = ev.verb;
   if (v.rfind("pad ", 0) == 0) {
     if (v.size() > 4 && v.compare(v.size() - 4, 4, " tap") == 0) {
@@ -167,7 +167,7 @@ bool ScriptedPadButton(const std::string& verb, PadButton& button, bool& down) {
 }
 
 bool ScriptedPadEvents() {
-  return std::any_of(A().events.begin(), A().events.end(),
+  return std::any_of(Harness().events.begin(), Harness().events.end(),
                      [](const ScriptedEvent& ev) { return ev.verb.rfind("pad ", 0) == 0; });
 }
 
@@ -288,7 +288,7 @@ bool ParseEvents(const std::string& path, std::deque<ScriptedEvent>& out, std::s
 }
 
 bool LoadEvents(const std::string& eventsFile, std::string& error) {
-  Automation& l = A();
+  Automation& l = Harness();
   l.events.clear();
   l.answers.clear();
   l.stopDone = false;
@@ -296,7 +296,7 @@ bool LoadEvents(const std::string& eventsFile, std::string& error) {
 }
 
 void ArmAutomation(const AutomationOptions& options) {
-  Automation& l = A();
+  Automation& l = Harness();
   l.stopAt = options.stopAtMs;
   l.automated = !options.eventsFile.empty() || options.stopAtMs >= 0;
   for (const auto& snap : options.snapshots) {
@@ -305,12 +305,12 @@ void ArmAutomation(const AutomationOptions& options) {
   }
 }
 
-bool Automated() { return A().automated; }
-bool ScriptedCtrlDown() { return A().ctrl; }
+bool Automated() { return Harness().automated; }
+bool ScriptedCtrlDown() { return Harness().ctrl; }
 
 // Whether anything was delivered.
 bool RunAutomation() {
-  Automation& l = A();
+  Automation& l = Harness();
   uint64_t now = ElapsedMs();
   bool delivered = false;
   while (!l.events.empty() && l.events.front().at <= now) {
@@ -330,7 +330,7 @@ bool RunAutomation() {
 
 // The time of the next scripted event or of the stop; false when none.
 bool NextAutomation(uint64_t& at) {
-  Automation& l = A();
+  Automation& l = Harness();
   bool any = false;
   if (!l.events.empty()) {
     at = l.events.front().at;
@@ -345,7 +345,7 @@ bool NextAutomation(uint64_t& at) {
 }
 
 int PopQueuedAnswer() {
-  Automation& l = A();
+  Automation& l = Harness();
   if (l.answers.empty()) return 0;
   int a = l.answers.front();
   l.answers.pop_front();

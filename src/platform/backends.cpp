@@ -11,31 +11,31 @@ namespace vok::platform {
 namespace detail {
 namespace {
 
-struct Table {
+struct BackendTable {
   std::mutex m;
   std::vector<BackendEntry> entries{{"headless", MakeHeadlessBackend, MakeHeadlessAudioBackend}};
 };
-Table& T() {
-  static Table* table = new Table;  // registrations run before main; never torn down
+BackendTable& Backends() {
+  static BackendTable* table = new BackendTable;  // registrations run before main; never torn down
   return *table;
 }
 
 }  // namespace
 
 void RegisterBackend(const BackendEntry& entry) {
-  std::lock_guard<std::mutex> lock(T().m);
-  for (BackendEntry& e : T().entries) {
+  std::lock_guard<std::mutex> lock(Backends().m);
+  for (BackendEntry& e : Backends().entries) {
     if (std::string_view(e.name) == entry.name) {
       e = entry;
       return;
     }
   }
-  T().entries.push_back(entry);
+  Backends().entries.push_back(entry);
 }
 
 const BackendEntry* FindBackendEntry(std::string_view name) {
-  std::lock_guard<std::mutex> lock(T().m);
-  for (const BackendEntry& e : T().entries) {
+  std::lock_guard<std::mutex> lock(Backends().m);
+  for (const BackendEntry& e : Backends().entries) {
     if (name == e.name) return &e;
   }
   return nullptr;
@@ -53,9 +53,9 @@ void Backend::RunLoop(bool (*pass)(void*), void* context, uint32_t pauseMs) {
 bool HasBackend(std::string_view name) { return detail::FindBackendEntry(name) != nullptr; }
 
 std::vector<std::string> BackendNames() {
-  std::lock_guard<std::mutex> lock(detail::T().m);
+  std::lock_guard<std::mutex> lock(detail::Backends().m);
   std::vector<std::string> names;
-  for (const detail::BackendEntry& e : detail::T().entries) names.emplace_back(e.name);
+  for (const detail::BackendEntry& e : detail::Backends().entries) names.emplace_back(e.name);
   return names;
 }
 

@@ -42,7 +42,7 @@ struct ClockState {
 };
 
 // Never destroyed: threads parked at exit still refer to it.
-ClockState& C() {
+ClockState& Clock() {
   static ClockState* state = new ClockState;
   return *state;
 }
@@ -116,7 +116,7 @@ uint64_t MonotonicMs() {
   return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
 }
 
-bool Sim() { return C().simulated && tSelf != nullptr; }
+bool Sim() { return Clock().simulated && tSelf != nullptr; }
 
 // The script thread's hold on the canvases on the real clock: held while
 // it runs, let go for each of its waits in this layer. Work for the
@@ -128,7 +128,7 @@ struct DrawingTurn {
   std::atomic<bool> anyPending{false};
 };
 
-DrawingTurn& D() {
+DrawingTurn& DrawingTurns() {
   static DrawingTurn* turn = new DrawingTurn;  // threads may still use it at exit
   return *turn;
 }
@@ -137,7 +137,7 @@ thread_local bool tDrawing = false;  // this thread holds the turn
 
 // By a thread that holds the turn.
 void RunPendingDrawing() {
-  DrawingTurn& d = D();
+  DrawingTurn& d = DrawingTurns();
   if (!d.anyPending) return;
   std::vector<void (*)()> work;
   {
@@ -149,12 +149,12 @@ void RunPendingDrawing() {
 }
 
 void TakeDrawingTurn() {
-  D().held.lock();
+  DrawingTurns().held.lock();
   tDrawing = true;
 }
 
 void GiveDrawingTurn() {
-  DrawingTurn& d = D();
+  DrawingTurn& d = DrawingTurns();
   RunPendingDrawing();
   tDrawing = false;
   d.held.unlock();
@@ -185,8 +185,8 @@ class DrawingWait {
 }  // namespace
 
 bool WhileScriptThreadWaits(void (*fn)()) {
-  DrawingTurn& d = D();
-  if (C().simulated || tDrawing) {
+  DrawingTurn& d = DrawingTurns();
+  if (Clock().simulated || tDrawing) {
     fn();
     return true;
   }
@@ -212,7 +212,7 @@ bool WhileScriptThreadWaits(void (*fn)()) {
 }
 
 void InitClock(bool simulated, uint32_t clockStart) {
-  ClockState& c = C();
+  ClockState& c = Clock();
   // A second call from the same main thread (tests) keeps its record, and
   // starts virtual time again from 0 when no other thread runs on it, so
   // that each test sees the clock as a fresh program does.
@@ -242,10 +242,10 @@ void InitClock(bool simulated, uint32_t clockStart) {
   }
 }
 
-bool ClockIsSimulated() { return C().simulated; }
+bool ClockIsSimulated() { return Clock().simulated; }
 
 uint64_t ElapsedMs() {
-  ClockState& c = C();
+  ClockState& c = Clock();
   if (c.simulated) {
     std::lock_guard<std::mutex> lock(c.m);
     return c.now;
@@ -276,7 +276,7 @@ ClockHold& Hold() {
 namespace detail {
 
 uint32_t DeviceTickCount() {
-  ClockState& c = C();
+  ClockState& c = Clock();
   if (c.simulated) return static_cast<uint32_t>(c.clockStart + ElapsedMs());
   return static_cast<uint32_t>(MonotonicMs());
 }
@@ -316,7 +316,7 @@ uint32_t TickCount() {
 }
 
 void SleepMs(uint32_t ms) {
-  ClockState& c = C();
+  ClockState& c = Clock();
   if (!Sim()) {
     DrawingWait wait;
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -331,7 +331,7 @@ void SleepMs(uint32_t ms) {
 LocalTime GetLocalTime() {
   time_t secs;
   unsigned millis;
-  if (C().simulated) {
+  if (Clock().simulated) {
     uint64_t ms = ElapsedMs();
     secs = static_cast<time_t>(946684800 + ms / 1000);  // 2000-01-01 00:00:00
     millis = static_cast<unsigned>(ms % 1000);
@@ -355,7 +355,7 @@ LocalTime GetLocalTime() {
 }
 
 ThreadHandle StartThread(ThreadRole role, std::function<void()> body) {
-  ClockState& c = C();
+  ClockState& c = Clock();
   auto* t = new SimThread;
   t->role = role;
   if (!Sim()) {
@@ -374,7 +374,7 @@ ThreadHandle StartThread(ThreadRole role, std::function<void()> body) {
   t->wake = c.now;
   c.threads.push_back(t);
   t->thread = std::thread([t, fn = std::move(body)] {
-    ClockState& cs = C();
+    ClockState& cs = Clock();
     tSelf = t;
     {
       std::unique_lock<std::mutex> l(cs.m);
@@ -396,7 +396,7 @@ ThreadHandle StartThread(ThreadRole role, std::function<void()> body) {
 void JoinThread(ThreadHandle h) {
   auto* t = static_cast<SimThread*>(h);
   if (!t) return;
-  ClockState& c = C();
+  ClockState& c = Clock();
   if (Sim()) {
     std::unique_lock<std::mutex> lock(c.m);
     while (t->state != SimThread::Ended) {
@@ -424,7 +424,7 @@ Signal::Signal() : impl_(new Impl) {}
 Signal::~Signal() { delete impl_; }
 
 void Signal::Wait() {
-  ClockState& c = C();
+  ClockState& c = Clock();
   if (Sim()) {
     std::unique_lock<std::mutex> lock(c.m);
     while (!impl_->set) {
@@ -442,7 +442,7 @@ void Signal::Wait() {
 }
 
 void Signal::Set() {
-  ClockState& c = C();
+  ClockState& c = Clock();
   if (c.simulated) {
     std::lock_guard<std::mutex> lock(c.m);
     {
@@ -463,7 +463,7 @@ void Signal::Set() {
 }
 
 void AtElapsed(uint64_t elapsedMs, std::function<void()> fn) {
-  ClockState& c = C();
+  ClockState& c = Clock();
   {
     std::lock_guard<std::mutex> lock(c.m);
     c.hooks.emplace(elapsedMs, std::move(fn));
@@ -473,7 +473,7 @@ void AtElapsed(uint64_t elapsedMs, std::function<void()> fn) {
 }
 
 bool NextClockHook(uint64_t& elapsedMs) {
-  ClockState& c = C();
+  ClockState& c = Clock();
   std::lock_guard<std::mutex> lock(c.m);
   if (c.hooks.empty()) return false;
   elapsedMs = c.hooks.begin()->first;
@@ -481,7 +481,7 @@ bool NextClockHook(uint64_t& elapsedMs) {
 }
 
 bool RunDueClockHooks() {
-  ClockState& c = C();
+  ClockState& c = Clock();
   if (c.simulated) return false;
   uint64_t now = ElapsedMs();
   std::lock_guard<std::mutex> lock(c.m);

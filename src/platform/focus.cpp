@@ -15,14 +15,14 @@ struct FocusState {
   bool minimised = false;
   std::atomic<bool> muted{false};
 };
-FocusState& F() {
+FocusState& Focus() {
   static FocusState* state = new FocusState;  // the audio thread may read it to the end
   return *state;
 }
 
-// Under F().m.
+// Under Focus().m.
 void ApplyLocked() {
-  FocusState& f = F();
+  FocusState& f = Focus();
   FocusAction action = FocusAction::Play;
   if (f.minimised) {
     action = f.policy.minimised;
@@ -36,36 +36,36 @@ void ApplyLocked() {
 }  // namespace
 
 void SetFocusPolicy(const FocusPolicy& policy) {
-  std::lock_guard<std::mutex> lock(F().m);
-  F().policy = policy;
+  std::lock_guard<std::mutex> lock(Focus().m);
+  Focus().policy = policy;
   ApplyLocked();
 }
 
 FocusPolicy CurrentFocusPolicy() {
-  std::lock_guard<std::mutex> lock(F().m);
-  return F().policy;
+  std::lock_guard<std::mutex> lock(Focus().m);
+  return Focus().policy;
 }
 
 void NoteWindowFocus(bool focused) {
-  std::lock_guard<std::mutex> lock(F().m);
-  F().focused = focused;
+  std::lock_guard<std::mutex> lock(Focus().m);
+  Focus().focused = focused;
   ApplyLocked();
 }
 
 void NoteWindowMinimised(bool minimised) {
-  std::lock_guard<std::mutex> lock(F().m);
-  F().minimised = minimised;
+  std::lock_guard<std::mutex> lock(Focus().m);
+  Focus().minimised = minimised;
   ApplyLocked();
 }
 
-bool MixMuted() { return F().muted.load(std::memory_order_relaxed); }
+bool MixMuted() { return Focus().muted.load(std::memory_order_relaxed); }
 
 void ResetFocus() {
-  std::lock_guard<std::mutex> lock(F().m);
-  F().policy = FocusPolicy{};
-  F().focused = true;
-  F().minimised = false;
-  F().muted = false;
+  std::lock_guard<std::mutex> lock(Focus().m);
+  Focus().policy = FocusPolicy{};
+  Focus().focused = true;
+  Focus().minimised = false;
+  Focus().muted = false;
   detail::ResetGameClockHold();
 }
 

@@ -76,7 +76,7 @@ struct FaceFile {
   int maxAdvance = 0;
 };
 
-struct Layer {
+struct FontCache {
   std::recursive_mutex mutex;
   FT_Library library = nullptr;
   bool libraryFailed = false;
@@ -89,13 +89,13 @@ struct Layer {
 
 // Never destroyed: fonts held by the long-lived canvases may be released
 // after static destruction has begun.
-Layer& L() {
-  static Layer* layer = new Layer;
+FontCache& Faces() {
+  static FontCache* layer = new FontCache;
   return *layer;
 }
 
 FT_Library Library() {
-  Layer& l = L();
+  FontCache& l = Faces();
   if (!l.library && !l.libraryFailed) {
     if (FT_Init_FreeType(&l.library) != 0) {
       l.library = nullptr;
@@ -231,7 +231,7 @@ std::string MissingChars(const std::string& path, const CharSetNeeds& needs, int
 // name, that is an outline font with the glyphs of the character set. The
 // name comes first, as in the font mapper, unless its face lacks the set.
 std::pair<std::string, int> Resolve(const std::string& faceUtf8, int charSet) {
-  Layer& l = L();
+  FontCache& l = Faces();
   auto key = std::make_pair(faceUtf8, charSet);
   if (auto it = l.resolved.find(key); it != l.resolved.end()) return it->second;
 
@@ -301,7 +301,7 @@ std::pair<std::string, int> Resolve(const std::string& faceUtf8, int charSet) {
 }
 
 FaceFile* OpenFace(const std::string& path, int index) {
-  Layer& l = L();
+  FontCache& l = Faces();
   auto key = std::make_pair(path, index);
   if (auto it = l.faces.find(key); it != l.faces.end()) return it->second;
   FT_Library lib = Library();
@@ -382,7 +382,7 @@ class Font {
   std::unordered_map<unsigned, MonoGlyph> monoCache;
 
   ~Font() {
-    std::lock_guard<std::recursive_mutex> lock(L().mutex);
+    std::lock_guard<std::recursive_mutex> lock(Faces().mutex);
     if (size) FT_Done_Size(size);
   }
   // Makes this font's size the face's current one. Under the lock.
@@ -390,7 +390,7 @@ class Font {
 };
 
 FontHandle CreateFont(const FontSpec& spec) {
-  Layer& l = L();
+  FontCache& l = Faces();
   std::lock_guard<std::recursive_mutex> lock(l.mutex);
   long long h = spec.height;
   long long w = spec.width < 0 ? -static_cast<long long>(spec.width) : spec.width;
@@ -512,7 +512,7 @@ GrayGlyph RenderGray(const Font& font, char32_t ch) {
 
 int32_t GetGlyphGray8(const Font& font, char32_t ch, GlyphMetrics& metrics, uint8_t* buffer,
                       uint32_t bufferSize) {
-  std::lock_guard<std::recursive_mutex> lock(L().mutex);
+  std::lock_guard<std::recursive_mutex> lock(Faces().mutex);
   auto& cache = const_cast<Font&>(font).grayCache;
   auto it = cache.find(ch);
   if (it == cache.end()) {
@@ -558,7 +558,7 @@ MonoGlyph RenderMono(const Font& font, char32_t ch) {
 void DrawPlainText(const Font& font, uint8_t* pixels, int width, int height, int stride, int x,
                    int y, uint32_t colorRef, std::string_view cp936Text) {
   if (!pixels || width <= 0 || height <= 0) return;
-  std::lock_guard<std::recursive_mutex> lock(L().mutex);
+  std::lock_guard<std::recursive_mutex> lock(Faces().mutex);
   auto& cache = const_cast<Font&>(font).monoCache;
   const uint8_t blue = static_cast<uint8_t>(colorRef >> 16);
   const uint8_t green = static_cast<uint8_t>(colorRef >> 8);
@@ -610,12 +610,12 @@ void DrawPlainText(const Font& font, uint8_t* pixels, int width, int height, int
 }
 
 std::string ResolveFaceFile(std::string_view faceUtf8, int charSet) {
-  std::lock_guard<std::recursive_mutex> lock(L().mutex);
+  std::lock_guard<std::recursive_mutex> lock(Faces().mutex);
   return Resolve(std::string(faceUtf8), charSet).first;
 }
 
 FaceLocation ResolveTextFace(std::string_view nameOrFile) {
-  Layer& l = L();
+  FontCache& l = Faces();
   std::lock_guard<std::recursive_mutex> lock(l.mutex);
   const std::string name(nameOrFile);
   std::error_code error;
@@ -657,14 +657,14 @@ FaceLocation ResolveTextFace(std::string_view nameOrFile) {
 }
 
 void SetFaceFile(const std::string& path) {
-  Layer& l = L();
+  FontCache& l = Faces();
   std::lock_guard<std::recursive_mutex> lock(l.mutex);
   l.faceFile = path;
   l.resolved.clear();
 }
 
 void SetFontDirectoriesForTesting(const std::vector<std::string>& dirs) {
-  Layer& l = L();
+  FontCache& l = Faces();
   std::lock_guard<std::recursive_mutex> lock(l.mutex);
   l.resolved.clear();
   if (l.testConfig) {

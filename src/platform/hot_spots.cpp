@@ -12,7 +12,7 @@ struct Published {
   std::mutex mutex;
   std::vector<HotSpot> spots;
 };
-Published& P() {
+Published& PublishedSpots() {
   static Published p;
   return p;
 }
@@ -26,7 +26,7 @@ std::vector<HotSpot> Usable(std::span<const HotSpot> spots) {
 }
 
 std::vector<HotSpot> Swap(std::vector<HotSpot> spots) {
-  Published& p = P();
+  Published& p = PublishedSpots();
   std::lock_guard<std::mutex> lock(p.mutex);
   p.spots.swap(spots);
   return spots;
@@ -39,7 +39,7 @@ bool Inside(const HotSpot& s, int x, int y) {
 }  // namespace
 
 std::vector<HotSpot> CurrentHotSpots() {
-  Published& p = P();
+  Published& p = PublishedSpots();
   std::lock_guard<std::mutex> lock(p.mutex);
   return p.spots;
 }

@@ -27,13 +27,13 @@ struct ShapingLayer {
   bool libraryFailed = false;
 };
 // Never destroyed: fonts may be released after static destruction began.
-ShapingLayer& S() {
+ShapingLayer& Shaper() {
   static ShapingLayer* layer = new ShapingLayer;
   return *layer;
 }
 
 FT_Library Library() {
-  ShapingLayer& s = S();
+  ShapingLayer& s = Shaper();
   if (!s.library && !s.libraryFailed && FT_Init_FreeType(&s.library) != 0) {
     s.library = nullptr;
     s.libraryFailed = true;
@@ -58,7 +58,7 @@ class ShapingFont {
   ShapingFont(const ShapingFont&) = delete;
   ShapingFont& operator=(const ShapingFont&) = delete;
   ~ShapingFont() {
-    std::lock_guard<std::mutex> lock(S().mutex);
+    std::lock_guard<std::mutex> lock(Shaper().mutex);
     if (hbFont) hb_font_destroy(hbFont);
     if (face) FT_Done_Face(face);
   }
@@ -68,7 +68,7 @@ ShapingFontHandle OpenShapingFont(std::string_view nameOrFile, int pixelSize) {
   if (pixelSize <= 0 || pixelSize > kMaxShapingPixels) return nullptr;
   const FaceLocation where = ResolveTextFace(nameOrFile);
   if (where.path.empty()) return nullptr;
-  std::lock_guard<std::mutex> lock(S().mutex);
+  std::lock_guard<std::mutex> lock(Shaper().mutex);
   FT_Library lib = Library();
   if (!lib) return nullptr;
   auto font = std::make_shared<ShapingFont>();
@@ -124,7 +124,7 @@ std::vector<ShapedGlyph> ShapeUtf8(const ShapingFont& font, std::string_view utf
       {HB_TAG('c', 'l', 'i', 'g'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
   };
   {
-    std::lock_guard<std::mutex> lock(S().mutex);
+    std::lock_guard<std::mutex> lock(Shaper().mutex);
     if (shaping == Shaping::Full) {
       hb_shape(font.hbFont, buffer, nullptr, 0);
     } else {
@@ -144,7 +144,7 @@ std::vector<ShapedGlyph> ShapeUtf8(const ShapingFont& font, std::string_view utf
 }
 
 std::shared_ptr<const GrayBitmap> GetShapedGlyphGray(const ShapingFont& font, uint32_t glyph) {
-  std::lock_guard<std::mutex> lock(S().mutex);
+  std::lock_guard<std::mutex> lock(Shaper().mutex);
   if (auto it = font.glyphs.find(glyph); it != font.glyphs.end()) return it->second;
   std::shared_ptr<GrayBitmap> g;
   FT_Face face = font.face;

@@ -11,7 +11,7 @@
 namespace vok::platform {
 namespace {
 
-struct Speech {
+struct SpeechLink {
   std::mutex mutex;
   SpeechOutput output = SpeechOutput::Off;
   std::FILE* log = nullptr;
@@ -20,8 +20,8 @@ struct Speech {
   SPDConnection* connection = nullptr;
 #endif
 };
-Speech& S() {
-  static Speech* speech = new Speech;  // threads may still speak at exit
+SpeechLink& Link() {
+  static SpeechLink* speech = new SpeechLink;  // threads may still speak at exit
   return *speech;
 }
 
@@ -43,7 +43,7 @@ bool SpeechDispatcherBuiltIn() {
 }
 
 bool StartSpeech(SpeechOutput output, const std::string& logPath, std::string& error) {
-  Speech& s = S();
+  SpeechLink& s = Link();
   std::lock_guard<std::mutex> lock(s.mutex);
   if (output == SpeechOutput::Log) {
     s.log = std::fopen(logPath.c_str(), "wb");
@@ -76,10 +76,10 @@ bool StartSpeech(SpeechOutput output, const std::string& logPath, std::string& e
   return true;
 }
 
-bool SpeechOn() { return S().output != SpeechOutput::Off; }
+bool SpeechOn() { return Link().output != SpeechOutput::Off; }
 
 void Speak(std::string_view utf8) {
-  Speech& s = S();
+  SpeechLink& s = Link();
   std::lock_guard<std::mutex> lock(s.mutex);
   if (s.output == SpeechOutput::Log && s.log) {
     const std::string line = OneLine(utf8) + "\n";
@@ -96,7 +96,7 @@ void Speak(std::string_view utf8) {
 }
 
 void SetSpeechLanguage(const std::string& language) {
-  Speech& s = S();
+  SpeechLink& s = Link();
   std::lock_guard<std::mutex> lock(s.mutex);
   std::string tag = language;
   for (char& c : tag) {
@@ -109,7 +109,7 @@ void SetSpeechLanguage(const std::string& language) {
 }
 
 void StopSpeech() {
-  Speech& s = S();
+  SpeechLink& s = Link();
   std::lock_guard<std::mutex> lock(s.mutex);
   if (s.log) std::fclose(s.log);
   s.log = nullptr;

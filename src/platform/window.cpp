@@ -66,7 +66,7 @@ struct Request {
   Signal done;
 };
 
-struct Layer {
+struct WindowLayer {
   std::unique_ptr<Backend> backend;
   std::thread::id mainThread;
   WindowProc proc = nullptr;
@@ -111,8 +111,9 @@ struct Layer {
   void (*forcedExit)() = nullptr;
 };
 
-Layer& L() {
-  static Layer* layer = new Layer;  // lives to the process end (threads may still call in)
+WindowLayer& Windowing() {
+  static WindowLayer* layer =
+      new WindowLayer;  // lives to the process end (threads may still call in)
   return *layer;
 }
 
@@ -122,10 +123,10 @@ int Offset(int v, int origin) {
   return static_cast<int>(std::clamp<int64_t>(int64_t{v} + origin, INT32_MIN + 1, INT32_MAX));
 }
 
-bool OnMainThread() { return std::this_thread::get_id() == L().mainThread; }
+bool OnMainThread() { return std::this_thread::get_id() == Windowing().mainThread; }
 
 void Push(Entry e) {
-  Layer& l = L();
+  WindowLayer& l = Windowing();
   int sx, sy;
   l.cursor.Get(sx, sy);
   int ox, oy;
@@ -154,12 +155,12 @@ Message Msg(MsgId id, int32_t w = 0) {
 // of its own, forked from this one: that one must end with the program.
 struct SystemBoxScope {
   SystemBoxScope() {
-    L().systemBoxOpen = true;
+    Windowing().systemBoxOpen = true;
     SetForkedChildrenEndWithProgram(true);
   }
   ~SystemBoxScope() {
     SetForkedChildrenEndWithProgram(false);
-    L().systemBoxOpen = false;
+    Windowing().systemBoxOpen = false;
   }
 };
 
@@ -169,19 +170,19 @@ struct SystemBoxScope {
 // is made, or while it is being destroyed), or when the own one cannot be
 // drawn.
 bool OwnDialogPossible() {
-  const Layer& l = L();
+  const WindowLayer& l = Windowing();
   return l.exists && !l.destroying && l.backend->DrawsOwnDialogs();
 }
 
 void ShowBox(const std::string& text, const std::string& caption) {
-  Layer& l = L();
+  WindowLayer& l = Windowing();
   if (OwnDialogPossible() && RunWindowDialog(*l.backend, caption, text, nullptr) != 0) return;
   SystemBoxScope scope;
   l.backend->MessageBox(text, caption);
 }
 
 int AskYesNo(const YesNoDialogText& dialog) {
-  Layer& l = L();
+  WindowLayer& l = Windowing();
   if (Automated()) return AutomatedYesNo();
   int answer = 0;
   if (OwnDialogPossible()) {
@@ -212,7 +213,7 @@ void RunRequest(Request* r) {
 
 // Closes the window as the exit dialog's yes does, once.
 void QuitWithoutAsking() {
-  Layer& l = L();
+  WindowLayer& l = Windowing();
   if (l.signalActedOn || !l.exists) return;
   l.signalActedOn = true;
   Message m;
@@ -222,31 +223,33 @@ void QuitWithoutAsking() {
 
 }  // namespace
 
-const Geometry& CurrentGeometry() { return L().geometry; }
+const Geometry& CurrentGeometry() { return Windowing().geometry; }
 
-void SetClientCursor(int x, int y) { L().cursor.Set(x, y); }
+void SetClientCursor(int x, int y) { Windowing().cursor.Set(x, y); }
 
 void DeliverPadEvent(const std::string& verb, int x, int y) {
-  if (L().backend) L().backend->ScriptedPad(verb, x, y);
+  if (Windowing().backend) Windowing().backend->ScriptedPad(verb, x, y);
 }
 
 void ClientOrigin(int& x, int& y) {
   Geometry g;
   {
-    std::lock_guard<std::mutex> lock(L().geometryMutex);
-    g = L().geometry;
+    std::lock_guard<std::mutex> lock(Windowing().geometryMutex);
+    g = Windowing().geometry;
   }
   bool framed = g.style == WindowStyle::Captioned;
   x = g.outer.left + (framed ? kFrameSide : 0);
   y = g.outer.top + (framed ? kFrameTop : 0);
 }
 
-const DisplayOptions& CurrentDisplayOptions() { return L().display; }
+const DisplayOptions& CurrentDisplayOptions() { return Windowing().display; }
 
-const uint8_t* OverlayPixels() { return L().overlayUp ? L().overlay.data() : nullptr; }
+const uint8_t* OverlayPixels() {
+  return Windowing().overlayUp ? Windowing().overlay.data() : nullptr;
+}
 
 const uint8_t* WithBadge(const uint8_t* frame) {
-  auto& l = L();
+  auto& l = Windowing();
   if (l.badge.empty()) return frame;
   l.composed.assign(frame, frame + sizeof(l.surface));
   const size_t row = static_cast<size_t>(l.badgeWidth) * 3;
@@ -262,10 +265,10 @@ const uint8_t* WithBadge(const uint8_t* frame) {
 
 }  // namespace detail
 
-using detail::L;
+using detail::Windowing;
 
 bool SelectBackend(std::string_view name, const AutomationOptions& options) {
-  auto& l = L();
+  auto& l = Windowing();
   const detail::BackendEntry* entry = detail::FindBackendEntry(name);
   l.mainThread = std::this_thread::get_id();
   l.backend.reset(entry && entry->window ? entry->window() : nullptr);
@@ -284,7 +287,7 @@ bool SelectBackend(std::string_view name, const AutomationOptions& options) {
 }
 
 bool WriteWindowSnapshot(const std::string& path) {
-  auto& l = L();
+  auto& l = Windowing();
   std::lock_guard<std::mutex> lock(l.surfaceMutex);
   // What the window shows: an overlay (the text log) while one is up.
   const uint8_t* shown = detail::WithBadge(l.overlayUp ? l.overlay.data() : l.surface);
@@ -295,11 +298,11 @@ bool WriteWindowSnapshot(const std::string& path) {
   return true;
 }
 
-void SetDisplayOptions(const DisplayOptions& options) { L().display = options; }
-const std::string& AutomationError() { return L().automationError; }
+void SetDisplayOptions(const DisplayOptions& options) { Windowing().display = options; }
+const std::string& AutomationError() { return Windowing().automationError; }
 
 bool CreateMainWindow(std::string_view titleUtf8, WindowProc proc) {
-  auto& l = L();
+  auto& l = Windowing();
   if (!l.backend || !l.backend->CreateWindow(std::string(titleUtf8))) return false;
   l.proc = proc;
   l.exists = true;
@@ -321,10 +324,10 @@ bool CreateMainWindow(std::string_view titleUtf8, WindowProc proc) {
   return true;
 }
 
-bool MainWindowExists() { return L().exists; }
+bool MainWindowExists() { return Windowing().exists; }
 
 void DestroyMainWindow() {
-  auto& l = L();
+  auto& l = Windowing();
   if (!l.exists || l.destroying.exchange(true)) return;
   {
     std::lock_guard<std::mutex> lock(l.geometryMutex);
@@ -344,11 +347,12 @@ void DestroyMainWindow() {
 }
 
 void SetWindowIcon(const uint32_t* argb, int width, int height) {
-  if (L().backend && argb && width > 0 && height > 0) L().backend->SetIcon(argb, width, height);
+  if (Windowing().backend && argb && width > 0 && height > 0)
+    Windowing().backend->SetIcon(argb, width, height);
 }
 
 void SetWindowCaptionSuffix(std::string_view suffixUtf8) {
-  auto& l = L();
+  auto& l = Windowing();
   std::string caption;
   {
     std::lock_guard<std::mutex> lock(l.captionMutex);
@@ -402,28 +406,28 @@ void CopyToClipboard(std::string_view utf8) {
       std::fflush(c.file);
     }
   }
-  if (L().backend) L().backend->SetClipboard(std::string(utf8));
+  if (Windowing().backend) Windowing().backend->SetClipboard(std::string(utf8));
   WakeMainLoop();
 }
 
 std::string WindowCaption() {
-  auto& l = L();
+  auto& l = Windowing();
   std::lock_guard<std::mutex> lock(l.captionMutex);
   return l.title + l.captionSuffix;
 }
 
 void SetWindowStyle(WindowStyle style) {
   {
-    std::lock_guard<std::mutex> lock(L().geometryMutex);
-    L().geometry.style = style;
+    std::lock_guard<std::mutex> lock(Windowing().geometryMutex);
+    Windowing().geometry.style = style;
   }
-  L().backend->ApplyGeometry();
+  Windowing().backend->ApplyGeometry();
   WakeMainLoop();
 }
-WindowStyle GetWindowStyle() { return L().geometry.style; }
+WindowStyle GetWindowStyle() { return Windowing().geometry.style; }
 
 void ShowWindow(ShowCmd cmd) {
-  auto& l = L();
+  auto& l = Windowing();
   {
     std::lock_guard<std::mutex> lock(l.geometryMutex);
     l.geometry.visible = true;
@@ -435,20 +439,23 @@ void ShowWindow(ShowCmd cmd) {
 }
 void UpdateWindow() {
   {
-    std::lock_guard<std::mutex> lock(L().surfaceMutex);
-    L().surfaceDirty = true;
+    std::lock_guard<std::mutex> lock(Windowing().surfaceMutex);
+    Windowing().surfaceDirty = true;
   }
   WakeMainLoop();
 }
 void BringToTop() {
-  if (L().backend) L().backend->Raise();
+  if (Windowing().backend) Windowing().backend->Raise();
   WakeMainLoop();
 }
-bool IsMinimised() { return L().geometry.minimised || (L().backend && L().backend->Minimised()); }
-Rect GetWindowRect() { return L().geometry.outer; }
+bool IsMinimised() {
+  return Windowing().geometry.minimised ||
+         (Windowing().backend && Windowing().backend->Minimised());
+}
+Rect GetWindowRect() { return Windowing().geometry.outer; }
 
 void GetClientSize(int& width, int& height) {
-  const auto& g = L().geometry;
+  const auto& g = Windowing().geometry;
   bool framed = g.style == WindowStyle::Captioned;
   width = std::max(0, g.outer.right - g.outer.left - (framed ? 2 * detail::kFrameSide : 0));
   height = std::max(
@@ -457,31 +464,31 @@ void GetClientSize(int& width, int& height) {
 
 void MoveWindow(int x, int y, int width, int height) {
   {
-    std::lock_guard<std::mutex> lock(L().geometryMutex);
-    L().geometry.outer = {x, y, x + width, y + height};
+    std::lock_guard<std::mutex> lock(Windowing().geometryMutex);
+    Windowing().geometry.outer = {x, y, x + width, y + height};
   }
-  L().backend->ApplyGeometry();
+  Windowing().backend->ApplyGeometry();
   WakeMainLoop();
 }
 
-int ScreenWidth() { return L().backend->ScreenWidth(); }
-int ScreenHeight() { return L().backend->ScreenHeight(); }
-int ScreenBitsPerPixel() { return L().backend->ScreenBitsPerPixel(); }
+int ScreenWidth() { return Windowing().backend->ScreenWidth(); }
+int ScreenHeight() { return Windowing().backend->ScreenHeight(); }
+int ScreenBitsPerPixel() { return Windowing().backend->ScreenBitsPerPixel(); }
 
 bool SwitchDisplayTo640x480() {
-  if (!L().backend->SwitchTo640x480()) return false;
+  if (!Windowing().backend->SwitchTo640x480()) return false;
   PostMessage(MsgId::DisplayChange);
   return true;
 }
 
 bool RestoreDisplayMode() {
-  if (!L().backend->RestoreMode()) return false;
+  if (!Windowing().backend->RestoreMode()) return false;
   PostMessage(MsgId::DisplayChange);
   return true;
 }
 
 void GetCursorScreen(int& x, int& y) {
-  auto& l = L();
+  auto& l = Windowing();
   int cx, cy;
   l.cursor.Get(cx, cy);
   l.backend->CursorClient(cx, cy);
@@ -506,7 +513,7 @@ void ClientToScreen(int& x, int& y) {
 }
 
 void SetCursorScreen(int x, int y) {
-  auto& l = L();
+  auto& l = Windowing();
   ScreenToClient(x, y);
   l.cursor.Set(x, y);
   l.backend->WarpCursor(x, y);
@@ -514,10 +521,10 @@ void SetCursorScreen(int x, int y) {
 }
 
 void ReadKeyboardState() {
-  auto& l = L();
+  auto& l = Windowing();
   l.keyboardCtrl = detail::ScriptedCtrlDown() || l.backend->ControlDown();
 }
-bool ControlKeyDown() { return L().keyboardCtrl; }
+bool ControlKeyDown() { return Windowing().keyboardCtrl; }
 
 void PostMessage(MsgId id, int32_t wParam, int32_t lParam) {
   Message m = detail::Msg(id, wParam);
@@ -532,7 +539,7 @@ int32_t SendMessage(MsgId id, int32_t wParam, int32_t lParam) {
     int ox, oy;
     detail::ClientOrigin(ox, oy);
     int cx, cy;
-    L().cursor.Get(cx, cy);
+    Windowing().cursor.Get(cx, cy);
     m.ptX = detail::Offset(cx, ox);
     m.ptY = detail::Offset(cy, oy);
     return DispatchMessage(m);
@@ -545,7 +552,7 @@ int32_t SendMessage(MsgId id, int32_t wParam, int32_t lParam) {
 }
 
 bool PumpRequests() {
-  auto& l = L();
+  auto& l = Windowing();
   for (bool ran = false;; ran = true) {
     detail::Request* r = nullptr;
     {
@@ -560,7 +567,7 @@ bool PumpRequests() {
 }
 
 bool PeekMessage(Message& out) {
-  auto& l = L();
+  auto& l = Windowing();
   // What other threads ask for from here on is for the next pass.
   l.wakeAsked = false;
   bool busy = RunDueClockHooks();
@@ -630,7 +637,7 @@ bool PeekMessage(Message& out) {
 }
 
 void WakeMainLoop() {
-  auto& l = L();
+  auto& l = Windowing();
   l.wakeAsked = true;
   // Only a loop that waits needs the backend's wake-up; one a wait.
   if (l.idleWaiting && !l.wakeSent.exchange(true) && l.backend) l.backend->WakeIdle();
@@ -638,11 +645,11 @@ void WakeMainLoop() {
 
 namespace detail {
 
-void SetIdleWaitLimit(uint32_t ms) { L().idleWaitLimit = ms; }
-bool MainLoopWaiting() { return L().idleWaiting; }
+void SetIdleWaitLimit(uint32_t ms) { Windowing().idleWaitLimit = ms; }
+bool MainLoopWaiting() { return Windowing().idleWaiting; }
 
 void WaitWhileIdle() {
-  auto& l = L();
+  auto& l = Windowing();
   if (ClockIsSimulated() || !l.backend || !l.passIdle) return;
   uint32_t ms = l.idleWaitLimit;
   const uint64_t now = ElapsedMs();
@@ -664,7 +671,7 @@ void WaitWhileIdle() {
 }  // namespace detail
 
 int32_t DispatchMessage(Message& msg) {
-  auto& l = L();
+  auto& l = Windowing();
   if (!l.proc) return DefaultWindowProc(msg);
   return l.proc(msg);
 }
@@ -711,7 +718,7 @@ void BlitToWindow(const uint8_t* pixels, int stride, int height, int srcX, int s
   rows = static_cast<int>(h);
   dstX = static_cast<int>(dx);
   dstY = static_cast<int>(dy);
-  auto& l = L();
+  auto& l = Windowing();
   std::lock_guard<std::mutex> lock(l.surfaceMutex);
   // A copy that changes nothing leaves the display alone: screens copy the
   // whole picture on every 1 ms pass.
@@ -734,16 +741,16 @@ void BlitToWindow(const uint8_t* pixels, int stride, int height, int srcX, int s
   }
 }
 
-const uint8_t* WindowSurfacePixels() { return L().surface; }
+const uint8_t* WindowSurfacePixels() { return Windowing().surface; }
 
 uint64_t WindowSurfaceWrites() {
-  auto& l = L();
+  auto& l = Windowing();
   std::lock_guard<std::mutex> lock(l.surfaceMutex);
   return l.surfaceWrites;
 }
 
 void ReadWindowSurface(uint8_t* out) {
-  auto& l = L();
+  auto& l = Windowing();
   std::lock_guard<std::mutex> lock(l.surfaceMutex);
   std::memcpy(out, l.surface, sizeof(l.surface));
 }
@@ -800,7 +807,7 @@ namespace {
 // Hands a dialog to the main thread, which runs it at its next pass, and
 // waits for the answer.
 void AskMainThread(detail::Request& r) {
-  auto& l = L();
+  auto& l = Windowing();
   {
     std::lock_guard<std::mutex> lock(l.queueMutex);
     l.requests.push_back(&r);
@@ -812,7 +819,7 @@ void AskMainThread(detail::Request& r) {
 }  // namespace
 
 void MessageBoxOk(std::string_view textUtf8, std::string_view captionUtf8, bool echoed) {
-  auto& l = L();
+  auto& l = Windowing();
   if (!l.backend) return;
   std::string text = ShownText(textUtf8), caption = ShownText(captionUtf8);
   if (!echoed) {
@@ -843,7 +850,7 @@ void MessageBoxOk(std::string_view textUtf8, std::string_view captionUtf8, bool 
 }
 
 int YesNoDialog(const YesNoDialogText& original) {
-  auto& l = L();
+  auto& l = Windowing();
   if (!l.backend) return 1;
   // The texts shown live as long as the call.
   const std::string caption = ShownText(original.caption), text = ShownText(original.text),
@@ -862,7 +869,7 @@ int YesNoDialog(const YesNoDialogText& original) {
 // --- drawing over the window picture ----------------------------------------
 
 WindowOverlay::WindowOverlay(int keep) {
-  auto& l = L();
+  auto& l = Windowing();
   if (!l.backend) return;
   keep = std::clamp(keep, 0, 256);
   std::lock_guard<std::mutex> lock(l.surfaceMutex);
@@ -878,7 +885,7 @@ WindowOverlay::WindowOverlay(int keep) {
 
 WindowOverlay::~WindowOverlay() {
   if (!active_) return;
-  auto& l = L();
+  auto& l = Windowing();
   std::lock_guard<std::mutex> lock(l.surfaceMutex);
   l.overlayUp = false;
   l.overlayDirty = false;
@@ -893,17 +900,17 @@ WindowOverlay::~WindowOverlay() {
   }
 }
 
-uint8_t* WindowOverlay::Pixels() { return active_ ? L().overlay.data() : nullptr; }
+uint8_t* WindowOverlay::Pixels() { return active_ ? Windowing().overlay.data() : nullptr; }
 
 void WindowOverlay::Show() {
   if (!active_ || !detail::OnMainThread()) return;
-  std::lock_guard<std::mutex> lock(L().surfaceMutex);
-  L().backend->Present(detail::WithBadge(L().overlay.data()));
+  std::lock_guard<std::mutex> lock(Windowing().surfaceMutex);
+  Windowing().backend->Present(detail::WithBadge(Windowing().overlay.data()));
 }
 
 void WindowOverlay::Show(const uint8_t* picture) {
   if (!active_) return;
-  auto& l = L();
+  auto& l = Windowing();
   std::lock_guard<std::mutex> lock(l.surfaceMutex);
   std::memcpy(l.overlay.data(), picture, l.overlay.size());
   if (detail::OnMainThread()) {
@@ -917,7 +924,7 @@ void WindowOverlay::Show(const uint8_t* picture) {
 // --- the corner picture -----------------------------------------------------
 
 void SetWindowBadge(const uint8_t* pixels, int width, int height) {
-  auto& l = L();
+  auto& l = Windowing();
   {
     std::lock_guard<std::mutex> lock(l.surfaceMutex);
     if (!pixels || width <= 0 || height <= 0 || width > kSurfaceWidth || height > kSurfaceHeight) {
@@ -938,7 +945,7 @@ void SetWindowBadge(const uint8_t* pixels, int width, int height) {
 }
 
 void SetTextInput(bool on) {
-  if (L().backend) L().backend->SetTextInput(on);
+  if (Windowing().backend) Windowing().backend->SetTextInput(on);
 }
 
 // --- screenshots ------------------------------------------------------------
@@ -946,7 +953,7 @@ void SetTextInput(bool on) {
 std::string SaveScreenshot(std::string_view titleUtf8, const std::string& fallbackDir) {
   std::vector<uint8_t> copy;
   {
-    auto& l = L();
+    auto& l = Windowing();
     std::lock_guard<std::mutex> lock(l.surfaceMutex);
     copy.assign(l.surface, l.surface + sizeof(l.surface));
   }
@@ -975,9 +982,9 @@ std::string SaveScreenshot(std::string_view titleUtf8, const std::string& fallba
 // --- quitting from outside --------------------------------------------------
 
 void WatchQuitSignals(void (*forcedExit)()) {
-  L().forcedExit = forcedExit;
+  Windowing().forcedExit = forcedExit;
   StartSignalWatch([] {
-    auto& l = L();
+    auto& l = Windowing();
     if (l.signalled.exchange(true)) return;  // the first one decides; later ones change nothing
     WakeMainLoop();
     if (!l.systemBoxOpen || l.forcedExit == nullptr) return;  // the message loop takes it
@@ -987,10 +994,10 @@ void WatchQuitSignals(void (*forcedExit)()) {
   });
 }
 
-bool QuitSignalled() { return L().signalled; }
+bool QuitSignalled() { return Windowing().signalled; }
 
 void RunMainLoop(bool (*pass)(void*), void* context, uint32_t pauseMs) {
-  auto& l = L();
+  auto& l = Windowing();
   if (!l.backend) {
     while (pass(context)) SleepMs(pauseMs);
     return;

@@ -14,7 +14,7 @@ namespace vok::screens {
 
 namespace {
 
-using graphics::Canv;
+using graphics::ProgramCanvases;
 using script::ScreenResult;
 
 constexpr int kBackToTitle = 60;
@@ -64,7 +64,7 @@ std::string PageName(const char* code, int k) {
 
 // Character page of index c: kClosing, or kBackToTop for the back button.
 int CharacterPage(int c) {
-  graphics::Canvases& cv = Canv();
+  graphics::Canvases& cv = ProgramCanvases();
   const char* code = kCodes[c];
   archive::LoadImageToCanvas(PageName(code, 1), cv.background);
   archive::LoadImageToCanvas(PageName(code, 2), cv.transition);
@@ -95,7 +95,7 @@ int CharacterPage(int c) {
 
 // The top page and the pages it opens: kClosing or kLeftByBack.
 int Gallery() {
-  graphics::Canvases& cv = Canv();
+  graphics::Canvases& cv = ProgramCanvases();
   for (;;) {
     archive::LoadImageToCanvas("cgmode01", cv.background);
     archive::LoadImageToCanvas("cgmode02", cv.transition);
@@ -152,7 +152,7 @@ int EventViewer(int eventNumber) {
   static constexpr const char* kLetters[4] = {"a", "b", "c", "d"};
   CanvasBackups saved;
   if (!EnterScreen(saved)) return ScreenResult::Closing;
-  graphics::Canvases& cv = Canv();
+  graphics::Canvases& cv = ProgramCanvases();
   int result = ScreenResult::GoOn;
   for (int v = 0; v <= 3;) {
     char name[32];

@@ -64,7 +64,7 @@ struct ConsoleState {
   std::vector<Watched> watched;
   std::atomic<bool> dirty{false};
 };
-ConsoleState& C() {
+ConsoleState& Console() {
   static ConsoleState* s = new ConsoleState{};
   return *s;
 }
@@ -127,7 +127,7 @@ std::vector<std::string> Where() {
 }
 
 std::vector<std::string> Canvases() {
-  graphics::Canvases& c = graphics::Canv();
+  graphics::Canvases& c = graphics::ProgramCanvases();
   const std::pair<const char*, const graphics::Canvas*> all[] = {
       {"screen", &c.screen},           {"1 work", &c.work},       {"2 background", &c.background},
       {"3 transition", &c.transition}, {"4 overlay", &c.overlay}, {"5 mask", &c.mask},
@@ -172,7 +172,7 @@ std::vector<std::string> Run(const std::string& typed) {
   words >> command;
   std::getline(words >> std::ws, arg);
   arg = Trimmed(arg);
-  ConsoleState& s = C();
+  ConsoleState& s = Console();
   if (command == "help") {
     return {"where: the label and statement being run",
             "reg N, reg N = V: a register, read or set",
@@ -230,7 +230,7 @@ std::vector<std::string> Run(const std::string& typed) {
 // What is done while the script thread waits: the lines typed, the label
 // names, the watched registers.
 void Work() {
-  ConsoleState& s = C();
+  ConsoleState& s = Console();
   std::deque<std::string> lines;
   {
     std::lock_guard<std::mutex> lock(s.mutex);
@@ -257,7 +257,7 @@ void Work() {
 }
 
 void Draw() {
-  ConsoleState& s = C();
+  ConsoleState& s = Console();
   if (!s.overlay || !s.overlay->Active()) return;
   std::vector<graphics::OverlayLine> lines{
       {"console: help lists the commands; Escape or F8 closes it", kGrey}};
@@ -274,7 +274,7 @@ void Draw() {
 
 // The watched registers in the window's corner while the console is closed.
 void ShowBadge() {
-  ConsoleState& s = C();
+  ConsoleState& s = Console();
   std::vector<Watched> now;
   if (!s.open) {
     std::lock_guard<std::mutex> lock(s.mutex);
@@ -309,7 +309,7 @@ void ShowBadge() {
 }
 
 void Open() {
-  ConsoleState& s = C();
+  ConsoleState& s = Console();
   script::DismissReloadMessage();  // the console in its place
   s.overlay = std::make_unique<platform::WindowOverlay>(72);
   if (!s.overlay->Active()) {  // another picture is over the game (the text log)
@@ -326,7 +326,7 @@ void Open() {
 }
 
 void Close() {
-  ConsoleState& s = C();
+  ConsoleState& s = Console();
   s.open = false;
   s.overlay.reset();
   s.line.clear();
@@ -335,7 +335,7 @@ void Close() {
 }
 
 void Submit() {
-  ConsoleState& s = C();
+  ConsoleState& s = Console();
   const std::string line = Trimmed(s.line);
   s.line.clear();
   if (line.empty()) {
@@ -408,12 +408,12 @@ std::string CompleteConsoleLine(const std::string& line, const std::vector<std::
   return head + (common.size() > word.size() ? common : word);
 }
 
-void EnableConsole() { C().enabled = true; }
-bool ConsoleEnabled() { return C().enabled; }
-bool ConsoleOpen() { return C().open; }
+void EnableConsole() { Console().enabled = true; }
+bool ConsoleEnabled() { return Console().enabled; }
+bool ConsoleOpen() { return Console().open; }
 
 bool ConsoleKey(int32_t key) {
-  ConsoleState& s = C();
+  ConsoleState& s = Console();
   if (!s.enabled) return false;
   if (key == platform::kKeyConsole) {
     if (s.open) {
@@ -457,7 +457,7 @@ bool ConsoleKey(int32_t key) {
 }
 
 bool ConsoleChar(char32_t ch) {
-  ConsoleState& s = C();
+  ConsoleState& s = Console();
   if (!s.open) return false;
   if (ch < 0x20 || ch == 0x7F || s.line.size() >= kLineLimit) return true;
   std::string utf8;
@@ -479,7 +479,7 @@ bool ConsoleChar(char32_t ch) {
 }
 
 void ConsolePass() {
-  ConsoleState& s = C();
+  ConsoleState& s = Console();
   if (!s.enabled) return;
   if (s.open && s.dirty.exchange(false)) Draw();
   bool watching = false;
@@ -498,7 +498,7 @@ void ConsolePass() {
 std::vector<std::string> RunConsoleCommand(const std::string& line) { return Run(Trimmed(line)); }
 
 void ResetConsole() {
-  ConsoleState& s = C();
+  ConsoleState& s = Console();
   if (s.open) Close();
   platform::SetWindowBadge(nullptr, 0, 0);
   std::lock_guard<std::mutex> lock(s.mutex);

@@ -16,8 +16,8 @@ namespace vok::screens {
 
 namespace {
 
-using graphics::Canv;
 using graphics::kWindowDC;
+using graphics::ProgramCanvases;
 
 bool Quitting() { return core::QuitRequested() == 1; }
 
@@ -61,7 +61,7 @@ void FreeBackups(CanvasBackups& backups) {
 }
 
 void PresentRect(int x, int y, int w, int h) {
-  const graphics::Canvas& s = Canv().screen;
+  const graphics::Canvas& s = ProgramCanvases().screen;
   if (!s.pixels) return;
   platform::BlitToWindow(s.pixels, s.stride, s.height, x, y, w, h, x, y);
 }
@@ -81,7 +81,7 @@ int WaitSince(uint32_t start, uint32_t ms) {
 }
 
 int EndPass() {
-  graphics::Present(kWindowDC, Canv().screen);
+  graphics::Present(kWindowDC, ProgramCanvases().screen);
   return EndQuietPass();
 }
 
@@ -92,7 +92,7 @@ int EndQuietPass() {
 }
 
 int CellDissolve(const graphics::Canvas& src, uint32_t stepMs) {
-  graphics::Canvas& screen = Canv().screen;
+  graphics::Canvas& screen = ProgramCanvases().screen;
   for (int s = 0; s < 8; ++s) {
     const uint32_t start = platform::TickCount();
     CellDissolveStep(screen, src, s);
@@ -103,7 +103,7 @@ int CellDissolve(const graphics::Canvas& src, uint32_t stepMs) {
 }
 
 int RevealBackground() {
-  graphics::Canvases& c = Canv();
+  graphics::Canvases& c = ProgramCanvases();
   const state::SystemData& sd = state::Store().systemData;
   if (sd.TransitionStyle == 0) {
     for (int alpha = 16; alpha <= 256; alpha += 16) {
@@ -143,12 +143,12 @@ std::vector<platform::HotSpot> MapSpots(const graphics::Canvas& map,
 }
 
 void HighlightRegion(const graphics::Canvas& lit, const graphics::Canvas& map, int r) {
-  graphics::CopyWhereMask(Canv().screen, lit, map, r);
+  graphics::CopyWhereMask(ProgramCanvases().screen, lit, map, r);
 }
 
 int EnterScreen(CanvasBackups& backups) {
   if (!AllocateBackups(backups, 2)) return 0;
-  graphics::Canvases& c = Canv();
+  graphics::Canvases& c = ProgramCanvases();
   SaveCanvas(backups, 0, c.background);
   SaveCanvas(backups, 1, c.transition);
   graphics::Present(c.work, c.screen);
@@ -156,7 +156,7 @@ int EnterScreen(CanvasBackups& backups) {
 }
 
 int LeaveScreen(CanvasBackups& backups, int closing) {
-  graphics::Canvases& c = Canv();
+  graphics::Canvases& c = ProgramCanvases();
   RestoreCanvas(backups, 0, c.background);
   RestoreCanvas(backups, 1, c.transition);
   graphics::Present(kWindowDC, c.screen);

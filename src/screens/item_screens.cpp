@@ -22,8 +22,8 @@ namespace vok::screens {
 
 namespace {
 
-using graphics::Canv;
 using graphics::Canvas;
+using graphics::ProgramCanvases;
 using script::ScreenResult;
 
 constexpr int kBoxW = 194, kBoxH = 32;
@@ -54,7 +54,7 @@ int PlaceX(int place) { return kColumns[place % 3]; }
 int PlaceY(int place) { return kRows[place / 3]; }
 
 void Keyed(Canvas& dst, int x, int y, int w, int h, int sx, int sy) {
-  graphics::CopySheetRectKeyed(dst, x, y, w, h, Canv().sheet, sx, sy);
+  graphics::CopySheetRectKeyed(dst, x, y, w, h, ProgramCanvases().sheet, sx, sy);
 }
 void Keyed(Canvas& dst, int x, int y, const sheet::SheetPiece& p) {
   Keyed(dst, x, y, p.width, p.height, p.sheetX, p.sheetY);
@@ -64,7 +64,8 @@ void Keyed(Canvas& dst, int x, int y, const sheet::SheetPiece& p) {
 void Digit(Canvas& dst, int x, int y, int d) {
   if (d < 0 || d > 9) return;
   const sheet::SheetPiece& p = sheet::kDigits[d];
-  graphics::CopySheetRect(dst, x, y, p.width, p.height, Canv().sheet, p.sheetX, p.sheetY);
+  graphics::CopySheetRect(dst, x, y, p.width, p.height, ProgramCanvases().sheet, p.sheetX,
+                          p.sheetY);
 }
 
 Canvas BlockView(uint8_t* block) {
@@ -78,10 +79,10 @@ Canvas BlockView(uint8_t* block) {
 
 // The item font on both text canvases, and its metrics in the record.
 void SelectFont(int size, int weight, std::string_view face) {
-  graphics::SelectScaledFont(size, weight, face, Canv().screen);
-  graphics::SelectScaledFont(size, weight, face, Canv().work);
-  if (Canv().screen.font) {
-    const platform::TextMetrics tm = platform::GetTextMetrics(*Canv().screen.font);
+  graphics::SelectScaledFont(size, weight, face, ProgramCanvases().screen);
+  graphics::SelectScaledFont(size, weight, face, ProgramCanvases().work);
+  if (ProgramCanvases().screen.font) {
+    const platform::TextMetrics tm = platform::GetTextMetrics(*ProgramCanvases().screen.font);
     Live().fontHeight = tm.height;
     Live().fontDescent = tm.descent;
   }
@@ -130,7 +131,7 @@ bool Inside(int x, int y, int w, int h) { return core::CursorIn(x, y, x + w, y +
 
 // The description, price and stamp of the item under the cursor.
 void ShowItem(int item) {
-  graphics::Canvases& c = Canv();
+  graphics::Canvases& c = ProgramCanvases();
   const resources::ItemRecord& rec = resources::Items()[item];
   graphics::CopyRect(c.screen, kDescX, kDescY, kDescW, kDescH, c.work, kDescX, kDescY);
   graphics::CopyRect(c.screen, kStampX, kStampY, kStampW, kStampH, c.work, kStampX, kStampY);
@@ -146,7 +147,7 @@ void ShowItem(int item) {
 }
 
 void ClearItem() {
-  graphics::Canvases& c = Canv();
+  graphics::Canvases& c = ProgramCanvases();
   graphics::CopyRect(c.screen, kDescX, kDescY, kDescW, kDescH, c.work, kDescX, kDescY);
   graphics::CopyRect(c.screen, kStampX, kStampY, kStampW, kStampH, c.work, kStampX, kStampY);
   PresentRect(kDescX, kDescY, kDescW, kDescH);
@@ -154,7 +155,7 @@ void ClearItem() {
 }
 
 void DrawConfirm(bool lit) {
-  graphics::Canvases& c = Canv();
+  graphics::Canvases& c = ProgramCanvases();
   graphics::CopyRect(c.screen, kConfirmX, kConfirmY, kConfirmW, kConfirmH, c.work, kConfirmX,
                      kConfirmY);
   Keyed(c.screen, kConfirmX, kConfirmY, lit ? sheet::kItemConfirmLit : sheet::kItemConfirm);
@@ -163,7 +164,7 @@ void DrawConfirm(bool lit) {
 
 // One pass of the item screen: -1 to go on, else the result.
 int ItemPass(ItemList& list, const Canvas& picked, int required, int allowFewer) {
-  graphics::Canvases& c = Canv();
+  graphics::Canvases& c = ProgramCanvases();
   int pickedCount = 0;
   for (int p : list.picks) {
     if (p == kNoPick) continue;
@@ -255,7 +256,7 @@ bool StampSheetPosition(int stampType, int& sx, int& sy) {
 }
 
 int ItemScreen(int allowFewer) {
-  graphics::Canvases& c = Canv();
+  graphics::Canvases& c = ProgramCanvases();
   CanvasBackups block;
   if (!AllocateBackups(block, 1)) return ScreenResult::Closing;
 
@@ -302,7 +303,7 @@ int ItemScreen(int allowFewer) {
 }
 
 int PriceEditor(int item) {
-  graphics::Canvases& c = Canv();
+  graphics::Canvases& c = ProgramCanvases();
   CanvasBackups saved;
   if (!AllocateBackups(saved, 2)) return kPriceOk;
   SaveCanvas(saved, 0, c.screen);

@@ -16,8 +16,8 @@ namespace vok::screens {
 
 namespace {
 
-using graphics::Canv;
 using graphics::Canvas;
+using graphics::ProgramCanvases;
 using script::ScreenResult;
 
 constexpr MapRect kRing[4] = {
@@ -81,7 +81,8 @@ void DrawCounter(Canvas& dst, int tensX, int unitsX, int32_t value) {
   const int v = value < 0 ? 0 : value > 99 ? 99 : value;
   auto digit = [&](int x, int d) {
     const sheet::SheetPiece& p = sheet::kDigits[d];
-    graphics::CopySheetRect(dst, x, 25, p.width, p.height, Canv().sheet, p.sheetX, p.sheetY);
+    graphics::CopySheetRect(dst, x, 25, p.width, p.height, ProgramCanvases().sheet, p.sheetX,
+                            p.sheetY);
   };
   if (v / 10 != 0) digit(tensX, v / 10);
   digit(unitsX, v % 10);
@@ -106,7 +107,7 @@ int Tick() {
 // The page's transition from WorkCanvas to BackgroundCanvas at this
 // screen's own pace. 0 when the program is closing.
 int PageTransition() {
-  graphics::Canvases& c = Canv();
+  graphics::Canvases& c = ProgramCanvases();
   const state::SystemData& sd = state::Store().systemData;
   if (sd.TransitionStyle == 0) {
     for (int alpha = 16; alpha <= 256; alpha += 16) {
@@ -134,7 +135,7 @@ struct Figures {
 
 // Page entry: 0 when the page is outside 1..5 or the program is closing.
 int EnterPage(Figures& figures) {
-  graphics::Canvases& c = Canv();
+  graphics::Canvases& c = ProgramCanvases();
   const int page = MapPageWord();
   if (page < 1 || page > 5) return 0;
   char name[16];
@@ -167,7 +168,7 @@ int EnterPage(Figures& figures) {
 }
 
 void DrawFigures(Figures& figures) {
-  graphics::Canvases& c = Canv();
+  graphics::Canvases& c = ProgramCanvases();
   const int mode = state::Store().systemData.MapMode;
   const uint32_t now = platform::TickCount();
   for (int s = 0; s < kSlots; ++s) {
@@ -205,7 +206,7 @@ std::vector<platform::HotSpot> PageSpots() {
     if (!MapPlace(page, region, rects, count, value) || count < 1) continue;
     const platform::HotSpot spot{rects[0].x, rects[0].y, rects[0].w, rects[0].h};
     if (graphics::GetMaskValue(platform::HotSpotCentreX(spot), platform::HotSpotCentreY(spot),
-                               Canv().transition) == region) {
+                               ProgramCanvases().transition) == region) {
       out.push_back(spot);
     }
   }
@@ -238,7 +239,7 @@ bool MapPlace(int page, int region, MapRect (&rects)[4], int& count, int& value)
 }
 
 int MapScreen(int registerNumber) {
-  graphics::Canvases& c = Canv();
+  graphics::Canvases& c = ProgramCanvases();
   archive::LoadImageToCanvas("chip_01", c.mask);
   archive::LoadImageToCanvas("chip_02", c.overlay);
   graphics::Present(c.work, c.screen);

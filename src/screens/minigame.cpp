@@ -19,8 +19,8 @@
 namespace vok::screens {
 namespace {
 
-using graphics::Canv;
 using graphics::Canvas;
+using graphics::ProgramCanvases;
 using script::ReversiResult;
 using script::ScreenResult;
 
@@ -91,21 +91,21 @@ int SquareX(int x) { return kBoardLeft + kSquareStep * x; }
 int SquareY(int y) { return kBoardTop + kSquareStep * y; }
 
 void RectToWindow(int x, int y, int w, int h) {
-  const Canvas& screen = Canv().screen;
+  const Canvas& screen = ProgramCanvases().screen;
   platform::BlitToWindow(screen.pixels, screen.stride, screen.height, x, y, w, h, x, y);
 }
 void SquareToWindow(int x, int y) { RectToWindow(SquareX(x), SquareY(y), kDiscSize, kDiscSize); }
 
 void DrawPiece(int x, int y, int sheetX) {
-  graphics::CopySheetRectKeyed(Canv().screen, SquareX(x), SquareY(y), kDiscSize, kDiscSize,
-                               Canv().sheet, sheetX, kDiscSheetY);
+  graphics::CopySheetRectKeyed(ProgramCanvases().screen, SquareX(x), SquareY(y), kDiscSize,
+                               kDiscSize, ProgramCanvases().sheet, sheetX, kDiscSheetY);
 }
 void DrawDisc(int x, int y, int colour) {
   if (colour == 1 || colour == 2) DrawPiece(x, y, kDiscSheetX[colour]);
 }
 void RestoreSquare(int x, int y) {
-  graphics::CopyRect(Canv().screen, SquareX(x), SquareY(y), kDiscSize, kDiscSize, Canv().work,
-                     SquareX(x), SquareY(y));
+  graphics::CopyRect(ProgramCanvases().screen, SquareX(x), SquareY(y), kDiscSize, kDiscSize,
+                     ProgramCanvases().work, SquareX(x), SquareY(y));
 }
 bool IsHidden(int x, int y) { return Minigame().hiddenX == x && Minigame().hiddenY == y; }
 
@@ -130,12 +130,12 @@ int CallSettings() {
 
 // The pass's picture: the board from the work canvas, every disc, both counts.
 void DrawBoard(int player, int computer) {
-  Canvas& screen = Canv().screen;
-  graphics::Present(screen, Canv().work);
+  Canvas& screen = ProgramCanvases().screen;
+  graphics::Present(screen, ProgramCanvases().work);
   for (int x = 0; x < 8; ++x)
     for (int y = 0; y < 8; ++y) DrawDisc(x, y, Square(x, y));
   auto count = [&](int cx, int cy, int colour) {
-    graphics::CopyRect(screen, cx, cy, 50, kDiscSize, Canv().work, cx, cy);
+    graphics::CopyRect(screen, cx, cy, 50, kDiscSize, ProgramCanvases().work, cx, cy);
     graphics::DrawTextLine(screen, cx, cy, graphics::kWhite, DiscCountText(CountDiscs(colour)));
   };
   count(kPlayerCountX, kPlayerCountY, player);
@@ -382,7 +382,7 @@ int ShowComment(int category, int afterComputer) {
 
   const state::SceneState& live = state::Store().live;
   const int32_t textDelay = state::Store().systemData.TextDelay;
-  Canvas& screen = Canv().screen;
+  Canvas& screen = ProgramCanvases().screen;
   const char* line = resources::CommentLine(lineNumber);
   // The line's 100 bytes always end in a NUL; nothing past them is read.
   auto byteAt = [line](int i) -> uint8_t {
@@ -437,21 +437,22 @@ int ShowComment(int category, int afterComputer) {
     const uint32_t interval = static_cast<uint32_t>(icon.intervalMs < 0 ? 0 : icon.intervalMs);
     if (now - t > interval) {
       t = now;
-      graphics::CopyRect(screen, x, y, icon.width, icon.height, Canv().work, x, y);
+      graphics::CopyRect(screen, x, y, icon.width, icon.height, ProgramCanvases().work, x, y);
       // Without frames (no click-wait icon set up yet) there is no icon to show.
       if (icon.frames != 0) {
         const int64_t frame = f % icon.frames;
         const int64_t sheetX = static_cast<int64_t>(icon.sheetX) + frame * icon.width;
         if (sheetX >= -1000000 && sheetX <= 1000000) {
-          graphics::CopySheetRectKeyed(screen, x, y, icon.width, icon.height, Canv().sheet,
-                                       static_cast<int>(sheetX), icon.sheetY);
+          graphics::CopySheetRectKeyed(screen, x, y, icon.width, icon.height,
+                                       ProgramCanvases().sheet, static_cast<int>(sheetX),
+                                       icon.sheetY);
         }
       }
       RectToWindow(x, y, icon.width, icon.height);
       f += 1;
     }
   }
-  graphics::CopyRect(screen, x, y, icon.width, icon.height, Canv().work, x, y);
+  graphics::CopyRect(screen, x, y, icon.width, icon.height, ProgramCanvases().work, x, y);
   RectToWindow(x, y, icon.width, icon.height);
   return ScreenResult::GoOn;
 }
@@ -461,7 +462,7 @@ int ReversiGame(int depth, int humanFirst) {
   HiddenSquareChoice(static_cast<int>(platform::TickCount() % kHiddenSquareChoices), s.hiddenX,
                      s.hiddenY);
   ResetBoard();
-  graphics::Canvases& c = Canv();
+  graphics::Canvases& c = ProgramCanvases();
   archive::LoadImageToCanvas("mg3_bg", c.background);
   graphics::Present(c.work, c.background);
   graphics::Present(c.screen, c.work);

@@ -16,7 +16,7 @@ namespace vok::screens {
 
 namespace {
 
-using graphics::Canv;
+using graphics::ProgramCanvases;
 using script::ScreenResult;
 
 constexpr int kStop = 150, kExit = 160;
@@ -50,7 +50,7 @@ int StopAllAndPause() {
 constexpr int kClosing = 0, kLeaving = 1;
 
 int Room() {
-  graphics::Canvases& cv = Canv();
+  graphics::Canvases& cv = ProgramCanvases();
   archive::LoadImageToCanvas("music01", cv.background);
   archive::LoadImageToCanvas("music02", cv.transition);
   archive::LoadImageToCanvas("music03", cv.overlay);

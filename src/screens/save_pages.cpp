@@ -22,10 +22,10 @@
 
 namespace vok::screens {
 
-using graphics::Canv;
 using graphics::Canvas;
 using graphics::kWindowDC;
 using graphics::Present;
+using graphics::ProgramCanvases;
 
 namespace {
 
@@ -51,13 +51,15 @@ static_assert(kBox.width == kBoxWidth && kBox.height == kBoxHeight);
 static_assert(kBoxChosen.width == kBoxWidth && kBoxChosen.height == kBoxHeight);
 
 void DrawPiece(Canvas& dst, int x, int y, const Piece& p) {
-  graphics::CopySheetRectKeyed(dst, x, y, p.width, p.height, Canv().sheet, p.sheetX, p.sheetY);
+  graphics::CopySheetRectKeyed(dst, x, y, p.width, p.height, ProgramCanvases().sheet, p.sheetX,
+                               p.sheetY);
 }
 
 // One digit cell of the sheet, opaque.
 void DrawDigit(Canvas& dst, int x, int y, int digit) {
   const Piece& p = sheet::kDigits[digit];
-  graphics::CopySheetRect(dst, x, y, p.width, p.height, Canv().sheet, p.sheetX, p.sheetY);
+  graphics::CopySheetRect(dst, x, y, p.width, p.height, ProgramCanvases().sheet, p.sheetX,
+                          p.sheetY);
 }
 
 // A register as two digits, the tens only when not 0. The sheet has cells
@@ -91,7 +93,7 @@ void DrawSlotBox(Canvas& dst, int s, const Piece& look) {
 
 // The details of slot s on the screen canvas: registers 11 and 1, caption.
 void DrawDetails(int s) {
-  Canvas& screen = Canv().screen;
+  Canvas& screen = ProgramCanvases().screen;
   const state::SceneState& slot = state::Store().slots[s];
   DrawTwoDigits(screen, 130, 143, 65, slot.registers[11]);
   DrawTwoDigits(screen, 180, 193, 65, slot.registers[1]);
@@ -101,7 +103,7 @@ void DrawDetails(int s) {
 
 void ReadFontMetrics() {
   state::SceneState& live = state::Store().live;
-  if (const Canvas& screen = Canv().screen; screen.font) {
+  if (const Canvas& screen = ProgramCanvases().screen; screen.font) {
     const platform::TextMetrics tm = platform::GetTextMetrics(*screen.font);
     live.fontHeight = tm.height;
     live.fontDescent = tm.descent;
@@ -113,7 +115,7 @@ enum class Kind { Save, Load };
 // Page font in, the page composed on WorkCanvas and shown without a
 // transition. Returns the charStep to put back.
 int32_t OpenPage(Kind kind, int32_t charStep) {
-  graphics::Canvases& c = Canv();
+  graphics::Canvases& c = ProgramCanvases();
   graphics::SelectScaledFont(13, 400, graphics::kFaceHeiti, c.work);
   graphics::SelectScaledFont(13, 400, graphics::kFaceHeiti, c.screen);
   ReadFontMetrics();
@@ -134,7 +136,7 @@ int32_t OpenPage(Kind kind, int32_t charStep) {
 
 // The message font of the record back, with its metrics and charStep.
 void ClosePage(int32_t keptCharStep) {
-  graphics::Canvases& c = Canv();
+  graphics::Canvases& c = ProgramCanvases();
   state::SceneState& live = state::Store().live;
   const int weight = static_cast<int>(static_cast<uint32_t>(live.fontWeight) * 100u);
   const std::string_view face(live.faceName, strnlen(live.faceName, sizeof live.faceName));
@@ -145,7 +147,7 @@ void ClosePage(int32_t keptCharStep) {
 }
 
 int RunPage(Kind kind, int32_t charStep) {
-  graphics::Canvases& c = Canv();
+  graphics::Canvases& c = ProgramCanvases();
   const int32_t kept = OpenPage(kind, charStep);
   std::vector<platform::HotSpot> boxes;
   for (int s = 1; s <= kPlayerSlots; ++s) {

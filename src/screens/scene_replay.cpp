@@ -18,7 +18,7 @@ namespace vok::screens {
 
 namespace {
 
-using graphics::Canv;
+using graphics::ProgramCanvases;
 
 constexpr int kBack = 120;
 
@@ -69,8 +69,8 @@ void DrawLockedScenes(graphics::Canvas& page, const graphics::Canvas& map) {
         b.x1 - b.x0 + 1 < piece.width || b.y1 - b.y0 + 1 < piece.height) {
       continue;
     }
-    graphics::CopySheetRectKeyed(page, b.x0, b.y0, piece.width, piece.height, Canv().sheet,
-                                 piece.sheetX, piece.sheetY);
+    graphics::CopySheetRectKeyed(page, b.x0, b.y0, piece.width, piece.height,
+                                 ProgramCanvases().sheet, piece.sheetX, piece.sheetY);
   }
 }
 
@@ -91,7 +91,7 @@ int SceneReplay() {
   ReturnToExtras() = 1;
   CanvasBackups saved;
   if (!EnterScreen(saved)) return kReplayClosing;
-  graphics::Canvases& cv = Canv();
+  graphics::Canvases& cv = ProgramCanvases();
   archive::LoadImageToCanvas("hmode01", cv.background);
   archive::LoadImageToCanvas("hmode02", cv.transition);
   archive::LoadImageToCanvas("hmode03", cv.overlay);

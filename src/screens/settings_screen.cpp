@@ -19,7 +19,7 @@ namespace vok::screens {
 
 namespace {
 
-using graphics::Canv;
+using graphics::ProgramCanvases;
 using script::ScreenResult;
 
 // The label "初期設定" in code page 932.
@@ -50,11 +50,13 @@ state::SystemData& Sd() { return state::Store().systemData; }
 
 // One look of a choice, drawn opaque.
 void Look(int x, int y, const sheet::SheetPiece& p) {
-  graphics::CopySheetRect(Canv().screen, x, y, p.width, p.height, Canv().sheet, p.sheetX, p.sheetY);
+  graphics::CopySheetRect(ProgramCanvases().screen, x, y, p.width, p.height,
+                          ProgramCanvases().sheet, p.sheetX, p.sheetY);
 }
 
 void RestoreRow(int y) {
-  graphics::CopyRect(Canv().screen, kRowX, y, kRowW, kRowH, Canv().work, kRowX, y);
+  graphics::CopyRect(ProgramCanvases().screen, kRowX, y, kRowW, kRowH, ProgramCanvases().work,
+                     kRowX, y);
 }
 
 // windowed: 1 the window button, anything else the full-screen button.
@@ -83,8 +85,8 @@ int LabelSheetY(int y) {
 
 // The on/off rows: the label again (keyed), then on when 1, off when 0.
 void DrawSwitchRow(int y, int value) {
-  graphics::CopySheetRectKeyed(Canv().screen, kRowX, y, kRowW, kRowH, Canv().sheet, kLabelSheetX,
-                               LabelSheetY(y));
+  graphics::CopySheetRectKeyed(ProgramCanvases().screen, kRowX, y, kRowW, kRowH,
+                               ProgramCanvases().sheet, kLabelSheetX, LabelSheetY(y));
   if (value == 1) Look(337, y, sheet::kSettingsOn);
   if (value == 0) Look(386, y, sheet::kSettingsOff);
 }
@@ -93,10 +95,12 @@ void DrawSwitchRow(int y, int value) {
 // from a damaged save file cannot make it leave its 100-pixel strip.
 void DrawBar(int y, int length) {
   length = std::clamp(length, 0, kBarW);
-  graphics::CopyRect(Canv().screen, kBarX, y, kBarW, kBarH, Canv().work, kBarX, y);
+  graphics::CopyRect(ProgramCanvases().screen, kBarX, y, kBarW, kBarH, ProgramCanvases().work,
+                     kBarX, y);
   if (length > 0)
-    graphics::CopySheetRect(Canv().screen, kBarX, y, length, kBarH, Canv().sheet,
-                            sheet::kSettingsBar.sheetX, sheet::kSettingsBar.sheetY);
+    graphics::CopySheetRect(ProgramCanvases().screen, kBarX, y, length, kBarH,
+                            ProgramCanvases().sheet, sheet::kSettingsBar.sheetX,
+                            sheet::kSettingsBar.sheetY);
 }
 
 int VolumeBarLength() {
@@ -168,12 +172,12 @@ void SwitchWord(int y, int32_t& word) {
 
 void DrawReturnButton(graphics::Canvas& target, int hover) {
   const sheet::SheetPiece& p = hover ? sheet::kSettingsReturnLit : sheet::kSettingsReturn;
-  graphics::CopySheetRectKeyed(target, 174, 432, p.width, p.height, Canv().sheet, p.sheetX,
-                               p.sheetY);
+  graphics::CopySheetRectKeyed(target, 174, 432, p.width, p.height, ProgramCanvases().sheet,
+                               p.sheetX, p.sheetY);
 }
 
 void Compose(int mode) {
-  graphics::Canvases& c = Canv();
+  graphics::Canvases& c = ProgramCanvases();
   graphics::Present(c.work, c.background);
   graphics::DarkenRect(c.work, 0, 0, 640, 480, 128);
   const sheet::SheetPiece& heading = sheet::kSettingsHeading;
@@ -255,7 +259,7 @@ int Pass(int mode) {
       return ScreenResult::Closing;
   }
   if (mode == kSettingsWithReturn) {
-    DrawReturnButton(Canv().screen, core::CursorIn(174, 432, 466, 464));
+    DrawReturnButton(ProgramCanvases().screen, core::CursorIn(174, 432, 466, 464));
     if (core::LeftPressedIn(174, 432, 466, 464)) {
       script::JumpToLabel(kStartLabel);
       for (int k = 0; k < sound::kWaveChannelCount; ++k) sound::WaveStopChannel(k);
@@ -263,7 +267,7 @@ int Pass(int mode) {
       return ScreenResult::Replaced;
     }
   }
-  graphics::Present(graphics::kWindowDC, Canv().screen);
+  graphics::Present(graphics::kWindowDC, ProgramCanvases().screen);
   if (core::RightPressed()) return ScreenResult::GoOn;
   core::SkipActive();
   platform::SleepMs(1);
@@ -275,7 +279,7 @@ int Pass(int mode) {
 
 int SettingsScreen(int mode) {
   mode = mode == kSettingsWithReturn ? kSettingsWithReturn : kSettingsPlain;
-  graphics::Canvases& c = Canv();
+  graphics::Canvases& c = ProgramCanvases();
   CanvasBackups saved;
   if (!AllocateBackups(saved, 2)) return ScreenResult::Closing;
   SaveCanvas(saved, 0, c.screen);

@@ -25,8 +25,8 @@ namespace vok::screens {
 
 namespace {
 
-using graphics::Canv;
 using graphics::Canvas;
+using graphics::ProgramCanvases;
 using script::ScreenResult;
 
 // The label "初期設定" in code page 932.
@@ -100,7 +100,7 @@ Canvas SavedView(Menu& m, int k) {
 }
 
 void Piece(Canvas& dst, int x, int y, int w, int h, int sx, int sy) {
-  graphics::CopySheetRectKeyed(dst, x, y, w, h, Canv().sheet, sx, sy);
+  graphics::CopySheetRectKeyed(dst, x, y, w, h, ProgramCanvases().sheet, sx, sy);
 }
 void Piece(Canvas& dst, int x, int y, const sheet::SheetPiece& p) {
   Piece(dst, x, y, p.width, p.height, p.sheetX, p.sheetY);
@@ -112,7 +112,8 @@ void DrawButton(Canvas& dst, const Button& b, bool hover) {
 
 void Digit(Canvas& dst, int x, int y, int d) {
   const sheet::SheetPiece& p = sheet::kDigits[d];
-  graphics::CopySheetRect(dst, x, y, p.width, p.height, Canv().sheet, p.sheetX, p.sheetY);
+  graphics::CopySheetRect(dst, x, y, p.width, p.height, ProgramCanvases().sheet, p.sheetX,
+                          p.sheetY);
 }
 
 // Tens (only when not 0) and units of a value. The sheet has cells for 0
@@ -150,11 +151,11 @@ void DrawStatusPanels(Canvas& dst) {
 // The owned items in index order, 18 places; the names in the item font,
 // after which the message font and metrics of the record are put back.
 void SelectFont(int size, int weight, std::string_view face) {
-  graphics::SelectScaledFont(size, weight, face, Canv().screen);
-  graphics::SelectScaledFont(size, weight, face, Canv().work);
+  graphics::SelectScaledFont(size, weight, face, ProgramCanvases().screen);
+  graphics::SelectScaledFont(size, weight, face, ProgramCanvases().work);
   state::SceneState& live = state::Store().live;
-  if (Canv().screen.font) {
-    const platform::TextMetrics tm = platform::GetTextMetrics(*Canv().screen.font);
+  if (ProgramCanvases().screen.font) {
+    const platform::TextMetrics tm = platform::GetTextMetrics(*ProgramCanvases().screen.font);
     live.fontHeight = tm.height;
     live.fontDescent = tm.descent;
   }
@@ -203,7 +204,7 @@ void DrawPage(Menu& m, Canvas& dst) {
 // Counts the completion bar up to register 30. Its picture is 100 steps
 // long; a larger value fills it, as the number shows 100.
 int AnimateProgress() {
-  graphics::Canvases& c = Canv();
+  graphics::Canvases& c = ProgramCanvases();
   const int n = std::clamp<int32_t>(Reg(30), 0, 100);
   auto copyOut = [&](int x, int y, int w, int h) {
     graphics::CopyRect(c.screen, x, y, w, h, c.work, x, y);
@@ -235,7 +236,7 @@ int AnimateProgress() {
 
 // 0 when the program closed meanwhile.
 int Compose(Menu& m) {
-  graphics::Canvases& c = Canv();
+  graphics::Canvases& c = ProgramCanvases();
   RestoreCanvas(m.saved, kSavedScreen, c.work);
   graphics::DarkenRect(c.work, 0, 0, 640, 480, 128);
   DrawBarAndHeading(c.work);
@@ -253,7 +254,7 @@ int Compose(Menu& m) {
 
 // The bars slide in from the edges, then their trails are wiped out.
 int SlideIn(Menu& m) {
-  graphics::Canvases& c = Canv();
+  graphics::Canvases& c = ProgramCanvases();
   for (int i = 0; i < 16; ++i) {
     const uint32_t start = platform::TickCount();
     const int barY = 466 - 4 * i, headY = -18 + 4 * i;
@@ -281,7 +282,7 @@ bool ClickedOn(const Button& b) { return core::LeftPressedIn(b.x, b.y, b.x + b.w
 
 // The picture without the menu until a left or right press.
 int View() {
-  graphics::Canvases& c = Canv();
+  graphics::Canvases& c = ProgramCanvases();
   graphics::Present(c.screen, c.background);
   graphics::Present(graphics::kWindowDC, c.screen);
   for (;;) {
@@ -336,7 +337,7 @@ std::vector<platform::HotSpot> Buttons(const Menu& m) {
 }
 
 int Pass(Menu& m) {
-  graphics::Canvases& c = Canv();
+  graphics::Canvases& c = ProgramCanvases();
   graphics::Present(c.screen, c.work);
   if (m.page == 1 && core::LeftPressedIn(70, 92, 271, 134)) {
     m.page = 0;
@@ -379,7 +380,7 @@ int SystemMenu() {
            : r == ScreenResult::Replaced ? ScreenResult::Replaced
                                          : ScreenResult::GoOn;
   }
-  graphics::Canvases& c = Canv();
+  graphics::Canvases& c = ProgramCanvases();
   Menu m;
   if (!AllocateBackups(m.saved, 3)) return ScreenResult::Closing;
   SaveCanvas(m.saved, kSavedScreen, c.screen);

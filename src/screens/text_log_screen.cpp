@@ -137,7 +137,7 @@ class LogView {
     dirty_ = false;
     frame_ = backdrop_;
     graphics::Canvas c = Wrap(frame_);
-    c.font = graphics::Canv().screen.font;
+    c.font = graphics::ProgramCanvases().screen.font;
     for (int i = 0; i < visible_ && top_ + i < static_cast<int>(rows_.size()); ++i) {
       const int y = kMargin + i * lineStep_;
       const Row& row = rows_[static_cast<size_t>(top_ + i)];

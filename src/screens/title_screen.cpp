@@ -24,7 +24,7 @@ namespace vok::screens {
 
 namespace {
 
-using graphics::Canv;
+using graphics::ProgramCanvases;
 
 // The label "Ｈシーントップ" in code page 932: where the script keeps its
 // scene-replay call.
@@ -57,7 +57,7 @@ platform::HotSpotScope*& TitleSpots() {
 }
 
 void LoadPictures(const PagePictures& p) {
-  graphics::Canvases& c = Canv();
+  graphics::Canvases& c = ProgramCanvases();
   archive::LoadImageToCanvas(p.page, c.background);
   archive::LoadImageToCanvas(p.lit, c.transition);
   archive::LoadImageToCanvas(p.map, c.overlay);
@@ -71,7 +71,7 @@ void LoadPictures(const PagePictures& p) {
 
 // The choice under the cursor (kNoRegion: none).
 int ChoiceUnderCursor(bool mainPage) {
-  int r = RegionUnderCursor(Canv().overlay);
+  int r = RegionUnderCursor(ProgramCanvases().overlay);
   if (mainPage && r == kContinue && !ResumeSlotInUse()) r = kNoRegion;
   return r;
 }
@@ -152,7 +152,7 @@ int StartOver() {
 }
 
 int EnterExtras() {
-  graphics::Canvases& c = Canv();
+  graphics::Canvases& c = ProgramCanvases();
   LoadPictures(kExtrasPage);
   if (ReturnToExtras() == 1) {
     // Straight from the story: the reveal starts from what the window shows.
@@ -164,7 +164,7 @@ int EnterExtras() {
 
 // One pass of a page: kGoOn, kChanged or the title's result.
 int Pass(bool mainPage, Page& next) {
-  graphics::Canvases& c = Canv();
+  graphics::Canvases& c = ProgramCanvases();
   QuietPass& quiet = Quiet();
   const bool toExtras = mainPage && ReturnToExtras() == 1;
   // The main page's pictures are not loaded while the extras page is due:
@@ -221,7 +221,7 @@ int TitleScreen() {
     Page next = Page::Start;
     return MainAction(kNewGame, next);
   }
-  graphics::Canvases& c = Canv();
+  graphics::Canvases& c = ProgramCanvases();
   // Held for the title's lifetime; nothing is put back from them.
   CanvasBackups blocks;
   if (!AllocateBackups(blocks, 2)) return kTitleQuit;

@@ -14,9 +14,9 @@
 
 namespace vok::screens {
 
-using graphics::Canv;
 using graphics::kWindowDC;
 using graphics::Present;
+using graphics::ProgramCanvases;
 
 namespace {
 
@@ -39,7 +39,7 @@ bool PressedOn(const Piece& p) {
 }
 
 int RunPanel() {
-  graphics::Canvases& c = Canv();
+  graphics::Canvases& c = ProgramCanvases();
   // The picture that the window shows, darkened, with the panel on it.
   std::memcpy(c.work.pixels, platform::WindowSurfacePixels(), kCanvasBytes);
   graphics::DarkenRect(c.work, 0, 0, graphics::kCanvasWidth, graphics::kCanvasHeight, 128);
@@ -70,7 +70,7 @@ int RunPanel() {
 }  // namespace
 
 int ConfirmYesNo() {
-  graphics::Canvases& c = Canv();
+  graphics::Canvases& c = ProgramCanvases();
   auto* screenBackup = static_cast<uint8_t*>(platform::AllocZeroed(kCanvasBytes));
   auto* workBackup = static_cast<uint8_t*>(platform::AllocZeroed(kCanvasBytes));
   if (!screenBackup || !workBackup) {

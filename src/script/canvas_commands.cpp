@@ -19,8 +19,8 @@
 
 namespace vok::script {
 
-using graphics::Canv;
 using graphics::Canvas;
+using graphics::ProgramCanvases;
 
 void BlitCanvas(Canvas& dst, int64_t dx, int64_t dy, int64_t w, int64_t h, const Canvas& src,
                 int64_t sx, int64_t sy) {
@@ -55,7 +55,7 @@ void BlitWindow(int64_t dx, int64_t dy, int64_t w, int64_t h, const Canvas& src,
 }
 
 void ScreenRectToWindow(int64_t x, int64_t y, int64_t w, int64_t h) {
-  BlitWindow(x, y, w, h, Canv().screen, x, y);
+  BlitWindow(x, y, w, h, ProgramCanvases().screen, x, y);
 }
 
 void SheetCopy(Canvas& dst, int64_t dx, int64_t dy, int64_t w, int64_t h, const Canvas& sheet,
@@ -112,22 +112,22 @@ Flow Dgp() {
     return Flow::Next;
   }
   const int64_t x = ArgInt(2), y = ArgInt(3), w = ArgInt(4), h = ArgInt(5);
-  BlitCanvas(Canv().screen, x, y, w, h, *c, ArgInt(6), ArgInt(7));
+  BlitCanvas(ProgramCanvases().screen, x, y, w, h, *c, ArgInt(6), ArgInt(7));
   ScreenRectToWindow(x, y, w, h);
   return Flow::Next;
 }
 
 Flow Dgss() {
-  archive::LoadImageToCanvas(Arg(1), Canv().strip);
+  archive::LoadImageToCanvas(Arg(1), ProgramCanvases().strip);
   return Flow::Next;
 }
 
 Flow Dgsc() {
   int32_t speed = ArgInt(1);
   const int64_t distance = ArgInt(2), y = ArgInt(3);
-  Canvas& screen = Canv().screen;
+  Canvas& screen = ProgramCanvases().screen;
   auto band = [&](int64_t column) {
-    BlitCanvas(screen, 0, y, 640, 240, Canv().strip, column, 0);
+    BlitCanvas(screen, 0, y, 640, 240, ProgramCanvases().strip, column, 0);
     ScreenRectToWindow(0, y, 640, 240);
   };
   // 1,000 / speed milliseconds per pixel has no meaning for a speed of 0 or
@@ -173,19 +173,19 @@ Flow Dgsc() {
 }
 
 Flow Ngs() {
-  archive::LoadImageToCanvas(Arg(1), Canv().overlay);
+  archive::LoadImageToCanvas(Arg(1), ProgramCanvases().overlay);
   return Flow::Next;
 }
 
 // The rectangle of the work canvas onto the screen and the window.
 void WorkRectToWindow(int64_t x, int64_t y, int64_t w, int64_t h) {
-  BlitCanvas(Canv().screen, x, y, w, h, Canv().work, x, y);
+  BlitCanvas(ProgramCanvases().screen, x, y, w, h, ProgramCanvases().work, x, y);
   ScreenRectToWindow(x, y, w, h);
 }
 
 Flow Ngp() {
   const int32_t x = ArgInt(1), y = ArgInt(2);
-  graphics::Canvases& c = Canv();
+  graphics::Canvases& c = ProgramCanvases();
   BlitCanvas(c.work, x, y, 80, 80, c.background, x, y);
   graphics::CopyRectKeyed(c.work, x, y, 80, 80, c.overlay, ArgInt(3), ArgInt(4));
   WorkRectToWindow(x, y, 80, 80);
@@ -196,7 +196,7 @@ Flow Ngps() {
   int32_t x = 0, y = 0;
   if (!ValueOf(Arg(1), "NGPS", x) || !ValueOf(Arg(2), "NGPS", y)) return Flow::Next;
   const int64_t w = ArgInt(3), h = ArgInt(4);
-  graphics::Canvases& c = Canv();
+  graphics::Canvases& c = ProgramCanvases();
   BlitCanvas(c.work, x, y, w, h, c.background, x, y);
   SheetCopyKeyed(c.work, x, y, w, h, c.sheet, ArgInt(5), ArgInt(6));
   WorkRectToWindow(x, y, w, h);
@@ -213,7 +213,7 @@ Flow Ngt() {
                       " が負の数です\n0として表示します。");
     value = 0;
   }
-  graphics::Canvases& c = Canv();
+  graphics::Canvases& c = ProgramCanvases();
   auto digit = [&](int cell, int d) {
     SheetCopy(c.work, x + kDigitWidth * cell, y, kDigitWidth, kDigitHeight, c.sheet,
               kDigitSheetX + kDigitPitch * d, kDigitSheetY);
@@ -250,7 +250,7 @@ Flow Ngpsf() {
     return Flow::Next;
   }
   const int64_t w = ArgInt(3), h = ArgInt(4);
-  graphics::Canvases& c = Canv();
+  graphics::Canvases& c = ProgramCanvases();
   BlitCanvas(c.screen, x, y, w, h, c.work, x, y);
   // The blend clips only the right and bottom edges.
   CopySpan s{x, y, w, h, ArgInt(5), ArgInt(6)};

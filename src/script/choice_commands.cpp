@@ -35,8 +35,8 @@ namespace vok::script {
 
 namespace {
 
-using graphics::Canv;
 using graphics::Canvas;
+using graphics::ProgramCanvases;
 
 state::SceneState& Live() { return state::Store().live; }
 
@@ -145,7 +145,7 @@ Flow Msp() {
 }
 
 Flow Mi() {
-  Canvas& map = Canv().transition;
+  Canvas& map = ProgramCanvases().transition;
   archive::LoadImageToCanvas(Arg(1), map);
   const core::LogWaitScope logWait;
   const platform::HotSpotScope spots(graphics::SpotsOf(graphics::MapRegions(map)));
@@ -212,7 +212,7 @@ Flow Segs() {
 // a smaller size that fits.
 void DrawTranslatedCaption(int k, const std::string& utf8) {
   const state::SceneState& live = Live();
-  graphics::Canvases& c = Canv();
+  graphics::Canvases& c = ProgramCanvases();
   const int x = live.choiceTextX[k], y = live.choiceTextY[k];
   graphics::TypesetFace face = ShownFace(live.fontSize);
   const int64_t room = static_cast<int64_t>(live.choiceX[k]) + live.choiceWidth - x;
@@ -246,7 +246,7 @@ Flow Sep() {
     return Flow::EndThread;
   }
   Canvas lit = block.AsCanvas();
-  graphics::Canvases& c = Canv();
+  graphics::Canvases& c = ProgramCanvases();
   const state::SceneState& live = Live();
   const int32_t w = live.choiceWidth, h = live.choiceHeight;
   const state::WindowPiece& piece = live.windowPiece;

@@ -161,7 +161,7 @@ bool ExplorePoll(int x, int y, int right, int bottom, const char* label, bool& p
 bool ExploreHitMap(int& value) {
   if (!Exploring()) return false;
   if (NextAnswer(value)) return true;
-  const graphics::Canvas& map = graphics::Canv().transition;
+  const graphics::Canvas& map = graphics::ProgramCanvases().transition;
   bool seen[256] = {};
   for (int y = 0; y < 480; ++y) {
     for (int x = 0; x < 640; ++x) seen[graphics::GetMaskValue(x, y, map)] = true;
@@ -196,7 +196,7 @@ uint64_t SceneHash() {
 }
 
 bool WriteExploreThumbnail(const std::string& path) {
-  const graphics::Canvas& screen = graphics::Canv().screen;
+  const graphics::Canvas& screen = graphics::ProgramCanvases().screen;
   if (!screen.pixels || screen.width < 4 || screen.height < 4) return false;
   const int w = screen.width / 4, h = screen.height / 4;
   std::vector<uint8_t> small(static_cast<size_t>(w) * h * 3);

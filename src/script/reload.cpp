@@ -51,7 +51,7 @@ struct ReloadState {
   std::mutex shownMutex;
   std::unique_ptr<platform::WindowOverlay> shown;
 };
-ReloadState& R() {
+ReloadState& Reloading() {
   static ReloadState* s = new ReloadState{};
   return *s;
 }
@@ -189,7 +189,7 @@ Resume Remap(const ScriptStore& from, const ScriptStore& to, const std::string& 
 }
 
 void ShowMessage(const std::vector<graphics::OverlayLine>& lines) {
-  ReloadState& r = R();
+  ReloadState& r = Reloading();
   std::lock_guard<std::mutex> lock(r.shownMutex);
   r.shown.reset();
   auto overlay = std::make_unique<platform::WindowOverlay>(64);
@@ -217,7 +217,7 @@ void Refused(const std::string& headline, const std::vector<std::string>& detail
 // A source file's name as the messages give it: from the game directory.
 std::string ShownFile(const std::string& file) {
   std::error_code ec;
-  const fs::path game = fs::path(R().setup.sourceDir).parent_path();
+  const fs::path game = fs::path(Reloading().setup.sourceDir).parent_path();
   const fs::path rel = fs::path(file).lexically_relative(game);
   if (!rel.empty() && *rel.begin() != "..") return rel.generic_string();
   return file;
@@ -263,7 +263,7 @@ Resume ResumeAt(const ScriptStore& s, const ReloadPlace& place, int32_t& positio
 }
 
 bool EnableReload(const ReloadSetup& setup) {
-  ReloadState& r = R();
+  ReloadState& r = Reloading();
   r.enabled = true;
   r.setup = setup;
   r.watch.reset();
@@ -275,10 +275,10 @@ bool EnableReload(const ReloadSetup& setup) {
   return false;
 }
 
-bool ReloadEnabled() { return R().enabled; }
+bool ReloadEnabled() { return Reloading().enabled; }
 
 void WatchPass() {
-  ReloadState& r = R();
+  ReloadState& r = Reloading();
   if (!r.watch) return;
   const uint32_t now = platform::TickCount();
   if (now - r.lastPoll >= kPollMs) {
@@ -295,7 +295,7 @@ void WatchPass() {
 }
 
 void ReloadNow() {
-  ReloadState& r = R();
+  ReloadState& r = Reloading();
   if (!r.enabled) return;
   JoinedScript joined;
   std::string why;
@@ -346,7 +346,7 @@ void ReloadNow() {
 }
 
 void ServeReload() {
-  ReloadState& r = R();
+  ReloadState& r = Reloading();
   if (!r.hasPending.load()) return;
   std::unique_ptr<ScriptStore> next;
   bool reopen = false;
@@ -407,7 +407,7 @@ void ServeReload() {
 }
 
 bool DismissReloadMessage() {
-  ReloadState& r = R();
+  ReloadState& r = Reloading();
   std::lock_guard<std::mutex> lock(r.shownMutex);
   if (!r.shown) return false;
   r.shown.reset();
@@ -415,7 +415,7 @@ bool DismissReloadMessage() {
 }
 
 void ResetReload() {
-  ReloadState& r = R();
+  ReloadState& r = Reloading();
   DismissReloadMessage();
   std::lock_guard<std::mutex> lock(r.pendingMutex);
   r.enabled = false;

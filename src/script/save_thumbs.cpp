@@ -100,7 +100,7 @@ std::string ThumbPath(const std::string& stem) {
 void TakeCheckpointWithPicture() {
   save::TakeCheckpoint();
   if (!core::ComfortConfig().thumbs) return;
-  const graphics::Canvas& screen = graphics::Canv().screen;
+  const graphics::Canvas& screen = graphics::ProgramCanvases().screen;
   if (!screen.pixels || screen.width != graphics::kCanvasWidth ||
       screen.height != graphics::kCanvasHeight) {
     return;

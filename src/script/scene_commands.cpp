@@ -24,9 +24,9 @@
 namespace vok::script {
 namespace {
 
-using graphics::Canv;
 using graphics::Canvas;
 using graphics::kWindowDC;
+using graphics::ProgramCanvases;
 
 state::SceneState& Live() { return state::Store().live; }
 const state::SystemData& Settings() { return state::Store().systemData; }
@@ -56,8 +56,8 @@ void StoreName(char (&field)[20], const std::string& name) {
 
 // The work canvas onto the screen canvas and the window.
 void FinalCut() {
-  graphics::Present(Canv().screen, Canv().work);
-  graphics::Present(kWindowDC, Canv().screen);
+  graphics::Present(ProgramCanvases().screen, ProgramCanvases().work);
+  graphics::Present(kWindowDC, ProgramCanvases().screen);
 }
 
 // After a frame is on the window: WaitSteps until the clock is later than
@@ -72,7 +72,7 @@ bool Pace(uint32_t start, uint32_t ms, int32_t delay) {
 
 Flow Gs() {
   const std::string name = FieldName(Arg(1), "GS", "画像名");
-  archive::LoadImageToCanvas(name, Canv().background);
+  archive::LoadImageToCanvas(name, ProgramCanvases().background);
   state::SceneState& live = Live();
   StoreName(live.backgroundName, name);
   StoreName(live.layerName[0], name);
@@ -94,7 +94,7 @@ Flow Gm() {
     return Flow::Next;
   }
   if (!WaitStep()) return Flow::EndThread;
-  archive::OverlayMaskedImage(x, width, Canv().background, image, mask);
+  archive::OverlayMaskedImage(x, width, ProgramCanvases().background, image, mask);
   if (!WaitStep()) return Flow::EndThread;
   // Recorded even when the overlay failed.
   StoreName(live.layerName[n], image);
@@ -106,7 +106,7 @@ Flow Gm() {
 }
 
 Flow Gpl() {
-  graphics::Present(Canv().work, Canv().background);
+  graphics::Present(ProgramCanvases().work, ProgramCanvases().background);
   Live().windowShown = 0;
   return Flow::Next;
 }
@@ -118,7 +118,7 @@ Flow Gf() {
 
 Flow Gt() {
   const int32_t level = ArgInt(1), mode = ArgInt(2);
-  graphics::Canvases& c = Canv();
+  graphics::Canvases& c = ProgramCanvases();
   graphics::DarkenRect(c.work, 0, 0, 640, 480, level);
   if (mode == 2) {
     for (int alpha = 16; alpha <= 240; alpha += 32) {
@@ -133,7 +133,7 @@ Flow Gt() {
 }
 
 bool CrossFade(int32_t delay) {
-  graphics::Canvases& c = Canv();
+  graphics::Canvases& c = ProgramCanvases();
   for (int alpha = 16; alpha <= 256; alpha += 16) {
     const uint32_t start = platform::TickCount();
     graphics::CrossFadeRows(Settings().MmxEnabled, c.transition, c.work, c.screen, 0, 480, alpha);
@@ -144,7 +144,7 @@ bool CrossFade(int32_t delay) {
 }
 
 bool Wipe(const char* pattern, int32_t delay) {
-  graphics::Canvases& c = Canv();
+  graphics::Canvases& c = ProgramCanvases();
   archive::LoadImageToCanvas(pattern, c.overlay);
   for (int t = -32; t <= 256; t += 16) {
     const uint32_t start = platform::TickCount();
@@ -156,7 +156,7 @@ bool Wipe(const char* pattern, int32_t delay) {
 }
 
 bool MosaicOutAndIn(int32_t delay) {
-  graphics::Canvases& c = Canv();
+  graphics::Canvases& c = ProgramCanvases();
   for (int level = 0; level <= 7; ++level) {
     const uint32_t start = platform::TickCount();
     graphics::Mosaic(c.transition, c.screen, level);
@@ -173,7 +173,7 @@ bool MosaicOutAndIn(int32_t delay) {
 }
 
 bool Dissolve(int32_t delay) {
-  graphics::Canvases& c = Canv();
+  graphics::Canvases& c = ProgramCanvases();
   for (int s = 0; s < 8; ++s) {
     const uint32_t start = platform::TickCount();
     graphics::CellDissolveStep(c.screen, c.work, s);
@@ -193,9 +193,9 @@ bool Blinds(bool vertical, int32_t delay) {
     for (int k = std::min(n, strips - 1); k >= 0; --k) {
       ++counter[k];
       if (vertical) {
-        BlitWindow(20 * k, 0, 2 * counter[k], 480, Canv().work, 20 * k, 0);
+        BlitWindow(20 * k, 0, 2 * counter[k], 480, ProgramCanvases().work, 20 * k, 0);
       } else {
-        BlitWindow(0, 20 * k, 640, 2 * counter[k], Canv().work, 0, 20 * k);
+        BlitWindow(0, 20 * k, 640, 2 * counter[k], ProgramCanvases().work, 0, 20 * k);
       }
     }
     if (!Pace(start, 1, delay)) return false;
@@ -215,7 +215,7 @@ std::string TitleLine() {
 }
 
 bool TitleBlur(int32_t delay) {
-  graphics::Canvases& c = Canv();
+  graphics::Canvases& c = ProgramCanvases();
   graphics::Present(c.work, c.background);
   graphics::DrawTextLine(c.work, 100, 0, graphics::kWhite, TitleLine(), c.work.pixels);
   for (int radius = 20; radius >= 2; radius -= 2) {
@@ -270,15 +270,15 @@ Flow Gws() {
 Flow Gwp() {
   state::SceneState& live = Live();
   const state::WindowPiece& p = live.windowPiece;
-  SheetCopyShaded(Canv().work, p.x, p.y, p.width, p.height, Canv().sheet, p.sheetX, p.sheetY,
-                  p.shade, p.keyRed, p.keyGreen, p.keyBlue);
+  SheetCopyShaded(ProgramCanvases().work, p.x, p.y, p.width, p.height, ProgramCanvases().sheet,
+                  p.sheetX, p.sheetY, p.shade, p.keyRed, p.keyGreen, p.keyBlue);
   live.windowShown = 1;
   return Flow::Next;
 }
 
 Flow Gsps() {
   const std::string name = FieldName(Arg(1), "GSPS", "画像名");
-  archive::LoadImageToCanvas(name, Canv().sheet);
+  archive::LoadImageToCanvas(name, ProgramCanvases().sheet);
   StoreName(Live().sheetName, name);
   return Flow::Next;
 }

@@ -22,10 +22,10 @@
 
 namespace vok::script {
 
-using graphics::Canv;
 using graphics::Canvas;
 using graphics::kWindowDC;
 using graphics::Present;
+using graphics::ProgramCanvases;
 
 namespace {
 
@@ -51,7 +51,7 @@ int PaceStep(uint32_t start) {
 // The old picture coarsens from 2- to 160-pixel blocks, the new one sharpens
 // back, 16 steps of more than 50 ms.
 int MosaicOutAndIn() {
-  graphics::Canvases& c = Canv();
+  graphics::Canvases& c = ProgramCanvases();
   for (int level = 0; level < 8; ++level) {
     const uint32_t start = platform::TickCount();
     graphics::Mosaic(c.transition, c.screen, level);
@@ -69,7 +69,7 @@ int MosaicOutAndIn() {
 }
 
 int CellDissolve() {
-  graphics::Canvases& c = Canv();
+  graphics::Canvases& c = ProgramCanvases();
   for (int step = 0; step < 8; ++step) {
     const uint32_t start = platform::TickCount();
     CellDissolveStep(c.screen, c.work, step);
@@ -97,7 +97,7 @@ void RestartRecordedSounds(const state::SceneState& live) {
 }
 
 void SelectRecordedFonts(const state::SceneState& live) {
-  graphics::Canvases& c = Canv();
+  graphics::Canvases& c = ProgramCanvases();
   const int weight = static_cast<int>(static_cast<uint32_t>(live.fontWeight) * 100u);
   graphics::SelectScaledFont(live.fontSize, weight, Field(live.faceName), c.screen);
   graphics::SelectScaledFont(live.fontSize, weight, Field(live.faceName), c.work);
@@ -122,7 +122,7 @@ int RestoreScene(int n) {
   std::memcpy(&store.live, &store.slots[state::kCheckpointSlot], sizeof(state::SceneState));
   const state::SceneState& live = store.live;
 
-  graphics::Canvases& c = Canv();
+  graphics::Canvases& c = ProgramCanvases();
   archive::LoadImageToCanvas(Field(live.sheetName), c.sheet);
   archive::LoadImageToCanvas(Field(live.backgroundName), c.background);
   // Layer 0 is the background itself. A damaged count never reaches past

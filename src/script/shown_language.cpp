@@ -47,7 +47,7 @@ struct Translations {
   std::vector<uint8_t> pageScreen;
   mutable std::mutex mutex;  // shown, catalogues: read by other threads
 };
-Translations& T() {
+Translations& Languages() {
   static Translations t;
   return t;
 }
@@ -97,7 +97,7 @@ std::string ToCodePage(std::string_view utf8) {
 
 void SetUpTranslations(const std::string& langDir, const std::vector<std::string>& languages,
                        const std::string& first, std::vector<std::string>& errors) {
-  Translations& t = T();
+  Translations& t = Languages();
   std::lock_guard<std::mutex> lock(t.mutex);
   t.catalogues.clear();
   t.screens.clear();
@@ -125,7 +125,7 @@ void SetUpTranslations(const std::string& langDir, const std::vector<std::string
 }
 
 std::string ScreenTranslation(std::string_view context, std::string_view text) {
-  Translations& t = T();
+  Translations& t = Languages();
   std::lock_guard<std::mutex> lock(t.mutex);
   if (t.shown < 0) return "";
   const std::string* found =
@@ -134,13 +134,13 @@ std::string ScreenTranslation(std::string_view context, std::string_view text) {
 }
 
 std::string ShownLanguage() {
-  Translations& t = T();
+  Translations& t = Languages();
   std::lock_guard<std::mutex> lock(t.mutex);
   return t.shown < 0 ? "" : t.catalogues[static_cast<size_t>(t.shown)].language;
 }
 
 void RequestNextLanguage() {
-  Translations& t = T();
+  Translations& t = Languages();
   std::lock_guard<std::mutex> lock(t.mutex);
   if (t.catalogues.empty()) return;
   const int from = t.requested.load() != -2 ? t.requested.load() : t.shown;
@@ -149,7 +149,7 @@ void RequestNextLanguage() {
 }
 
 bool TakeLanguageSwitch() {
-  Translations& t = T();
+  Translations& t = Languages();
   const int requested = t.requested.exchange(-2);
   if (requested == -2) return false;
   std::lock_guard<std::mutex> lock(t.mutex);
@@ -191,18 +191,18 @@ std::string ExpandTranslatedRegisters(std::string_view utf8, const char* command
 }
 
 const std::string* TypesetCaption(int k) {
-  const Translations& t = T();
+  const Translations& t = Languages();
   if (k < 0 || k >= kChoiceButtons || !t.hasCaption[static_cast<size_t>(k)]) return nullptr;
   return &t.captions[static_cast<size_t>(k)];
 }
 
 const std::string* TypesetMessage() {
-  const Translations& t = T();
+  const Translations& t = Languages();
   return t.hasMessage ? &t.message : nullptr;
 }
 
 graphics::TypesetFace ShownFace(int fontSize) {
-  Translations& t = T();
+  Translations& t = Languages();
   if (t.shown < 0) return nullptr;
   const auto key = std::make_pair(t.shown, fontSize);
   if (auto it = t.faces.find(key); it != t.faces.end()) return it->second;
@@ -223,7 +223,7 @@ graphics::TypesetFace ShownFace(int fontSize) {
 }
 
 graphics::TextArea ShownTextArea(int32_t textLeft, int32_t textTop) {
-  const Translations& t = T();
+  const Translations& t = Languages();
   if (t.shown >= 0) {
     const resources::Catalogue& c = t.catalogues[static_cast<size_t>(t.shown)];
     if (auto area = graphics::ParseTextArea(resources::HeaderValue(c, "X-Vok-Text-Area"))) {
@@ -241,7 +241,7 @@ graphics::TextArea ShownTextArea(int32_t textLeft, int32_t textTop) {
 }
 
 void TranslateArguments(int32_t begin, ScriptRuntime& rt) {
-  Translations& t = T();
+  Translations& t = Languages();
   t.hasMessage = false;
   t.hasCaption.fill(false);
   if (t.shown < 0 || begin < 0) return;  // only the script thread changes `shown`
@@ -271,13 +271,13 @@ void TranslateArguments(int32_t begin, ScriptRuntime& rt) {
 }
 
 void NoteStatement(int32_t begin, const ScriptRuntime& rt, int32_t cursorX, int32_t cursorY) {
-  Translations& t = T();
+  Translations& t = Languages();
   if (t.catalogues.empty()) return;  // no language to switch to
   const std::string_view name = rt.name;
   const int count = name == "CP" ? 1 : name == "CPC" ? 4 : name == "CPL" ? 6 : 0;
   if (count == 0) return;
   if (t.page.empty()) {
-    const graphics::Canvas& screen = graphics::Canv().screen;
+    const graphics::Canvas& screen = graphics::ProgramCanvases().screen;
     const size_t size = static_cast<size_t>(screen.stride) * static_cast<size_t>(screen.height);
     t.pageScreen.assign(screen.pixels, screen.pixels + (screen.pixels ? size : 0));
   }
@@ -290,13 +290,13 @@ void NoteStatement(int32_t begin, const ScriptRuntime& rt, int32_t cursorX, int3
   t.page.push_back(std::move(p));
 }
 
-void ClearPageStatements() { T().page.clear(); }
+void ClearPageStatements() { Languages().page.clear(); }
 
-const std::vector<PageStatement>& PageStatements() { return T().page; }
+const std::vector<PageStatement>& PageStatements() { return Languages().page; }
 
 void RestorePageScreen() {
-  const Translations& t = T();
-  graphics::Canvas& screen = graphics::Canv().screen;
+  const Translations& t = Languages();
+  graphics::Canvas& screen = graphics::ProgramCanvases().screen;
   const size_t size = static_cast<size_t>(screen.stride) * static_cast<size_t>(screen.height);
   if (screen.pixels && t.pageScreen.size() == size) {
     std::memcpy(screen.pixels, t.pageScreen.data(), size);
@@ -304,7 +304,7 @@ void RestorePageScreen() {
 }
 
 void ResetTranslations() {
-  Translations& t = T();
+  Translations& t = Languages();
   std::lock_guard<std::mutex> lock(t.mutex);
   t.catalogues.clear();
   t.screens.clear();

@@ -32,8 +32,8 @@
 namespace vok::script {
 namespace {
 
-using graphics::Canv;
 using graphics::Canvas;
+using graphics::ProgramCanvases;
 
 state::SceneState& Live() { return state::Store().live; }
 int32_t TextDelay() { return state::Store().systemData.TextDelay; }
@@ -57,7 +57,7 @@ uint32_t ColourOf(int32_t red, int32_t green, int32_t blue) {
 
 // A rectangle of the screen canvas onto the window, at the same place.
 void ScreenToWindow(int64_t x, int64_t y, int64_t w, int64_t h) {
-  const Canvas& screen = Canv().screen;
+  const Canvas& screen = ProgramCanvases().screen;
   platform::BlitToWindow(screen.pixels, screen.stride, screen.height, Clamp(x), Clamp(y), Clamp(w),
                          Clamp(h), Clamp(x), Clamp(y));
 }
@@ -80,10 +80,10 @@ Flow Cs() {
   const int32_t size = ArgInt(4), weight = ArgInt(5);
   std::string& faceName = State().faceName;
   if (face == 1 || face == 2) faceName = graphics::kFaceHeiti;
-  Canvas& screen = Canv().screen;
+  Canvas& screen = ProgramCanvases().screen;
   const int weightValue = static_cast<int>(static_cast<uint32_t>(weight) * 100u);
   graphics::SelectScaledFont(size, weightValue, faceName, screen);
-  graphics::SelectScaledFont(size, weightValue, faceName, Canv().work);
+  graphics::SelectScaledFont(size, weightValue, faceName, ProgramCanvases().work);
   state::SceneState& live = Live();
   std::memset(live.faceName, 0, sizeof(live.faceName));
   std::memcpy(live.faceName, faceName.data(), std::min(faceName.size(), sizeof(live.faceName) - 1));
@@ -128,7 +128,7 @@ constexpr size_t kTextLimit = 4096;
 // window when the text is typed, the cursor moved on.
 void DrawAtCursor(const char* ch, size_t length, uint32_t colour) {
   state::SceneState& live = Live();
-  Canvas& screen = Canv().screen;
+  Canvas& screen = ProgramCanvases().screen;
   graphics::DrawGlyph(screen, live.cursorX, live.cursorY, live.fontDescent, live.fontHeight, colour,
                       std::string_view(ch, length), screen.pixels);
   if (TextDelay() != 0) ScreenToWindow(live.cursorX, live.cursorY, live.charStep, live.fontHeight);
@@ -207,7 +207,7 @@ Flow TypeText(const char* text, uint32_t colour, const char* command, bool insta
     if (!pause()) return Flow::EndThread;
   }
   // Instant text reaches the window all at once.
-  if (TextDelay() == 0 || instant) graphics::Present(graphics::kWindowDC, Canv().screen);
+  if (TextDelay() == 0 || instant) graphics::Present(graphics::kWindowDC, ProgramCanvases().screen);
   return Flow::Next;
 }
 
@@ -224,7 +224,7 @@ Flow TypeTranslation(const std::string& utf8, uint32_t colour, const char* comma
   options.lineStep = live.lineStep;
   const graphics::TypesetPage page = graphics::Typeset(
       face, ExpandTranslatedRegisters(utf8, command), options, live.cursorX, live.cursorY);
-  Canvas& screen = Canv().screen;
+  Canvas& screen = ProgramCanvases().screen;
   bool fast = instant;
   int line = 0;
   const int band = std::max(live.lineStep, live.fontHeight);
@@ -287,7 +287,7 @@ void TypesetLine(const std::string& utf8, int32_t x, int32_t y, uint32_t colour)
   options.area = {Clamp(x), Clamp(y), Clamp(x) + 1000000, Clamp(y) + 1000000};
   options.lineStep = live.lineStep;
   const graphics::TypesetPage page = graphics::Typeset(face, text, options, Clamp(x), Clamp(y));
-  graphics::DrawClusters(Canv().screen, face, page, 0, page.clusters.size(), colour);
+  graphics::DrawClusters(ProgramCanvases().screen, face, page, 0, page.clusters.size(), colour);
   const int band = std::max(live.lineStep, live.fontHeight);
   ScreenToWindow(static_cast<int64_t>(x) - band, y, page.endX - static_cast<int64_t>(x) + 2 * band,
                  band);
@@ -302,7 +302,7 @@ Flow Cpl() {
     return Flow::Next;
   }
   const char* text = Arg(6);
-  Canvas& screen = Canv().screen;
+  Canvas& screen = ProgramCanvases().screen;
   graphics::DrawTextLine(screen, x, y, ColourOf(ArgInt(1), ArgInt(2), ArgInt(3)),
                          std::string_view(text, strnlen(text, kTextLimit)), screen.pixels);
   // The copy is as wide as the text has bytes, even where a line break
@@ -320,8 +320,8 @@ Flow Cpl() {
 void RestoreIconArea() {
   const state::SceneState& live = Live();
   const state::WaitIcon& icon = live.waitIcon;
-  graphics::CopyRect(Canv().screen, live.cursorX, live.cursorY, icon.width, icon.height,
-                     Canv().work, live.cursorX, live.cursorY);
+  graphics::CopyRect(ProgramCanvases().screen, live.cursorX, live.cursorY, icon.width, icon.height,
+                     ProgramCanvases().work, live.cursorX, live.cursorY);
 }
 
 void IconAreaToWindow() {
@@ -336,9 +336,10 @@ void DrawIconFrame(int64_t f) {
   // Without frames (no CWAS yet) there is no icon to show.
   if (icon.frames != 0) {
     const int64_t frame = f % icon.frames;
-    graphics::CopySheetRectKeyed(
-        Canv().screen, live.cursorX, live.cursorY, icon.width, icon.height, Canv().sheet,
-        Clamp(static_cast<int64_t>(icon.sheetX) + frame * icon.width), icon.sheetY);
+    graphics::CopySheetRectKeyed(ProgramCanvases().screen, live.cursorX, live.cursorY, icon.width,
+                                 icon.height, ProgramCanvases().sheet,
+                                 Clamp(static_cast<int64_t>(icon.sheetX) + frame * icon.width),
+                                 icon.sheetY);
   }
   IconAreaToWindow();
 }
@@ -396,7 +397,7 @@ bool RetypePage() {
     }
     if (flow == Flow::EndThread) return false;
   }
-  graphics::Present(graphics::kWindowDC, Canv().screen);
+  graphics::Present(graphics::kWindowDC, ProgramCanvases().screen);
   SpeakNewText();
   return true;
 }
@@ -406,7 +407,7 @@ Flow Cw() {
   const int32_t mode = ArgInt(1);
   TakeCheckpointWithPicture();  // a save made during this wait comes back to it
   NoteClickWait();
-  graphics::Present(graphics::kWindowDC, Canv().screen);
+  graphics::Present(graphics::kWindowDC, ProgramCanvases().screen);
   SpeakNewText();
   PageShown();
   // However the wait ends, the next page decides about skipping again.
@@ -484,8 +485,8 @@ Flow Cw() {
     state::SceneState& live = Live();
     live.cursorX = live.textLeft;
     live.cursorY = live.textTop;
-    graphics::Present(Canv().screen, Canv().work);
-    graphics::Present(graphics::kWindowDC, Canv().screen);
+    graphics::Present(ProgramCanvases().screen, ProgramCanvases().work);
+    graphics::Present(graphics::kWindowDC, ProgramCanvases().screen);
     // A save made later shows the cleared page.
     if (ReplayActive() == 0 && !closedByMenu) TakeCheckpointWithPicture();
   }

@@ -37,7 +37,7 @@ WarpState& State() {
 
 // The canvases in the file's order.
 std::vector<graphics::Canvas*> SceneCanvases() {
-  graphics::Canvases& c = graphics::Canv();
+  graphics::Canvases& c = graphics::ProgramCanvases();
   return {&c.screen,  &c.work, &c.background, &c.transition,
           &c.overlay, &c.mask, &c.sheet,      &c.strip};
 }
@@ -195,7 +195,7 @@ bool TakeUpWarpScene() {
   ClearTextLog();
   SelectRecordedFonts(store.live);
   RestartRecordedSounds(store.live);
-  graphics::Present(graphics::kWindowDC, graphics::Canv().screen);
+  graphics::Present(graphics::kWindowDC, graphics::ProgramCanvases().screen);
   return true;
 }
 

@@ -20,7 +20,7 @@ namespace vok::shell {
 namespace {
 
 void FillImageHeader(int width, int height) {
-  graphics::ImageHeader& h = graphics::Canv().imageHeader;
+  graphics::ImageHeader& h = graphics::ProgramCanvases().imageHeader;
   h = {};
   h.size = 40;
   h.width = width;
@@ -51,8 +51,8 @@ int CreateCanvases() {
   FillImageHeader(640, 480);
   FillImageHeader(1280, 960);
   FillImageHeader(1280, 240);
-  archive::LoadImageToCanvas("nowload", graphics::Canv().screen);
-  graphics::Present(graphics::kWindowDC, graphics::Canv().screen);
+  archive::LoadImageToCanvas("nowload", graphics::ProgramCanvases().screen);
+  graphics::Present(graphics::kWindowDC, graphics::ProgramCanvases().screen);
   platform::SleepMs(100);
   return 1;
 }

@@ -70,7 +70,7 @@ void OnScreenshotKey() {
 }
 
 void CopyScreenNow() {
-  const graphics::Canvas& s = graphics::Canv().screen;
+  const graphics::Canvas& s = graphics::ProgramCanvases().screen;
   platform::BlitToWindow(s.pixels, s.stride, s.height, 0, 0, 640, 480, 0, 0);
 }
 

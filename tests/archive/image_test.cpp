@@ -29,7 +29,7 @@ std::string Gr(const std::vector<uint8_t>& file) {
 
 std::string SolidBmp(int w, int h, Bgr c) { return Str(Picture(w, h, c).Bmp()); }
 
-const graphics::ImageHeader& Header() { return graphics::Canv().imageHeader; }
+const graphics::ImageHeader& Header() { return graphics::ProgramCanvases().imageHeader; }
 
 class ImageTest : public testing::ArchiveTest {
  protected:
@@ -258,7 +258,7 @@ TEST_F(ImageTest, ShortPicturesLoadAsFromAZeroedBlock) {
       graphics::ImageHeader headers[2];
       for (int fill : {0, 1}) {
         platform::FillUnclearedBlocksForTests(fill ? 0xA5 : 0);
-        std::memset(&graphics::Canv().imageHeader, 0x11, sizeof(graphics::ImageHeader));
+        std::memset(&graphics::ProgramCanvases().imageHeader, 0x11, sizeof(graphics::ImageHeader));
         OwnCanvas canvas(640, 480, {99, 99, 99});
         LoadImageToCanvas("pic", canvas.c);
         canvases[fill] = canvas.bytes;
@@ -350,7 +350,7 @@ TEST_F(OverlayTest, MaskColumnsFollowTheImageColumns) {
   EXPECT_EQ(dst.Get(306, 7), (Bgr{100, 100, 100}));
   EXPECT_EQ(dst.Get(307, 7), (Bgr{1, 1, 1}));
   // TransitionCanvas holds the image afterwards.
-  EXPECT_EQ(graphics::Canv().transition.At(5, 7)[2], 30);
+  EXPECT_EQ(graphics::ProgramCanvases().transition.At(5, 7)[2], 30);
 }
 
 TEST_F(OverlayTest, RangeAndSizeErrors) {
@@ -381,7 +381,7 @@ TEST_F(OverlayTest, ShorterPicturesCoverTheTopLines) {
   WriteFile(dir_ / "img.bmp", Str(img.Bmp()));
   WriteFile(dir_ / "msk.bmp", Str(msk.Bmp()));
   Open();
-  graphics::Canvas& scratch = graphics::Canv().transition;
+  graphics::Canvas& scratch = graphics::ProgramCanvases().transition;
   std::memset(scratch.pixels, 255, scratch.Bytes());  // stale content below the pictures
   OwnCanvas dst(640, 480, {7, 7, 7});
   EXPECT_EQ(OverlayMaskedImage(0, 640, dst.c, "img", "msk"), 1);

@@ -138,8 +138,8 @@ class InteropTest : public testing::ArchiveTest {
     EXPECT_EQ(LoadImageToCanvas(name, canvas.c), 0);
     EXPECT_EQ(FirstDifference(canvas, pattern, kFill), "");
     EXPECT_TRUE(Reports().empty()) << Reports().front();
-    EXPECT_EQ(graphics::Canv().imageHeader.width, pattern.width);
-    EXPECT_EQ(graphics::Canv().imageHeader.height, pattern.height);
+    EXPECT_EQ(graphics::ProgramCanvases().imageHeader.width, pattern.width);
+    EXPECT_EQ(graphics::ProgramCanvases().imageHeader.height, pattern.height);
   }
   static constexpr Bgr kFill{9, 8, 7};
   std::string err_;

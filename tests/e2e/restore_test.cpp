@@ -84,7 +84,7 @@ int SaveThenLoadMenu() {
   platform::AtElapsed(platform::ElapsedMs() + 20, [box] { ClickAt(box.x + 100, box.y + 30); });
   platform::AtElapsed(platform::ElapsedMs() + 40, [] { ClickAt(288, 253); });
   if (m.calls == 1) {
-    m.pictureAtSave = Pixels(graphics::Canv().work);
+    m.pictureAtSave = Pixels(graphics::ProgramCanvases().work);
     m.windowAtSave = Pixels::Window();
     platform::AtElapsed(platform::ElapsedMs() + 60, [] { core::Input().rightDown = 1; });
     m.result = screens::SavePage();
@@ -170,7 +170,7 @@ TEST_F(RestoreGame, SavedSceneComesBackWithItsPictureAndSounds) {
   // The same picture as at the save, and the same story position.
   EXPECT_EQ(Pixels::Window(), Menu().windowAtSave)
       << Pixels::Window().FirstDifference(Menu().windowAtSave);
-  EXPECT_EQ(Pixels(C().work), Menu().pictureAtSave);
+  EXPECT_EQ(Pixels(Canvases().work), Menu().pictureAtSave);
   EXPECT_EQ(Live().position, saved.position);
   EXPECT_TRUE(SameRecord(Store().slots[11], Live()));
   // The recorded music fades in again, looping from its loop start.

@@ -208,7 +208,7 @@ TEST(Text, RegisterDisplaysInCpAndCplArePixelExact) {
   graphics::AllocateCanvases();
   int failed = 0;
   ASSERT_EQ(graphics::CreateTextFonts(failed), 1);
-  graphics::Canvas& screen = graphics::Canv().screen;
+  graphics::Canvas& screen = graphics::ProgramCanvases().screen;
   ASSERT_EQ(graphics::SelectScaledFont(18, 400, graphics::kFaceHeiti, screen), 1);
   state::Store().systemData.GlyphOutlineOk = graphics::ProbeGlyphOutline();
   ASSERT_EQ(state::Store().systemData.GlyphOutlineOk, 1);

@@ -52,7 +52,7 @@ TEST_F(ResidentMemory, CanvasesCostNothingUntilDrawnOnAndReadZero) {
   const int64_t before = ResidentBytes();
   graphics::AllocateCanvases();
   const int64_t after = ResidentBytes();
-  graphics::Canvases& c = graphics::Canv();
+  graphics::Canvases& c = graphics::ProgramCanvases();
   // The whole block is 10 MB; drawing on one canvas makes only its pages
   // resident.
   EXPECT_LT(after - before, 1 * kMiB);

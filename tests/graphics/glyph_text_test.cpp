@@ -72,7 +72,8 @@ struct ScreenGlyph {
 ScreenGlyph GlyphOf(char32_t u) {
   ScreenGlyph g;
   g.bits.resize(kGlyphBufferSize);
-  int32_t n = platform::GetGlyphGray8(*Canv().screen.font, u, g.m, g.bits.data(), kGlyphBufferSize);
+  int32_t n = platform::GetGlyphGray8(*ProgramCanvases().screen.font, u, g.m, g.bits.data(),
+                                      kGlyphBufferSize);
   EXPECT_GT(n, 0);
   if (n > 0) g.pitch = static_cast<unsigned>(n) / g.m.blackBoxY;
   return g;
@@ -111,7 +112,7 @@ class GlyphText : public ::testing::Test {
     core::Reports().enabled = true;
     int failed = 0;
     ASSERT_EQ(CreateTextFonts(failed), 1);
-    platform::TextMetrics tm = platform::GetTextMetrics(*Canv().screen.font);
+    platform::TextMetrics tm = platform::GetTextMetrics(*ProgramCanvases().screen.font);
     Live().fontHeight = tm.height;
     Live().fontDescent = tm.descent;
     Live().charStep = 20;
@@ -149,7 +150,7 @@ TEST(GlyphBlend, GreyLevelsTable) {
 
 TEST_F(GlyphText, WindowFontsAreTheBold24PointFaceAndTheScaleIsOne) {
   EXPECT_DOUBLE_EQ(Live().FontScale, 1.0);
-  for (Canvas* c : {&Canv().screen, &Canv().work}) {
+  for (Canvas* c : {&ProgramCanvases().screen, &ProgramCanvases().work}) {
     ASSERT_NE(c->font, nullptr);
     EXPECT_EQ(c->fontSlot, nullptr);  // the canvases had no font before
     const platform::FontSpec& spec = platform::GetFontSpec(*c->font);
@@ -161,11 +162,11 @@ TEST_F(GlyphText, WindowFontsAreTheBold24PointFaceAndTheScaleIsOne) {
     EXPECT_EQ(platform::GetTextMetrics(*c->font).height, 32);
     EXPECT_EQ(platform::GetTextMetrics(*c->font).aveCharWidth, 16);
   }
-  EXPECT_NE(Canv().screen.font, Canv().work.font);
+  EXPECT_NE(ProgramCanvases().screen.font, ProgramCanvases().work.font);
   EXPECT_EQ(ProbeGlyphOutline(), 1);
   ReleaseTextFonts();
-  EXPECT_EQ(Canv().screen.font, nullptr);
-  EXPECT_EQ(Canv().work.font, nullptr);
+  EXPECT_EQ(ProgramCanvases().screen.font, nullptr);
+  EXPECT_EQ(ProgramCanvases().work.font, nullptr);
   EXPECT_EQ(ProbeGlyphOutline(), 0);
 }
 
@@ -177,12 +178,12 @@ TEST_F(GlyphText, WithoutTheFaceTheScaleIs255AndTheFirstFontFails) {
        std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
   std::filesystem::create_directories(empty);
   platform::SetFontDirectoriesForTesting({empty.string()});
-  EXPECT_EQ(MeasureFontScale(Canv().screen, kFaceHeiti), 255.0);
+  EXPECT_EQ(MeasureFontScale(ProgramCanvases().screen, kFaceHeiti), 255.0);
   int failed = 0;
   EXPECT_EQ(CreateTextFonts(failed), 0);
   EXPECT_EQ(failed, 1);
   EXPECT_EQ(Live().FontScale, 255.0);
-  EXPECT_EQ(Canv().screen.font, nullptr);
+  EXPECT_EQ(ProgramCanvases().screen.font, nullptr);
   std::filesystem::remove_all(empty);
 }
 
@@ -200,8 +201,8 @@ TEST_F(GlyphText, ScaledFontHeights) {
   };
   for (const Case& k : cases) {
     Live().FontScale = k.scale;
-    ASSERT_EQ(SelectScaledFont(k.size, k.weight, kFaceHeiti, Canv().work), 1) << k.size;
-    const platform::FontSpec& spec = platform::GetFontSpec(*Canv().work.font);
+    ASSERT_EQ(SelectScaledFont(k.size, k.weight, kFaceHeiti, ProgramCanvases().work), 1) << k.size;
+    const platform::FontSpec& spec = platform::GetFontSpec(*ProgramCanvases().work.font);
     EXPECT_EQ(spec.height, k.height) << k.scale << " " << k.size;
     EXPECT_EQ(spec.weight, k.weight);
     EXPECT_EQ(spec.faceUtf8, "黑体");
@@ -209,7 +210,7 @@ TEST_F(GlyphText, ScaledFontHeights) {
 }
 
 TEST_F(GlyphText, TheSlotKeepsTheDisplacedFontAndEachChangeDeletesTheOneBefore) {
-  Canvas& s = Canv().screen;
+  Canvas& s = ProgramCanvases().screen;
   std::weak_ptr<platform::Font> windowFont = s.font;
   ASSERT_EQ(SelectScaledFont(16, 400, kFaceHeiti, s), 1);
   std::weak_ptr<platform::Font> first = s.font;
@@ -221,7 +222,7 @@ TEST_F(GlyphText, TheSlotKeepsTheDisplacedFontAndEachChangeDeletesTheOneBefore) 
 }
 
 TEST_F(GlyphText, AFontThatCannotBeCreatedLeavesTheCurrentOneAndAnEmptySlot) {
-  Canvas& w = Canv().work;
+  Canvas& w = ProgramCanvases().work;
   ASSERT_EQ(SelectScaledFont(16, 400, kFaceHeiti, w), 1);
   FontHandle current = w.font;
   for (double scale : {0.0, -0.0, std::nan(""), 1e-300}) {
@@ -420,8 +421,8 @@ TEST_F(GlyphText, RegisterDisplays) {
       {INT_MIN, "0"},
       {INT_MAX, "147483647"},
   };
-  Canvas& screen = Canv().screen;
-  Canvas& work = Canv().work;
+  Canvas& screen = ProgramCanvases().screen;
+  Canvas& work = ProgramCanvases().work;
   for (const Case& k : cases) {
     SCOPED_TRACE(k.value);
     std::memset(screen.pixels, 0, screen.Bytes());
@@ -471,7 +472,7 @@ TEST_F(GlyphText, RegisterNumbersStopAtFourBytesALeadByteOrAnotherR) {
       {"R-1", {}, {}, {"CP()命令のレジスタ番号 -1 は範囲外です (R0～R1000)"}},
       {"R1000", {{0, FullWidthDigit(8)}}, {}, {}},
   };
-  Canvas& screen = Canv().screen;
+  Canvas& screen = ProgramCanvases().screen;
   Live().registers[5] = 3;
   Live().registers[7] = 4;
   Live().registers[1000] = 8;
@@ -494,7 +495,7 @@ TEST_F(GlyphText, RegisterNumbersStopAtFourBytesALeadByteOrAnotherR) {
 }
 
 TEST_F(GlyphText, WithATextDelayEachDigitCellGoesToTheWindowAtOnce) {
-  Canvas& screen = Canv().screen;
+  Canvas& screen = ProgramCanvases().screen;
   std::vector<uint8_t> black(screen.Bytes(), 0);
   auto windowCell = [](int x, int y, int w, int h) {
     std::vector<uint8_t> out;
@@ -516,7 +517,7 @@ TEST_F(GlyphText, WithATextDelayEachDigitCellGoesToTheWindowAtOnce) {
     state::Store().systemData.TextDelay = delay;
     std::memset(screen.pixels, 0, screen.Bytes());
     platform::BlitToWindow(black.data(), 1920, 480, 0, 0, 640, 480, 0, 0);
-    EXPECT_EQ(DrawTextLine(Canv().work, 200, 100, kWhite, std::string(kHei) + "R5"), 1);
+    EXPECT_EQ(DrawTextLine(ProgramCanvases().work, 200, 100, kWhite, std::string(kHei) + "R5"), 1);
     const std::vector<uint8_t> dark(20 * 32 * 3, 0);
     // The digits sit after the first character; the character itself is
     // never copied.
@@ -533,9 +534,9 @@ TEST_F(GlyphText, WithATextDelayEachDigitCellGoesToTheWindowAtOnce) {
 TEST_F(GlyphText, ProbeNeedsAGlyphThatFitsTheBuffer) {
   EXPECT_EQ(ProbeGlyphOutline(), 1);
   Live().FontScale = 1.0;
-  ASSERT_EQ(SelectScaledFont(48, 400, kFaceHeiti, Canv().screen), 1);  // an em of 64
+  ASSERT_EQ(SelectScaledFont(48, 400, kFaceHeiti, ProgramCanvases().screen), 1);  // an em of 64
   EXPECT_EQ(ProbeGlyphOutline(), 0);
-  ASSERT_EQ(SelectScaledFont(12, 400, kFaceHeiti, Canv().screen), 1);
+  ASSERT_EQ(SelectScaledFont(12, 400, kFaceHeiti, ProgramCanvases().screen), 1);
   EXPECT_EQ(ProbeGlyphOutline(), 1);
 }
 

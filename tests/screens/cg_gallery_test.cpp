@@ -136,7 +136,7 @@ TEST_F(CgGalleryTest, ViewerShowsOnlySeenVariantsForwards) {
   EXPECT_EQ(second, P("ev_05c"));
   ExpectCallerCanvasesBack();
   EXPECT_EQ(Pixels::Window(), background_);
-  EXPECT_EQ(Pixels(C().work), background_);
+  EXPECT_EQ(Pixels(Canvases().work), background_);
 }
 
 TEST_F(CgGalleryTest, RightPressEndsTheViewerAtOnce) {
@@ -212,8 +212,8 @@ TEST_F(CgGalleryTest, NoMemoryForTheBackupsLeavesEveryCanvasAlone) {
     platform::InjectAllocFailures(0, 0);
     ASSERT_EQ(Reports().size(), 1u);
     EXPECT_EQ(Reports()[0], "无法创建内存");
-    EXPECT_EQ(Pixels(C().screen), screen_);
-    EXPECT_EQ(Pixels(C().work), work_);
+    EXPECT_EQ(Pixels(Canvases().screen), screen_);
+    EXPECT_EQ(Pixels(Canvases().work), work_);
     ExpectCallerCanvasesBack();
   }
 }

@@ -17,9 +17,9 @@ class FrameworkTest : public SceneTest {
     a_ = Pixels::Pattern(1);
     b_ = Pixels::Pattern(2);
     c_ = Pixels::Pattern(3);
-    a_.Into(C().screen);
-    b_.Into(C().work);
-    c_.Into(C().background);
+    a_.Into(Canvases().screen);
+    b_.Into(Canvases().work);
+    c_.Into(Canvases().background);
   }
   Pixels a_, b_, c_;
 };
@@ -39,9 +39,9 @@ TEST_F(FrameworkTest, RevealTakesTheTimeOfItsStyleAndEndsWithThreeEqualCanvases)
     const uint32_t took = platform::TickCount() - start;
     EXPECT_GE(took, k.atLeast);
     EXPECT_LT(took, k.below);
-    EXPECT_EQ(Pixels(C().screen), c_);
-    EXPECT_EQ(Pixels(C().work), c_);
-    EXPECT_EQ(Pixels(C().background), c_);
+    EXPECT_EQ(Pixels(Canvases().screen), c_);
+    EXPECT_EQ(Pixels(Canvases().work), c_);
+    EXPECT_EQ(Pixels(Canvases().background), c_);
     EXPECT_EQ(Pixels::Window(), c_);
   }
 }
@@ -110,30 +110,30 @@ TEST_F(FrameworkTest, QuitDuringRevealStopsWithoutTheFinalCopies) {
     const uint32_t start = platform::TickCount();
     EXPECT_EQ(screens::RevealBackground(), 0);
     EXPECT_LT(platform::TickCount() - start, 50u);
-    EXPECT_EQ(Pixels(C().work), b_);
-    EXPECT_NE(Pixels(C().screen), c_);
+    EXPECT_EQ(Pixels(Canvases().work), b_);
+    EXPECT_NE(Pixels(Canvases().screen), c_);
   }
 }
 
 TEST_F(FrameworkTest, RegionUnderCursorReadsTheBlueByteAndZeroOutside) {
   Pixels map(640, 480, {255, 0, 0});
   map.Rect(100, 100, 50, 20, {30, 7, 9});
-  map.Into(C().overlay);
+  map.Into(Canvases().overlay);
   MoveCursor(120, 110);
-  EXPECT_EQ(screens::RegionUnderCursor(C().overlay), 30);
+  EXPECT_EQ(screens::RegionUnderCursor(Canvases().overlay), 30);
   MoveCursor(10, 10);
-  EXPECT_EQ(screens::RegionUnderCursor(C().overlay), 255);
+  EXPECT_EQ(screens::RegionUnderCursor(Canvases().overlay), 255);
   MoveCursor(-5, 10);
-  EXPECT_EQ(screens::RegionUnderCursor(C().overlay), 0);
+  EXPECT_EQ(screens::RegionUnderCursor(Canvases().overlay), 0);
   MoveCursor(700, 10);
-  EXPECT_EQ(screens::RegionUnderCursor(C().overlay), 0);
+  EXPECT_EQ(screens::RegionUnderCursor(Canvases().overlay), 0);
 
   // The highlight copies the lit picture only where the map holds r.
   Pixels lit = Pixels::Pattern(9), screen = Pixels::Pattern(8);
-  lit.Into(C().transition);
-  screen.Into(C().screen);
-  screens::HighlightRegion(C().transition, C().overlay, 30);
-  Pixels got(C().screen);
+  lit.Into(Canvases().transition);
+  screen.Into(Canvases().screen);
+  screens::HighlightRegion(Canvases().transition, Canvases().overlay, 30);
+  Pixels got(Canvases().screen);
   EXPECT_EQ(got.Get(100, 100), lit.Get(100, 100));
   EXPECT_EQ(got.Get(149, 119), lit.Get(149, 119));
   EXPECT_EQ(got.Get(150, 119), screen.Get(150, 119));
@@ -143,20 +143,20 @@ TEST_F(FrameworkTest, RegionUnderCursorReadsTheBlueByteAndZeroOutside) {
 TEST_F(FrameworkTest, EnteringAndLeavingGiveTheCallerItsCanvasesBack) {
   ThreePictures();
   Pixels t = Pixels::Pattern(6);
-  t.Into(C().transition);
+  t.Into(Canvases().transition);
   Sd().TransitionStyle = 2;
   screens::CanvasBackups backups;
   ASSERT_EQ(screens::EnterScreen(backups), 1);
-  EXPECT_EQ(Pixels(C().work), a_);  // the reveal starts from what is shown
-  Pixels::Pattern(11).Into(C().background);
-  Pixels::Pattern(12).Into(C().transition);
+  EXPECT_EQ(Pixels(Canvases().work), a_);  // the reveal starts from what is shown
+  Pixels::Pattern(11).Into(Canvases().background);
+  Pixels::Pattern(12).Into(Canvases().transition);
   Press(5, 5);
   core::Input().rightDown = 1;
   EXPECT_EQ(screens::LeaveScreen(backups, 0), 1);
   EXPECT_EQ(backups.blocks[0], nullptr);
-  EXPECT_EQ(Pixels(C().background), c_);
-  EXPECT_EQ(Pixels(C().transition), t);
-  EXPECT_EQ(Pixels(C().screen), c_);  // the caller's background revealed
+  EXPECT_EQ(Pixels(Canvases().background), c_);
+  EXPECT_EQ(Pixels(Canvases().transition), t);
+  EXPECT_EQ(Pixels(Canvases().screen), c_);  // the caller's background revealed
   EXPECT_EQ(Pixels::Window(), c_);
   EXPECT_EQ(core::Input().leftDown, 0);
   EXPECT_EQ(core::Input().rightDown, 0);
@@ -167,12 +167,12 @@ TEST_F(FrameworkTest, LeavingWhileClosingRestoresWithoutTheReveal) {
   Sd().TransitionStyle = 0;
   screens::CanvasBackups backups;
   ASSERT_EQ(screens::EnterScreen(backups), 1);
-  Pixels::Pattern(11).Into(C().background);
+  Pixels::Pattern(11).Into(Canvases().background);
   const uint32_t start = platform::TickCount();
   EXPECT_EQ(screens::LeaveScreen(backups, 1), 1);
   EXPECT_EQ(platform::TickCount() - start, 0u);
-  EXPECT_EQ(Pixels(C().background), c_);
-  EXPECT_EQ(Pixels(C().screen), a_);
+  EXPECT_EQ(Pixels(Canvases().background), c_);
+  EXPECT_EQ(Pixels(Canvases().screen), a_);
 }
 
 TEST_F(FrameworkTest, NoMemoryForTheBlocksIsReportedAndTouchesNoCanvas) {
@@ -186,7 +186,7 @@ TEST_F(FrameworkTest, NoMemoryForTheBlocksIsReportedAndTouchesNoCanvas) {
     EXPECT_EQ(backups.blocks[1], nullptr);
     ASSERT_EQ(Reports().size(), 1u);
     EXPECT_EQ(Reports()[0], "无法创建内存");
-    EXPECT_EQ(Pixels(C().work), b_);
+    EXPECT_EQ(Pixels(Canvases().work), b_);
     platform::InjectAllocFailures(0, 0);
   }
 }

@@ -42,11 +42,11 @@ class ExtrasTest : public SceneTest {
     work_ = Pixels::Pattern(2);
     background_ = Pixels::Pattern(3);
     transition_ = Pixels::Pattern(4);
-    screen_.Into(C().screen);
-    work_.Into(C().work);
-    background_.Into(C().background);
-    transition_.Into(C().transition);
-    graphics::Present(graphics::kWindowDC, C().screen);
+    screen_.Into(Canvases().screen);
+    work_.Into(Canvases().work);
+    background_.Into(Canvases().background);
+    transition_.Into(Canvases().transition);
+    graphics::Present(graphics::kWindowDC, Canvases().screen);
     // A screen that misses its way out ends as the program closes, and
     // its test fails instead of hanging.
     QuitAt(60000);
@@ -96,8 +96,8 @@ class ExtrasTest : public SceneTest {
   }
   // The caller's background and transition canvases are back.
   void ExpectCallerCanvasesBack() {
-    EXPECT_EQ(Pixels(C().background), background_);
-    EXPECT_EQ(Pixels(C().transition), transition_);
+    EXPECT_EQ(Pixels(Canvases().background), background_);
+    EXPECT_EQ(Pixels(Canvases().transition), transition_);
   }
 
   // A short WAV file of 16-bit mono samples at 44,100 Hz.

@@ -37,9 +37,9 @@ class ItemScreenTest : public SceneTest {
     Live().fontWeight = 8;
     std::memcpy(Live().faceName, graphics::kFaceHeiti, sizeof graphics::kFaceHeiti);
     sheet_ = Pixels::Pattern(7, 1280, 960);
-    sheet_.Into(C().sheet);
-    Pixels::Pattern(3).Into(C().background);
-    Pixels::Pattern(1).Into(C().screen);
+    sheet_.Into(Canvases().sheet);
+    Pixels::Pattern(3).Into(Canvases().background);
+    Pixels::Pattern(1).Into(Canvases().screen);
     for (int& w : Live().itemCommandWords) w = -7;
   }
   void TearDown() override {
@@ -271,7 +271,7 @@ TEST_F(PriceEditorTest, ArrowsMoveDigitsWithinZeroToNine) {
 
 TEST_F(PriceEditorTest, ZeroKeepsOkUnlitAndCancelPutsTheOldPriceBack) {
   Live().itemWords[2] = 3;
-  const Pixels screen(C().screen), work(C().work);
+  const Pixels screen(Canvases().screen), work(Canvases().work);
   ClickAt(10, {398, 197});
   ClickAt(20, {398, 197});
   ClickAt(30, {398, 197});  // 0
@@ -287,8 +287,8 @@ TEST_F(PriceEditorTest, ZeroKeepsOkUnlitAndCancelPutsTheOldPriceBack) {
   EXPECT_EQ(priceAtZero, 0);
   EXPECT_EQ(Live().itemWords[2], 3);
   EXPECT_FALSE(zero.Get(250, 220) == sheet_.Get(591 + 6, 659 + 8));
-  EXPECT_TRUE(Pixels(C().screen) == screen);
-  EXPECT_TRUE(Pixels(C().work) == work);
+  EXPECT_TRUE(Pixels(Canvases().screen) == screen);
+  EXPECT_TRUE(Pixels(Canvases().work) == work);
 }
 
 TEST_F(PriceEditorTest, ClosingAnswers255AndNoMemoryAnswersZero) {

@@ -20,7 +20,7 @@ class MapScreenTest : public SceneTest {
   void SetUp() override {
     SceneTest::SetUp();
     sheet_ = Pixels::Pattern(7, 1280, 960);
-    sheet_.Into(C().sheet);
+    sheet_.Into(Canvases().sheet);
     chip1_ = Pixels::Pattern(11);
     chip2_ = Pixels::Pattern(12);
     WritePicture("chip_01", chip1_);

@@ -53,7 +53,7 @@ class Minigames : public SceneTest {
   }
 
   static void PaintPiece(int sx, Bgr inside) {
-    graphics::Canvas& sheet = C().sheet;
+    graphics::Canvas& sheet = Canvases().sheet;
     for (int y = 0; y < 30; ++y)
       for (int x = 0; x < 30; ++x) {
         const bool in = x >= 2 && x < 28 && y >= 2 && y < 28;
@@ -112,15 +112,15 @@ TEST_F(Minigames, DrawsTheStartingBoardAndBothCountsOnTheBackground) {
   DrawPieceInto(expected, 3, 4, kDisc[2]);
   DrawPieceInto(expected, 4, 3, kDisc[2]);
   // The counts: two discs each, player (colour 2) below, computer above.
-  graphics::DrawTextLine(C().screen, 554, 117, graphics::kWhite, std::string_view("\xA3\xB2", 2),
-                         expected.bytes.data());
-  graphics::DrawTextLine(C().screen, 554, 84, graphics::kWhite, std::string_view("\xA3\xB2", 2),
-                         expected.bytes.data());
+  graphics::DrawTextLine(Canvases().screen, 554, 117, graphics::kWhite,
+                         std::string_view("\xA3\xB2", 2), expected.bytes.data());
+  graphics::DrawTextLine(Canvases().screen, 554, 84, graphics::kWhite,
+                         std::string_view("\xA3\xB2", 2), expected.bytes.data());
   EXPECT_TRUE(shot == expected) << shot.FirstDifference(expected);
-  EXPECT_FALSE(Pixels(C().screen) == background);  // the text is really there
+  EXPECT_FALSE(Pixels(Canvases().screen) == background);  // the text is really there
   // The picture stays in the background and work canvases.
-  EXPECT_TRUE(Pixels(C().background) == background);
-  EXPECT_TRUE(Pixels(C().work) == background);
+  EXPECT_TRUE(Pixels(Canvases().background) == background);
+  EXPECT_TRUE(Pixels(Canvases().work) == background);
 }
 
 // The 64 squares are the hot spots a controller steps between during the
@@ -329,9 +329,9 @@ class Comments : public Minigames {
     Live().textLeft = 100;
     Live().lineStep = 30;
     state::Store().systemData.TextDelay = 10;
-    background.Into(C().work);
-    background.Into(C().screen);
-    graphics::Present(graphics::kWindowDC, C().screen);
+    background.Into(Canvases().work);
+    background.Into(Canvases().screen);
+    graphics::Present(graphics::kWindowDC, Canvases().screen);
   }
   // Where the window differs from the background: x range of changed pixels.
   void ChangedColumns(const Pixels& p, int& minX, int& maxX, int& minY, int& maxY) {
@@ -374,10 +374,10 @@ TEST_F(Comments, ACornerCommentIsTypedAndWaitsForAClick) {
   const std::string line = resources::CommentLine(24);
   ASSERT_EQ(line.size(), 18u);
   for (size_t i = 0; i < line.size(); i += 2)
-    graphics::DrawGlyph(C().screen, 100 + int(i / 2) * step, 400, Live().fontDescent,
+    graphics::DrawGlyph(Canvases().screen, 100 + int(i / 2) * step, 400, Live().fontDescent,
                         Live().fontHeight, graphics::kWhite, line.substr(i, 2),
                         expected.bytes.data());
-  const Pixels screen(C().screen);
+  const Pixels screen(Canvases().screen);
   EXPECT_TRUE(screen == expected) << screen.FirstDifference(expected);
 }
 
@@ -464,7 +464,7 @@ TEST_F(Comments, TheClickWaitIconBlinksAtTheEndOfTheLine) {
   ClockTo(2, 0);
   state::WaitIcon& icon = Live().waitIcon;
   icon = {600, 900, 10, 10, 2, 100};
-  graphics::Canvas& sheet = C().sheet;
+  graphics::Canvas& sheet = Canvases().sheet;
   for (int f = 0; f < 2; ++f)
     for (int y = 0; y < 10; ++y)
       for (int x = 0; x < 10; ++x) {

@@ -187,8 +187,8 @@ TEST_F(MusicRoomTest, ClosingOrNoMemoryEndsWithZeroAndLeavesTheMusicAlone) {
   platform::InjectAllocFailures(0, 0);
   ASSERT_EQ(Reports().size(), 1u);
   EXPECT_EQ(Reports()[0], "无法创建内存");
-  EXPECT_EQ(Pixels(C().screen), screen_);
-  EXPECT_EQ(Pixels(C().work), work_);
+  EXPECT_EQ(Pixels(Canvases().screen), screen_);
+  EXPECT_EQ(Pixels(Canvases().work), work_);
 }
 
 }  // namespace

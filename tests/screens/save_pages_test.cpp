@@ -45,9 +45,9 @@ class SavePages : public RestoreTest {
     piece(277, 547, 194, 64, kChosen);
     piece(519, 611, 162, 48, kPanelPiece);
     for (int d = 0; d < 10; ++d) sheet.Rect(516 + 15 * d, 704, 13, 18, Digit(d));
-    sheet.Into(C().sheet);
+    sheet.Into(Canvases().sheet);
     background_ = Pixels::Pattern(8);
-    background_.Into(C().background);
+    background_.Into(Canvases().background);
     Live().charStep = 24;
     Live().fontSize = 24;
     Live().fontWeight = 4;
@@ -148,11 +148,12 @@ TEST_F(SavePages, PageShowsItsPiecesAndEverySlotsState) {
     At(7, [&box2] {
       const screens::SlotBox b = screens::SlotBoxOf(2);
       Pixels page(640, 480, kBox);
-      page.Into(C().overlay);
-      graphics::DrawTextLine(C().overlay, b.x + 9, b.y + 10, graphics::kWhite, Cp936("３月３日"));
-      graphics::DrawTextLine(C().overlay, b.x + 9, b.y + 35, graphics::kWhite,
+      page.Into(Canvases().overlay);
+      graphics::DrawTextLine(Canvases().overlay, b.x + 9, b.y + 10, graphics::kWhite,
+                             Cp936("３月３日"));
+      graphics::DrawTextLine(Canvases().overlay, b.x + 9, b.y + 35, graphics::kWhite,
                              Cp936("９时５分７秒"));
-      box2 = Pixels(C().overlay);
+      box2 = Pixels(Canvases().overlay);
     });
     At(10, RightPress);
     EXPECT_EQ(load ? screens::LoadPage(screens::kTitlePageCharStep) : screens::SavePage(),
@@ -166,8 +167,8 @@ TEST_F(SavePages, PageShowsItsPiecesAndEverySlotsState) {
     };
     EXPECT_EQ(heightWhileOpen, em(13));
     EXPECT_EQ(Live().fontHeight, em(24));
-    EXPECT_EQ(platform::GetTextMetrics(*C().screen.font).height, em(24));
-    EXPECT_EQ(platform::GetTextMetrics(*C().work.font).height, em(24));
+    EXPECT_EQ(platform::GetTextMetrics(*Canvases().screen.font).height, em(24));
+    EXPECT_EQ(platform::GetTextMetrics(*Canvases().work.font).height, em(24));
 
     auto darkened = [this](int x, int y) {
       Bgr c = background_.Get(x, y);
@@ -317,7 +318,7 @@ TEST_F(SavePages, LoadPageIgnoresEmptySlotsAndRestoresAChosenOne) {
   EXPECT_EQ(Live().charStep, record.charStep);  // the record's, not the page's
   EXPECT_TRUE(SameRecord(Store().slots[11], Live()));
   EXPECT_EQ(Pixels::Window(), ExpectedScene());
-  EXPECT_EQ(Pixels(C().screen), ExpectedScene());
+  EXPECT_EQ(Pixels(Canvases().screen), ExpectedScene());
 }
 
 TEST_F(SavePages, ClosingProgramEndsEitherPageWithoutSavingOrLoading) {

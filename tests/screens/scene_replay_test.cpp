@@ -73,8 +73,8 @@ TEST_F(SceneReplayTest, WithNoSceneUnlockedOnlyTheBackButtonLightsAndReacts) {
   EXPECT_EQ(script::ReplayActive(), 0);
   EXPECT_EQ(screens::ReturnToExtras(), 1);
   EXPECT_EQ(Pixels::Window(), Page(120));
-  EXPECT_EQ(Pixels(C().work), P("hmode01"));
-  EXPECT_EQ(Pixels(C().background), P("hmode01"));
+  EXPECT_EQ(Pixels(Canvases().work), P("hmode01"));
+  EXPECT_EQ(Pixels(Canvases().background), P("hmode01"));
 }
 
 TEST_F(SceneReplayTest, ChoosingASceneMovesTheScriptStopsTheSoundAndRevealsTheCaller) {
@@ -121,12 +121,12 @@ TEST_F(SceneReplayTest, LockedScenesWearTheSheetsLockedLookOverTheirButtons) {
     Pixels sheet(1280, 960, key);
     sheet.Rect(piece.sheetX, piece.sheetY, piece.width, piece.height, red);
     sheet.Set(piece.sheetX, piece.sheetY + piece.height - 1, key);
-    sheet.Into(C().sheet);
+    sheet.Into(Canvases().sheet);
     Script();
     Sd().SceneFlagTable[2] = 1;
     ClickAt(10, kBackBox);
     EXPECT_EQ(SceneReplay(), screens::kReplayBack);
-    const Pixels page(C().work), plain = P("hmode01");
+    const Pixels page(Canvases().work), plain = P("hmode01");
     for (int n = 1; n <= 3; ++n) {
       SCOPED_TRACE(n);
       const int x = 20 + 150 * (n - 1);
@@ -184,8 +184,8 @@ TEST_F(SceneReplayTest, ClosingOrNoMemoryReturns255AndLeavesThePosition) {
   EXPECT_EQ(screens::ReturnToExtras(), 1);
   ASSERT_EQ(Reports().size(), 1u);
   EXPECT_EQ(Reports()[0], "无法创建内存");
-  EXPECT_EQ(Pixels(C().screen), screen_);
-  EXPECT_EQ(Pixels(C().work), work_);
+  EXPECT_EQ(Pixels(Canvases().screen), screen_);
+  EXPECT_EQ(Pixels(Canvases().work), work_);
 }
 
 TEST_F(SceneReplayTest, ZhssGoesOnAtTheChosenSceneOrEndsTheThread) {

@@ -25,13 +25,13 @@ class SettingsScreenTest : public SceneTest {
     SceneTest::SetUp();
     script::ResetTextCommands();
     sheet_ = Pixels::Pattern(7, 1280, 960);
-    sheet_.Into(C().sheet);
+    sheet_.Into(Canvases().sheet);
     screen_ = Pixels::Pattern(1);
     work_ = Pixels::Pattern(2);
     background_ = Pixels::Pattern(3);
-    screen_.Into(C().screen);
-    work_.Into(C().work);
-    background_.Into(C().background);
+    screen_.Into(Canvases().screen);
+    work_.Into(Canvases().work);
+    background_.Into(Canvases().background);
     Sd().Windowed = 1;
     Sd().TransitionStyle = 2;
     Sd().MusicOn = Sd().EffectsOn = Sd().VoiceOn = 1;
@@ -116,14 +116,14 @@ TEST_F(SettingsScreenTest, ClosingPutsTheCallersPictureBack) {
     EXPECT_GE(took, 10 + k.atLeast);
     EXPECT_LT(took, 14 + k.atLeast + 8 * 2);
     if (k.mode == 0) {
-      EXPECT_EQ(Pixels(C().work), work_);
-      EXPECT_EQ(Pixels(C().screen), work_);
+      EXPECT_EQ(Pixels(Canvases().work), work_);
+      EXPECT_EQ(Pixels(Canvases().screen), work_);
     } else {
-      EXPECT_EQ(Pixels(C().work), work_);
-      EXPECT_EQ(Pixels(C().screen), screen_);
+      EXPECT_EQ(Pixels(Canvases().work), work_);
+      EXPECT_EQ(Pixels(Canvases().screen), screen_);
     }
-    EXPECT_EQ(Pixels::Window(), Pixels(C().screen));
-    EXPECT_EQ(Pixels(C().background), background_);
+    EXPECT_EQ(Pixels::Window(), Pixels(Canvases().screen));
+    EXPECT_EQ(Pixels(Canvases().background), background_);
   }
 }
 
@@ -411,7 +411,7 @@ TEST_F(SettingsScreenTest, QuitAndNoMemoryAnswerZero) {
   EXPECT_EQ(SettingsScreen(0), 0);
   ASSERT_EQ(Reports().size(), 1u);
   EXPECT_EQ(Reports()[0], "无法创建内存");
-  EXPECT_EQ(Pixels(C().screen), screen_);
+  EXPECT_EQ(Pixels(Canvases().screen), screen_);
 }
 
 TEST_F(SettingsScreenTest, ValuesFromADamagedSaveStayInsideTheirBars) {

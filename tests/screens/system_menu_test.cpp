@@ -21,16 +21,16 @@ class SystemMenuTest : public SceneTest {
   void SetUp() override {
     SceneTest::SetUp();
     sheet_ = Pixels::Pattern(7, 1280, 960);
-    sheet_.Into(C().sheet);
+    sheet_.Into(Canvases().sheet);
     screen_ = Pixels::Pattern(1);
     work_ = Pixels::Pattern(2);
     background_ = Pixels::Pattern(3);
     overlay_ = Pixels::Pattern(4);
-    screen_.Into(C().screen);
-    work_.Into(C().work);
-    background_.Into(C().background);
-    overlay_.Into(C().overlay);
-    graphics::Present(graphics::kWindowDC, C().screen);
+    screen_.Into(Canvases().screen);
+    work_.Into(Canvases().work);
+    background_.Into(Canvases().background);
+    overlay_.Into(Canvases().overlay);
+    graphics::Present(graphics::kWindowDC, Canvases().screen);
     menuPicture_ = Pixels::Pattern(5);
     WritePicture("bg_00a", menuPicture_);
     Sd().TransitionStyle = 2;
@@ -55,10 +55,10 @@ class SystemMenuTest : public SceneTest {
     At(ms, [x, y] { Click(x, y); });
   }
   void ExpectCanvasesBack() {
-    EXPECT_EQ(Pixels(C().screen), screen_);
-    EXPECT_EQ(Pixels(C().work), work_);
-    EXPECT_EQ(Pixels(C().overlay), overlay_);
-    EXPECT_EQ(Pixels(C().background), background_);
+    EXPECT_EQ(Pixels(Canvases().screen), screen_);
+    EXPECT_EQ(Pixels(Canvases().work), work_);
+    EXPECT_EQ(Pixels(Canvases().overlay), overlay_);
+    EXPECT_EQ(Pixels(Canvases().background), background_);
     EXPECT_EQ(Pixels::Window(), screen_);
   }
   Pixels sheet_, screen_, work_, background_, overlay_, menuPicture_;
@@ -113,8 +113,8 @@ TEST_F(SystemMenuTest, HeadingNumbersOutsideTwoDigitsAreHeldToTheRange) {
       {-7, -1, 0}, {100, 9, 9}, {123456, 9, 9}, {INT32_MAX, 9, 9}, {INT32_MIN, -1, 0},
   };
   for (const auto& c : cases) {
-    screen_.Into(C().screen);
-    graphics::Present(graphics::kWindowDC, C().screen);
+    screen_.Into(Canvases().screen);
+    graphics::Present(graphics::kWindowDC, Canvases().screen);
     R(11) = c.value;
     R(1) = c.value;
     Pixels shot;
@@ -243,7 +243,7 @@ TEST_F(SystemMenuTest, ItemNamesAreWrittenInTheItemFontAndTheMessageFontComesBac
   EXPECT_EQ(Live().charStep, before.charStep);
   EXPECT_EQ(Live().fontHeight, before.fontHeight);
   EXPECT_EQ(Live().fontDescent, before.fontDescent);
-  const platform::TextMetrics tm = platform::GetTextMetrics(*C().screen.font);
+  const platform::TextMetrics tm = platform::GetTextMetrics(*Canvases().screen.font);
   EXPECT_EQ(tm.height, before.fontHeight);
 }
 
@@ -285,8 +285,8 @@ TEST_F(SystemMenuTest, SaveAndLoadPagesAreOpenedThroughTheirSteps) {
   EXPECT_EQ(R(20), 20);
   EXPECT_FALSE(onSavePage == onLoadPage);  // each page its own title
   // After a load the canvases keep the restored scene.
-  EXPECT_NE(Pixels(C().screen), screen_);
-  EXPECT_EQ(Pixels::Window(), Pixels(C().screen));
+  EXPECT_NE(Pixels(Canvases().screen), screen_);
+  EXPECT_EQ(Pixels::Window(), Pixels(Canvases().screen));
 
   // The load page closed: the menu goes on.
   SetUp();
@@ -369,8 +369,8 @@ TEST_F(SystemMenuTest, QuitAndNoMemory) {
   EXPECT_EQ(SystemMenu(), 0);
   ASSERT_EQ(Reports().size(), 1u);
   EXPECT_EQ(Reports()[0], "无法创建内存");
-  EXPECT_EQ(Pixels(C().overlay), overlay_);
-  EXPECT_EQ(Pixels(C().screen), screen_);
+  EXPECT_EQ(Pixels(Canvases().overlay), overlay_);
+  EXPECT_EQ(Pixels(Canvases().screen), screen_);
 }
 
 TEST_F(SystemMenuTest, InstalledAsTheRightButtonMenuOfTheTextWaits) {

@@ -43,9 +43,9 @@ class TitleTest : public RestoreTest {
     WritePicture("title_04", extrasLit_);
     WritePicture("title_05", Map(kExtrasBoxes));
     before_ = Pixels::Pattern(5);
-    before_.Into(C().screen);
-    graphics::Present(graphics::kWindowDC, C().screen);
-    Pixels::Pattern(6, 1280, 960).Into(C().sheet);
+    before_.Into(Canvases().screen);
+    graphics::Present(graphics::kWindowDC, Canvases().screen);
+    Pixels::Pattern(6, 1280, 960).Into(Canvases().sheet);
     state::Store().systemData.TransitionStyle = 2;
   }
   void TearDown() override {

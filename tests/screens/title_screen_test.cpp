@@ -32,9 +32,9 @@ TEST_F(TitleTest, NewGameClearsEveryRegisterAndNothingElse) {
   EXPECT_EQ(hover.Get(kLoad.cx(), kLoad.cy()), main_.Get(kLoad.cx(), kLoad.cy()));
   EXPECT_EQ(hover.Get(kEmptyX, kEmptyY), main_.Get(kEmptyX, kEmptyY));
   // The last picture stays for the story to draw over.
-  EXPECT_EQ(Pixels(C().background), main_);
-  EXPECT_EQ(Pixels(C().work), main_);
-  EXPECT_EQ(Pixels::Window(), Pixels(C().screen));
+  EXPECT_EQ(Pixels(Canvases().background), main_);
+  EXPECT_EQ(Pixels(Canvases().work), main_);
+  EXPECT_EQ(Pixels::Window(), Pixels(Canvases().screen));
   EXPECT_EQ(core::LeftPressed(), 0);
 }
 
@@ -77,7 +77,7 @@ TEST_F(TitleTest, QuietPassesLeaveTheWindowAloneUntilSomethingChanges) {
   At(60, [] {
     // Something else draws on the window (the page without its lit
     // choice): the next pass puts the lit choice back.
-    graphics::Present(graphics::kWindowDC, C().background);
+    graphics::Present(graphics::kWindowDC, Canvases().background);
     otherDrawn = true;
   });
   ShotAt(63, redrawn);
@@ -203,7 +203,7 @@ TEST_F(TitleTest, ExtrasBackGoesToTheMainPage) {
   EXPECT_EQ(TitleScreen(), screens::kTitleGoOn);
   EXPECT_EQ(page.Get(kEmptyX, kEmptyY), extras_.Get(kEmptyX, kEmptyY));
   // Back went to the main page, where the same place is new game.
-  EXPECT_EQ(Pixels(C().work), main_);
+  EXPECT_EQ(Pixels(Canvases().work), main_);
 }
 
 TEST_F(TitleTest, SceneReplayChoiceMovesTheStoryToItsLabel) {
@@ -250,7 +250,7 @@ TEST_F(TitleTest, BackFromTheReplayOpensOnTheExtrasPage) {
     EXPECT_NE(s.Get(kNewGame.cx(), kNewGame.cy()), mainLit_.Get(kNewGame.cx(), kNewGame.cy()));
   }
   EXPECT_EQ(shots[5].Get(kEmptyX, kEmptyY), extras_.Get(kEmptyX, kEmptyY));
-  EXPECT_EQ(Pixels(C().work), main_);  // back on the main page at the end
+  EXPECT_EQ(Pixels(Canvases().work), main_);  // back on the main page at the end
 }
 
 TEST_F(TitleTest, RightPressOpensTheSettingsScreen) {
@@ -279,7 +279,7 @@ TEST_F(TitleTest, EndsWithoutMemoryOrWhenTheProgramCloses) {
   platform::InjectAllocFailures(0, 0);
   ASSERT_EQ(Reports().size(), 1u);
   EXPECT_EQ(Reports()[0], "无法创建内存");
-  EXPECT_EQ(Pixels(C().screen), before_);  // nothing was drawn
+  EXPECT_EQ(Pixels(Canvases().screen), before_);  // nothing was drawn
 
   SetUp();
   At(30, [] { core::QuitRequested() = 1; });

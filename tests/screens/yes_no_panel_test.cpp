@@ -18,18 +18,18 @@ class YesNoPanel : public RestoreTest {
     sheet.Set(519, 658, {9, 9, 9});              // its key pixel
     sheet.Rect(519, 659, 34, 22, {250, 0, 0});   // yes, lit
     sheet.Rect(555, 659, 34, 22, {0, 0, 250});   // no, lit
-    sheet.Into(C().sheet);
+    sheet.Into(Canvases().sheet);
     screen_ = Pixels::Pattern(3);
     work_ = Pixels::Pattern(4);
     shown_ = Pixels::Pattern(5);
-    shown_.Into(C().screen);
-    graphics::Present(graphics::kWindowDC, C().screen);  // the window shows this
-    screen_.Into(C().screen);
-    work_.Into(C().work);
+    shown_.Into(Canvases().screen);
+    graphics::Present(graphics::kWindowDC, Canvases().screen);  // the window shows this
+    screen_.Into(Canvases().screen);
+    work_.Into(Canvases().work);
   }
   void ExpectCanvasesAsBefore() {
-    EXPECT_EQ(Pixels(C().screen), screen_);
-    EXPECT_EQ(Pixels(C().work), work_);
+    EXPECT_EQ(Pixels(Canvases().screen), screen_);
+    EXPECT_EQ(Pixels(Canvases().work), work_);
     EXPECT_EQ(Pixels::Window(), screen_);
   }
   Pixels screen_, work_, shown_;
@@ -101,8 +101,8 @@ TEST_F(YesNoPanel, WithoutMemoryTheAnswerIsNo) {
     MoveCursor(kYesX, kYesY);
     EXPECT_EQ(screens::ConfirmYesNo(), 1);
     EXPECT_EQ(Reports(), std::vector<std::string>{"无法创建内存"});
-    EXPECT_EQ(Pixels(C().screen), screen_);
-    EXPECT_EQ(Pixels(C().work), work_);
+    EXPECT_EQ(Pixels(Canvases().screen), screen_);
+    EXPECT_EQ(Pixels(Canvases().work), work_);
     EXPECT_EQ(Pixels::Window(), shown_);  // nothing drawn
   }
 }

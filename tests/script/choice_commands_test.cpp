@@ -207,8 +207,8 @@ class Sep : public ChoiceCommands {
     ChoiceCommands::SetUp();
     CreateFonts();
     old = Pixels::Pattern(21);
-    old.Into(C().screen);
-    graphics::Present(graphics::kWindowDC, C().screen);
+    old.Into(Canvases().screen);
+    graphics::Present(graphics::kWindowDC, Canvases().screen);
     state::WindowPiece& piece = Live().windowPiece;
     piece.keyRed = 255;
     piece.keyGreen = 0;
@@ -218,7 +218,7 @@ class Sep : public ChoiceCommands {
       sheet.Rect(0, 40 * k + 30, 200, 5, {255, 0, 255});
       sheet.Set(0, 40 * k + 39, {1, 2, 3});
     }
-    sheet.Into(C().sheet);
+    sheet.Into(Canvases().sheet);
     std::string layout;
     for (int k = 0; k < 4; ++k) {
       const int y = 60 + 90 * k;
@@ -290,7 +290,7 @@ TEST_F(Sep, TwoButtonsHighlightUnderTheCursorAndTheClickedOneBlinksFiveTimes) {
   EXPECT_EQ(away.Get(150, ButtonY(2) + 10), old.Get(150, ButtonY(2) + 10));
   EXPECT_EQ(away.Get(400, 5), old.Get(400, 5));
   // The work canvas keeps the normal look; the screen the last blink step.
-  const Pixels work(C().work);
+  const Pixels work(Canvases().work);
   EXPECT_TRUE(Normal(work, 0));
   EXPECT_TRUE(Normal(work, 1));
   EXPECT_TRUE(Lit(Pixels::Window(), 1));

@@ -30,7 +30,7 @@ TEST_F(SceneCommands, GsAndGmBuildTheBackgroundAndRecordTheLayers) {
   WriteCharacter("c3", 40, {9, 9, 9}, 0);
   RunScript("GS(bg)\nGM(c1,c1_m,50,100)\nGM(c2,c2_m,500,40)\nGM(c3,c3_m,0,40)");
   EXPECT_EQ(Reports(), std::vector<std::string>{"剧本结束"});
-  const Pixels got(C().background);
+  const Pixels got(Canvases().background);
   for (int y : {0, 200, 479}) {
     // Mask 128: ((s * 128) >> 8) + ((d * 127) >> 8) per byte.
     const Bgr d = bg.Get(60, y), s{200, 100, 50};
@@ -53,14 +53,14 @@ TEST_F(SceneCommands, GsAndGmBuildTheBackgroundAndRecordTheLayers) {
   EXPECT_EQ(s.layerX[2], 500);
   EXPECT_EQ(s.layerCount, 4);
   EXPECT_EQ(s.tone, 255);
-  EXPECT_EQ(C().work.pixels[0], 0) << "nothing reaches the work canvas";
+  EXPECT_EQ(Canvases().work.pixels[0], 0) << "nothing reaches the work canvas";
 
   // A new GS starts a new list; the tone comes back to 255.
   Live().tone = 7;
   RunScript("GS(bg)");
   EXPECT_EQ(Live().layerCount, 1);
   EXPECT_EQ(Live().tone, 255);
-  EXPECT_EQ(Pixels(C().background), bg);
+  EXPECT_EQ(Pixels(Canvases().background), bg);
 }
 
 TEST_F(SceneCommands, AFifthCharacterIsRefusedSoThatTheRestoreCanRebuildTheScene) {
@@ -68,20 +68,20 @@ TEST_F(SceneCommands, AFifthCharacterIsRefusedSoThatTheRestoreCanRebuildTheScene
   WriteCharacter("c", 10, {1, 2, 3}, 255);
   RunScript("GS(bg)\nGM(c,c_m,0,10)\nGM(c,c_m,10,10)\nGM(c,c_m,20,10)\nGM(c,c_m,30,10)");
   EXPECT_EQ(Live().layerCount, 5);
-  const Pixels before(C().background);
+  const Pixels before(Canvases().background);
   state::SceneState record = Live();
   Reports().clear();
   RunScript("GM(c,c_m,40,10)");
   EXPECT_EQ(Reports(),
             (std::vector<std::string>{"GM()命令の立ち絵は4枚までです\nこの立ち絵は表示しません。",
                                       "剧本结束"}));
-  EXPECT_EQ(Pixels(C().background), before);
+  EXPECT_EQ(Pixels(Canvases().background), before);
   record.position = Live().position;
   EXPECT_EQ(std::memcmp(&record, &Live(), sizeof record), 0);
   // A record brought back with a damaged count draws nothing either.
   Live().layerCount = -3;
   RunScript("GM(c,c_m,40,10)");
-  EXPECT_EQ(Pixels(C().background), before);
+  EXPECT_EQ(Pixels(Canvases().background), before);
 }
 
 TEST_F(SceneCommands, MissingPicturesAreReportedAndTheNamesRecordedAnyway) {
@@ -94,7 +94,7 @@ TEST_F(SceneCommands, MissingPicturesAreReportedAndTheNamesRecordedAnyway) {
   RunScript("GS(gone)");
   EXPECT_STREQ(Live().backgroundName, "gone");
   const Pixels black(640, 480);
-  EXPECT_EQ(Pixels(C().background), black);
+  EXPECT_EQ(Pixels(Canvases().background), black);
 }
 
 TEST_F(SceneCommands, NamesOverNineteenBytesAreCutWhereACharacterEnds) {
@@ -102,7 +102,8 @@ TEST_F(SceneCommands, NamesOverNineteenBytesAreCutWhereACharacterEnds) {
   RunScript("GS(abcdefghijklmnopqrstuvwxyz)");
   EXPECT_STREQ(Live().backgroundName, "abcdefghijklmnopqrs");
   EXPECT_STREQ(Live().layerName[0], "abcdefghijklmnopqrs");
-  EXPECT_EQ(Pixels(C().background).Get(0, 0), (Bgr{5, 6, 7})) << "the cut name is the one loaded";
+  EXPECT_EQ(Pixels(Canvases().background).Get(0, 0), (Bgr{5, 6, 7}))
+      << "the cut name is the one loaded";
   ASSERT_FALSE(Reports().empty());
   EXPECT_EQ(Reports()[0], std::string("GS") + kLongNameReport);
 
@@ -129,7 +130,7 @@ TEST_F(SceneCommands, GplGfAndGtDarkenTheSceneByTheirArithmetic) {
   WritePicture("bg", bg);
   Live().windowShown = 1;
   RunScript("GS(bg)\nGPL()");
-  EXPECT_EQ(Pixels(C().work), bg);
+  EXPECT_EQ(Pixels(Canvases().work), bg);
   EXPECT_EQ(Live().windowShown, 0);
   const Pixels black(640, 480);
   EXPECT_EQ(Pixels::Window(), black) << "GPL shows nothing";
@@ -141,13 +142,13 @@ TEST_F(SceneCommands, GplGfAndGtDarkenTheSceneByTheirArithmetic) {
   Pixels half = bg;
   for (uint8_t& b : half.bytes) b = static_cast<uint8_t>(b >> 1);
   EXPECT_EQ(Pixels::Window(), half);
-  EXPECT_EQ(Pixels(C().screen), half);
+  EXPECT_EQ(Pixels(Canvases().screen), half);
 
   RunScript("GT(256,0)");
-  EXPECT_EQ(Pixels(C().work), half) << "256 keeps the picture";
+  EXPECT_EQ(Pixels(Canvases().work), half) << "256 keeps the picture";
   EXPECT_EQ(Live().tone, 256);
   RunScript("GT(255,0)\nGT(0,1)");  // each darkens what is there
-  EXPECT_EQ(Pixels(C().work), black);
+  EXPECT_EQ(Pixels(Canvases().work), black);
   EXPECT_EQ(Live().tone, 0);
 }
 
@@ -155,7 +156,7 @@ TEST_F(SceneCommands, GtModeTwoFadesTheScreenToTheDarkenedScene) {
   const Pixels bg = Pixels::Pattern(4), old = Pixels::Pattern(9);
   WritePicture("bg", bg);
   RunScript("GS(bg)\nGPL()");
-  old.Into(C().screen);
+  old.Into(Canvases().screen);
   Pixels work = bg;
   for (uint8_t& b : work.bytes) b = static_cast<uint8_t>((b * 200) >> 8);
   std::vector<Pixels> shots(8);
@@ -170,7 +171,7 @@ TEST_F(SceneCommands, GtModeTwoFadesTheScreenToTheDarkenedScene) {
     EXPECT_TRUE(shots[i] == want) << "frame " << i << ": " << shots[i].FirstDifference(want);
   }
   EXPECT_EQ(Pixels::Window(), work);
-  EXPECT_EQ(Pixels(C().screen), work);
+  EXPECT_EQ(Pixels(Canvases().screen), work);
   EXPECT_EQ(Live().tone, 200);
 }
 
@@ -178,9 +179,9 @@ TEST_F(SceneCommands, GtModeTwoFadesTheScreenToTheDarkenedScene) {
 struct Stage {
   Pixels old = Pixels::Pattern(11), next = Pixels::Pattern(12);
   explicit Stage(SceneTest&) {
-    old.Into(graphics::Canv().screen);
-    graphics::Present(graphics::kWindowDC, graphics::Canv().screen);
-    next.Into(graphics::Canv().work);
+    old.Into(graphics::ProgramCanvases().screen);
+    graphics::Present(graphics::kWindowDC, graphics::ProgramCanvases().screen);
+    next.Into(graphics::ProgramCanvases().work);
   }
 };
 
@@ -199,7 +200,7 @@ TEST_F(SceneCommands, CrossFadeShowsSixteenFramesElevenMillisecondsApart) {
       EXPECT_TRUE(shots[k] == want) << "mode " << mmx << " frame " << k;
     }
     EXPECT_EQ(Pixels::Window(), st.next);
-    EXPECT_EQ(Pixels(C().screen), st.next);
+    EXPECT_EQ(Pixels(Canvases().screen), st.next);
   }
   // The script's delay comes after each frame's 11 ms.
   SetUp();
@@ -226,7 +227,7 @@ TEST_F(SceneCommands, RuleWipeSwitchesEarlyOnAZeroRuleAndLateOnAFullOne) {
     EXPECT_EQ(Statement(std::string("GE(2,") + c.rule + ",0)"), 1u + 19u * 11u);
     for (int k = 0; k < 19; ++k) {
       Pixels want(640, 480);
-      Pixels rule = Pixels(C().overlay);
+      Pixels rule = Pixels(Canvases().overlay);
       graphics::Canvas dv = want.View(), a = st.next.View(), b = st.old.View(), r = rule.View();
       graphics::RuleWipe(0, dv, a, b, r, 0, 480, -32 + 16 * k);
       EXPECT_TRUE(shots[k] == want) << c.rule << " frame " << k;
@@ -306,19 +307,19 @@ TEST_F(SceneCommands, BlindsOpenStripByStripTwoPixelsAStep) {
                                     << ": " << shots[i].FirstDifference(want);
     }
     EXPECT_TRUE(shots[4] == st.next) << "every strip is open after the last step";
-    EXPECT_EQ(Pixels(C().screen), st.next);
+    EXPECT_EQ(Pixels(Canvases().screen), st.next);
   }
 }
 
 TEST_F(SceneCommands, TitleBlurSharpensTheTitleBandOfTheBackground) {
   CreateFonts();
   const Pixels bg = Pixels::Pattern(6);
-  bg.Into(C().background);
+  bg.Into(Canvases().background);
   Stage st(*this);
   std::vector<Pixels> shots(10);
   for (int k = 0; k < 10; ++k) ShotAt(7 * k + 1, shots[k]);
   EXPECT_EQ(Statement("GE(7,,7)"), 70u);
-  const Pixels work(C().work);
+  const Pixels work(Canvases().work);
   // The work canvas is the background with the title line at the top.
   bool text = false;
   for (int y = 0; y < 480; ++y)
@@ -363,7 +364,7 @@ TEST_F(SceneCommands, CutsUnknownTypesAndTheTransitionStyle) {
     EXPECT_EQ(Statement(c.statement), c.ms) << c.statement << " style " << c.style;
     const Pixels& want = c.shown ? st.next : st.old;
     EXPECT_EQ(Pixels::Window(), want) << c.statement << " style " << c.style;
-    EXPECT_EQ(Pixels(C().screen), want) << c.statement << " style " << c.style;
+    EXPECT_EQ(Pixels(Canvases().screen), want) << c.statement << " style " << c.style;
     if (c.style == 1) {
       // The first step of the cell dissolve: positions 0 and 1 of each cell.
       EXPECT_EQ(first.Get(0, 0), st.next.Get(0, 0));
@@ -379,7 +380,7 @@ TEST_F(SceneCommands, ClosingDuringATransitionEndsTheThreadWithoutTheCut) {
   script::Flow flow = script::Flow::Next;
   Statement("GE(1,,0)", &flow);
   EXPECT_EQ(flow, script::Flow::EndThread);
-  EXPECT_EQ(Pixels(C().screen), st.old);
+  EXPECT_EQ(Pixels(Canvases().screen), st.old);
 }
 
 TEST_F(SceneCommands, GwsAndGwpPlaceTheFrameOnTheDarkenedScene) {
@@ -390,7 +391,7 @@ TEST_F(SceneCommands, GwsAndGwpPlaceTheFrameOnTheDarkenedScene) {
             (std::vector<int>{10, 20, 4, 3, 50, 60, 128, 255, 0, 255}));
   // The piece: bottom-left pixel (the transparent colour) green, marker
   // pixels magenta, the rest a frame colour.
-  graphics::Canvas& sheet = C().sheet;
+  graphics::Canvas& sheet = Canvases().sheet;
   auto put = [&](int x, int y, Bgr c) {
     uint8_t* q = sheet.At(10 + x, 20 + y);
     q[0] = c.b;
@@ -404,11 +405,11 @@ TEST_F(SceneCommands, GwsAndGwpPlaceTheFrameOnTheDarkenedScene) {
   put(1, 1, key);
   put(2, 1, mark);
   const Pixels bg = Pixels::Pattern(7);
-  bg.Into(C().work);
+  bg.Into(Canvases().work);
   Live().windowShown = 0;
   RunScript("GT(128,0)\nGWP()");
   EXPECT_EQ(Live().windowShown, 1);
-  const Pixels got(C().work);
+  const Pixels got(Canvases().work);
   auto half = [&](int x, int y) {
     Bgr b = bg.Get(x, y);
     return Bgr{uint8_t(b.b >> 1), uint8_t(b.g >> 1), uint8_t(b.r >> 1)};
@@ -424,7 +425,7 @@ TEST_F(SceneCommands, GwsAndGwpPlaceTheFrameOnTheDarkenedScene) {
 
 TEST_F(SceneCommands, AFramePieceBeyondTheCanvasDrawsOnlyItsVisiblePart) {
   auto fillSheet = [] {
-    graphics::Canvas& sheet = graphics::Canv().sheet;
+    graphics::Canvas& sheet = graphics::ProgramCanvases().sheet;
     for (int y = 0; y < 960; ++y)
       for (int x = 0; x < 1280; ++x) sheet.At(x, y)[0] = 77;
   };
@@ -441,9 +442,9 @@ TEST_F(SceneCommands, AFramePieceBeyondTheCanvasDrawsOnlyItsVisiblePart) {
   // pixel of that part.
   SetUp();
   fillSheet();
-  C().sheet.At(0, 29)[0] = 78;
+  Canvases().sheet.At(0, 29)[0] = 78;
   RunScript("GWS(0,0,100,100,600,450,128,1,1,1)\nGWP()");
-  const Pixels got(C().work);
+  const Pixels got(Canvases().work);
   EXPECT_EQ(got.Get(639, 450).b, 77);
   EXPECT_EQ(got.Get(601, 479).b, 77);
   EXPECT_EQ(got.Get(600, 479).b, 0);
@@ -457,7 +458,7 @@ TEST_F(SceneCommands, GspsLoadsTheSheetAndRecordsItsName) {
   WritePicture("parts", sheet);
   RunScript("GSPS(parts)");
   EXPECT_STREQ(Live().sheetName, "parts");
-  EXPECT_EQ(Pixels(C().sheet), sheet);
+  EXPECT_EQ(Pixels(Canvases().sheet), sheet);
 }
 
 }  // namespace

@@ -139,7 +139,7 @@ class SceneTest : public ScriptTest {
     fs::create_directories(dir_);
     ASSERT_TRUE(platform::SetCurrentDir(dir_.string()));
     graphics::AllocateCanvases();
-    graphics::Canvases& c = graphics::Canv();
+    graphics::Canvases& c = graphics::ProgramCanvases();
     std::fill(c.storage.get(), c.storage.get() + 640 * 480 * 3 * 6 + 1280 * 1200 * 3, 0);
     graphics::Present(graphics::kWindowDC, c.screen);
     state::Store().systemData.MmxEnabled = 1;
@@ -160,7 +160,7 @@ class SceneTest : public ScriptTest {
     int failed = 0;
     ASSERT_EQ(graphics::CreateTextFonts(failed), 1);
     fonts_ = true;
-    platform::TextMetrics tm = platform::GetTextMetrics(*graphics::Canv().screen.font);
+    platform::TextMetrics tm = platform::GetTextMetrics(*graphics::ProgramCanvases().screen.font);
     Live().fontHeight = tm.height;
     Live().fontDescent = tm.descent;
     Live().charStep = 24;
@@ -216,7 +216,7 @@ class SceneTest : public ScriptTest {
     MoveCursor(x, y);
     Press(x, y);
   }
-  static graphics::Canvases& C() { return graphics::Canv(); }
+  static graphics::Canvases& Canvases() { return graphics::ProgramCanvases(); }
   static inline int generation = 0;
 
  private:

@@ -24,16 +24,16 @@ class SceneRestore : public RestoreTest {
 TEST_F(SceneRestore, RebuildsThePictureAndCopiesTheRecordEverywhere) {
   const state::SceneState record = SceneRecord();
   Store().slots[3] = record;
-  Pixels::Pattern(77).Into(C().screen);
+  Pixels::Pattern(77).Into(Canvases().screen);
   ASSERT_EQ(script::RestoreScene(3), 1);
 
   EXPECT_EQ(Reports(), std::vector<std::string>{});
   const Pixels expected = ExpectedScene();
-  EXPECT_EQ(Pixels(C().work), expected) << Pixels(C().work).FirstDifference(expected);
-  EXPECT_EQ(Pixels(C().screen), expected);
+  EXPECT_EQ(Pixels(Canvases().work), expected) << Pixels(Canvases().work).FirstDifference(expected);
+  EXPECT_EQ(Pixels(Canvases().screen), expected);
   EXPECT_EQ(Pixels::Window(), expected);
   // The background canvas keeps background and layer, without frame or tint.
-  Pixels untinted(C().background);
+  Pixels untinted(Canvases().background);
   EXPECT_EQ(untinted.Get(130, 10), (Bgr{200, 10, 40}));
   EXPECT_EQ(untinted.Get(5, 5), Pixels::Pattern(1).Get(5, 5));
 
@@ -146,7 +146,7 @@ TEST_F(SceneRestore, NamesLinkedOutOfTheGameAreMissingFiles) {
   const std::vector<std::string> reports = Reports();
   EXPECT_NE(std::find(reports.begin(), reports.end(), "ＣＧ文件读取失败 linkdir/secret"),
             reports.end());
-  EXPECT_NE(Pixels(C().background).Get(5, 5), Pixels::Pattern(5).Get(5, 5));
+  EXPECT_NE(Pixels(Canvases().background).Get(5, 5), Pixels::Pattern(5).Get(5, 5));
   EXPECT_EQ(sound::Wave().channels[1].active.load(), 0);
   EXPECT_EQ(sound::Wave().channels[2].active.load(), 1);  // beside it, a sound of the game
   fs::remove_all(away);
@@ -215,9 +215,9 @@ TEST_F(SceneRestore, MessageFontsUseTheRecordedFontScale) {
     ASSERT_EQ(script::RestoreScene(6), 1);
     const int points = static_cast<int>(40 / scale);
     const int em = platform::MulDiv(points, platform::kDotsPerInch, 72);
-    ASSERT_TRUE(C().screen.font && C().work.font);
-    EXPECT_EQ(platform::GetTextMetrics(*C().screen.font).height, em) << scale;
-    EXPECT_EQ(platform::GetTextMetrics(*C().work.font).height, em) << scale;
+    ASSERT_TRUE(Canvases().screen.font && Canvases().work.font);
+    EXPECT_EQ(platform::GetTextMetrics(*Canvases().screen.font).height, em) << scale;
+    EXPECT_EQ(platform::GetTextMetrics(*Canvases().work.font).height, em) << scale;
     EXPECT_EQ(Live().FontScale, scale);
   }
 }
@@ -233,7 +233,7 @@ TEST_F(SceneRestore, CellDissolveCopiesTwoPixelsPerCellAndStep) {
   Store().systemData.TransitionStyle = 1;
   Store().slots[1] = SceneRecord();
   const Pixels old = Pixels::Pattern(50);
-  old.Into(C().screen);
+  old.Into(Canvases().screen);
   Pixels afterFirst, afterSecond;
   ShotAt(kRebuildMs + 20, afterFirst);
   ShotAt(kRebuildMs + 52 + 20, afterSecond);
@@ -263,7 +263,7 @@ TEST_F(SceneRestore, MosaicCoarsensTheOldPictureAndSharpensTheNew) {
   Store().systemData.TransitionStyle = 0;
   Store().slots[1] = SceneRecord();
   const Pixels old = Pixels::Pattern(50);
-  old.Into(C().screen);
+  old.Into(Canvases().screen);
   Pixels first, coarsest, newCoarsest;
   ShotAt(kRebuildMs + 20, first);
   ShotAt(kRebuildMs + 7 * 51 + 20, coarsest);

@@ -366,7 +366,7 @@ class IconTest : public TextTest {
   static uint8_t FrameByte(int k, int c) { return static_cast<uint8_t>(40 + 60 * k + c); }
   void SetUp() override {
     TextTest::SetUp();
-    graphics::Canvas& sheet = graphics::Canv().sheet;
+    graphics::Canvas& sheet = graphics::ProgramCanvases().sheet;
     for (int k = 0; k < kFrames + 1; ++k) {
       for (int y = 0; y < kH; ++y) {
         for (int x = 0; x < kW; ++x) {

@@ -79,8 +79,8 @@ class TextTest : public ScriptTest {
     Load(text, crlf);
   }
 
-  graphics::Canvas& Screen() { return graphics::Canv().screen; }
-  graphics::Canvas& Work() { return graphics::Canv().work; }
+  graphics::Canvas& Screen() { return graphics::ProgramCanvases().screen; }
+  graphics::Canvas& Work() { return graphics::ProgramCanvases().work; }
   const uint8_t* Window() { return platform::WindowSurfacePixels(); }
   std::vector<uint8_t> WindowRect(int x, int y, int w, int h) {
     return RectOf(Window(), x, y, w, h);

@@ -66,9 +66,9 @@ TEST_F(Shell, WindowIsCentredTenPixelsAboveTheMiddleWithA640x480Client) {
   platform::GetClientSize(cw, ch);
   EXPECT_EQ(cw, 640);
   EXPECT_EQ(ch, 480);
-  EXPECT_NE(graphics::Canv().screen.pixels, nullptr);
-  EXPECT_EQ(graphics::Canv().imageHeader.width, 1280);
-  EXPECT_EQ(graphics::Canv().imageHeader.sizeImage, 921600u);
+  EXPECT_NE(graphics::ProgramCanvases().screen.pixels, nullptr);
+  EXPECT_EQ(graphics::ProgramCanvases().imageHeader.width, 1280);
+  EXPECT_EQ(graphics::ProgramCanvases().imageHeader.sizeImage, 921600u);
 }
 
 TEST_F(Shell, PressesLatchClientCoordinatesAndEndAutoSkip) {
