@@ -1,5 +1,6 @@
 #include "screens/item_screens.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -112,13 +113,20 @@ void PutBackMessageFont(const KeptFont& kept) {
 }
 
 // A text field of the item table; it always ends inside its field.
-std::string_view Field(const char* field, size_t size) { return {field, strnlen(field, size)}; }
+// Item `item`'s field `name` ("name", "line1", "line2") as the chosen
+// language shows it.
+std::string Field(int item, const char* name, const char* field, size_t size) {
+  char context[24];
+  std::snprintf(context, sizeof context, "ITEM%02d/%s", item, name);
+  return script::ShownSettingText(context, {field, strnlen(field, size)}, size - 1);
+}
 
 void DrawItemBox(Canvas& dst, int place, int item, bool picked) {
   const int x = PlaceX(place), y = PlaceY(place);
   Keyed(dst, x, y, picked ? sheet::kItemBoxPicked : sheet::kItemBox);
   const resources::ItemRecord& rec = resources::Items()[item];
-  graphics::DrawTextLine(dst, x + 10, y + 5, graphics::kWhite, Field(rec.name, sizeof rec.name));
+  graphics::DrawTextLine(dst, x + 10, y + 5, graphics::kWhite,
+                         Field(item, "name", rec.name, sizeof rec.name));
 }
 
 struct ItemList {
@@ -135,8 +143,10 @@ void ShowItem(int item) {
   const resources::ItemRecord& rec = resources::Items()[item];
   graphics::CopyRect(c.screen, kDescX, kDescY, kDescW, kDescH, c.work, kDescX, kDescY);
   graphics::CopyRect(c.screen, kStampX, kStampY, kStampW, kStampH, c.work, kStampX, kStampY);
-  graphics::DrawTextLine(c.screen, 46, 322, graphics::kWhite, Field(rec.line1, sizeof rec.line1));
-  graphics::DrawTextLine(c.screen, 46, 340, graphics::kWhite, Field(rec.line2, sizeof rec.line2));
+  graphics::DrawTextLine(c.screen, 46, 322, graphics::kWhite,
+                         Field(item, "line1", rec.line1, sizeof rec.line1));
+  graphics::DrawTextLine(c.screen, 46, 340, graphics::kWhite,
+                         Field(item, "line2", rec.line2, sizeof rec.line2));
   Live().registers[kPriceRegister] = Live().itemWords[item];
   graphics::DrawTextLine(c.screen, 46, 357, graphics::kWhite, ShownPriceText());
   int sx = 0, sy = 0;

@@ -1,5 +1,7 @@
 #include "screens/minigame.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "platform/window.h"
 #include "resources/comment_lines.h"
 #include "screens/settings_screen.h"
+#include "script/shown_language.h"
 #include "state/store.h"
 
 namespace vok::screens {
@@ -383,7 +386,13 @@ int ShowComment(int category, int afterComputer) {
   const state::SceneState& live = state::Store().live;
   const int32_t textDelay = state::Store().systemData.TextDelay;
   Canvas& screen = ProgramCanvases().screen;
-  const char* line = resources::CommentLine(lineNumber);
+  char context[16];
+  std::snprintf(context, sizeof context, "COMMENT%02d", lineNumber);
+  char shown[resources::kCommentLineBytes] = {};
+  const std::string text = script::ShownSettingText(context, resources::CommentLine(lineNumber),
+                                                    resources::kCommentLineBytes - 1);
+  std::memcpy(shown, text.data(), std::min(text.size(), sizeof shown - 1));
+  const char* line = shown;
   // The line's 100 bytes always end in a NUL; nothing past them is read.
   auto byteAt = [line](int i) -> uint8_t {
     return i < resources::kCommentLineBytes ? static_cast<uint8_t>(line[i]) : 0;

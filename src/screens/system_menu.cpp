@@ -1,6 +1,7 @@
 #include "screens/system_menu.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 
@@ -17,6 +18,7 @@
 #include "screens/settings_screen.h"
 #include "screens/sheet_layout.h"
 #include "script/interpreter.h"
+#include "script/shown_language.h"
 #include "script/text_commands.h"
 #include "sound/wave_stream.h"
 #include "state/store.h"
@@ -173,7 +175,11 @@ void DrawItemList(Canvas& dst) {
     const int x = kItemColumns[place % 3], y = kItemRows[place / 3];
     Piece(dst, x, y, sheet::kMenuItemBox);
     if (const char* name = resources::ItemName(i)) {
-      graphics::DrawTextLine(dst, x + 10, y + 5, graphics::kWhite, name);
+      char context[24];
+      std::snprintf(context, sizeof context, "ITEM%02d/name", i);
+      graphics::DrawTextLine(
+          dst, x + 10, y + 5, graphics::kWhite,
+          script::ShownSettingText(context, name, sizeof resources::ItemRecord::name - 1));
     }
     ++place;
   }

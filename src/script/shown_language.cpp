@@ -133,6 +133,26 @@ std::string ScreenTranslation(std::string_view context, std::string_view text) {
   return found ? *found : "";
 }
 
+std::string ShownSettingText(std::string_view context, std::string_view bytes, size_t limit) {
+  std::string translated;
+  {
+    Translations& t = Languages();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    if (t.shown < 0) return std::string(bytes);
+    const resources::Catalogue& c = t.catalogues[static_cast<size_t>(t.shown)];
+    std::string text = formats::ToUtf8(CodePage::Cp936, bytes);
+    const std::string* found = resources::Translate(c, context, text);
+    // An item's field is padded with full-width spaces (U+3000).
+    while (!found && text.size() >= 3 && text.compare(text.size() - 3, 3, "\u3000") == 0) {
+      text.resize(text.size() - 3);
+      found = resources::Translate(c, context, text);
+    }
+    if (!found) return std::string(bytes);
+    translated = *found;
+  }
+  return ShownBytes("CPL", translated, limit);
+}
+
 std::string ShownLanguage() {
   Translations& t = Languages();
   std::lock_guard<std::mutex> lock(t.mutex);

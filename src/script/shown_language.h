@@ -34,6 +34,15 @@ void SetUpTranslations(const std::string& langDir, const std::vector<std::string
 // thread.
 std::string ScreenTranslation(std::string_view context, std::string_view text);
 
+// A text of the game's settings as the chosen language shows it: a comment
+// line (context "COMMENT00" to "COMMENT31") or an item's name and lines
+// ("ITEM00/name", "ITEM00/line1", ...), given as the code page 936 bytes
+// the program holds (the full-width spaces that pad a field are not part
+// of the text looked up). A hit gives the translation in the code page,
+// its single-byte characters as full-width forms, cut to `limit` bytes at a
+// character; a miss, or the game's own text, gives `bytes`. Any thread.
+std::string ShownSettingText(std::string_view context, std::string_view bytes, size_t limit);
+
 // The language shown ("" for the game's own text).
 std::string ShownLanguage();
 // The next in the cycle: the original, then each language, then the

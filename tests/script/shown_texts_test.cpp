@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -84,3 +86,43 @@ TEST(ShownTexts, ATranslationIsShownInTheGamesCodePage) {
 }
 
 }  // namespace
+
+// The settings' texts that the screens draw (a comment line, an item's
+// name padded with full-width spaces) in a translation, in the code page as
+// message text shows it; the game's own bytes without a hit or a language.
+TEST(ShownTexts, TheSettingsTextsTakeTheTranslationOfTheirContext) {
+  const std::string dir = ::testing::TempDir() + "/setting-texts-lang";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "/en.po")
+      << "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+         "msgctxt \"COMMENT00\"\nmsgid \"「好棋」\"\nmsgstr \"\\\"Good move\\\"\"\n\n"
+         "msgctxt \"ITEM03/name\"\nmsgid \"茶杯\"\nmsgstr \"Teacup of the old house\"\n";
+  auto cp936 = [](const std::string& utf8) {
+    std::string out;
+    vok::formats::FromUtf8(CodePage::Cp936, utf8, out);
+    return out;
+  };
+  const std::string comment = cp936("「好棋」"), item = cp936("茶杯　　　　");
+  struct Case {
+    const char* language;
+    const char* context;
+    std::string bytes;
+    size_t limit;
+    std::string shown;
+  } const cases[] = {
+      {"", "COMMENT00", comment, 99, comment},
+      {"en", "COMMENT00", comment, 99, cp936("＂Ｇｏｏｄ　ｍｏｖｅ＂")},
+      {"en", "COMMENT01", comment, 99, comment},                       // another context: a miss
+      {"en", "ITEM03/name", item, 21, cp936("Ｔｅａｃｕｐ　ｏｆ　")},  // cut at a character
+      {"en", "ITEM04/name", item, 21, item},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.language) + " " + k.context);
+    std::vector<std::string> errors;
+    vok::script::SetUpTranslations(dir, {"en"}, k.language, errors);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(vok::script::ShownSettingText(k.context, k.bytes, k.limit), k.shown);
+  }
+  vok::script::ResetTranslations();
+  std::filesystem::remove_all(dir);
+}
