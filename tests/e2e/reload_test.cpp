@@ -68,8 +68,7 @@ Played Play(const GameDir& game, const fs::path& dir, const std::string& options
   for (int t : shotTimes) {
     Bytes px;
     int w = 0, h = 0;
-    EXPECT_TRUE(
-        formats::ReadPng((dir / ("shot" + std::to_string(t) + ".png")).string(), px, w, h));
+    EXPECT_TRUE(formats::ReadPng((dir / ("shot" + std::to_string(t) + ".png")).string(), px, w, h));
     run.shots.push_back(px);
   }
   run.dump = Json::Parse(ReadFileText(dir / "state.json"));
