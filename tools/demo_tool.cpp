@@ -9,11 +9,13 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "archive/bmp_write.h"
+#include "archive/lzss_encode.h"
 #include "archive/pack.h"
 #include "game_build.h"
 #include "output_file.h"
@@ -385,9 +387,42 @@ int ReadParts(const fs::path& recipes, PartsBlocks& blocks) {
   return 0;
 }
 
-int BuildPictures(const fs::path& recipes, const fs::path& staging, const fs::path& looseDir,
-                  const PartsBlocks& blocks) {
+// What a picture is made from: its recipe lines, every parts block (any of
+// them may be drawn with) and the voktool that draws it. A picture whose
+// fingerprint is the one kept beside its coded bytes is not drawn again.
+std::string PictureFingerprint(const Picture& p, const std::vector<std::string>& lines,
+                               const PartsBlocks& blocks) {
+  std::string all = std::string(VOK_VERSION) + "\n" + p.name + " " + std::to_string(p.width) + " " +
+                    std::to_string(p.height) + (p.loose ? " loose" : "") + "\n";
+  for (const std::string& l : lines) all += l + "\n";
+  for (const auto& [name, block] : blocks) {
+    all += "parts " + name + "\n";
+    for (const PartsLine& l : block) all += l.text + "\n";
+  }
+  uint64_t h = 14695981039346656037ULL;  // FNV-1a
+  for (unsigned char c : all) h = (h ^ c) * 1099511628211ULL;
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+  return std::string(hex) + " " + std::to_string(all.size()) + "\n";
+}
+
+// How many pictures a build drew, and how many it took as they were.
+struct PictureCounts {
+  int drawn = 0, kept = 0;
+  std::set<std::string> names;  // the pictures of the recipes, by file name in the cache
+};
+
+// Draws the pictures of one recipe file that changed since the last build:
+// a picture of the pack is kept LZSS-coded in `cache` (NAME.gr, with its
+// fingerprint in NAME.key), a loose one beside the pack in `looseDir`.
+// Where a build keeps the coded pictures of the pack between builds.
+constexpr const char* kPictureCache = ".pictures";
+
+int BuildPictures(const fs::path& recipes, const fs::path& cache, const fs::path& looseDir,
+                  const PartsBlocks& blocks, PictureCounts& counts) {
   Picture current;
+  std::vector<std::string> lines;  // the operations of the open picture, and where each is
+  std::vector<std::string> wheres;
   bool open = false;
   bool inParts = false;  // skipping a parts block, read before
   int rc = ForEachRecipeLine(
@@ -411,32 +446,49 @@ int BuildPictures(const fs::path& recipes, const fs::path& staging, const fs::pa
             return Fail(where + "expected: picture NAME WIDTH HEIGHT [loose]");
           }
           current.loose = place == "loose";
-          current.bgr.assign(static_cast<size_t>(current.width) * current.height * 3, 0);
+          lines.clear();
+          wheres.clear();
           open = true;
           return 0;
         }
         if (op == "end") {
           if (!open) return Fail(where + "end without picture");
           open = false;
-          fs::path dir = current.loose ? looseDir : staging;
-          fs::path bmp = dir / (current.name + ".bmp");
+          const fs::path coded = (current.loose ? looseDir : cache) / (current.name + ".gr");
+          const fs::path keyFile = cache / (current.name + (current.loose ? ".loose.key" : ".key"));
+          counts.names.insert(current.name + ".gr");
+          counts.names.insert(keyFile.filename().string());
+          const std::string key = PictureFingerprint(current, lines, blocks);
+          std::string kept;
+          std::error_code ec;
+          if (fs::is_regular_file(coded, ec) && platform::ReadWholeFile(keyFile.string(), kept) &&
+              kept == key) {
+            ++counts.kept;
+            return 0;
+          }
+          current.bgr.assign(static_cast<size_t>(current.width) * current.height * 3, 0);
+          for (size_t k = 0; k < lines.size(); ++k) {
+            if (int rc = Apply(current, blocks, lines[k], wheres[k], 0, 0, 0)) return rc;
+          }
           const std::vector<uint8_t> bmpBytes = archive::MakeBmp(current.bgr.data(), current.width,
                                                                  current.height, current.width * 3);
           if (bmpBytes.empty()) return Fail(current.name + ": not a picture of positive size");
-          if (!WriteBytes(bmp, {reinterpret_cast<const char*>(bmpBytes.data()), bmpBytes.size()})) {
+          const std::vector<uint8_t> gr = archive::EncodeLzss(bmpBytes.data(), bmpBytes.size());
+          // The fingerprint goes last: a build cut short draws the picture again.
+          fs::remove(keyFile, ec);
+          if (!WriteBytes(coded, {reinterpret_cast<const char*>(gr.data()), gr.size()}) ||
+              !WriteBytes(keyFile, key)) {
             return 1;
           }
-          if (!current.loose) return 0;
-          // Loose pictures go beside the pack LZSS-coded, as name.gr.
-          int coded =
-              RunTool("lzss", "encode", {bmp.string(), (dir / (current.name + ".gr")).string()});
-          fs::remove(bmp);
-          return coded;
+          ++counts.drawn;
+          return 0;
         }
         if (!open) return Fail(where + "bad operation outside a picture: " + op);
         std::string rest;
         std::getline(words, rest);
-        return Apply(current, blocks, op + rest, where, 0, 0, 0);
+        lines.push_back(op + rest);
+        wheres.push_back(where);
+        return 0;
       });
   if (rc != 0) return rc;
   if (open) return Fail("picture " + current.name + " has no end");
@@ -571,22 +623,29 @@ int CopyTranslations(const std::vector<fs::path>& files, const fs::path& out) {
 
 int BuildAllPictures(const std::vector<fs::path>& recipeFiles, const fs::path& out) {
   std::error_code ec;
-  // The bitmaps wait in a folder of their own until the pack is made.
-  const fs::path staging = out / ".pictures-staging";
-  fs::remove_all(staging, ec);
-  fs::create_directories(staging, ec);
-  if (ec) return Fail("cannot create " + staging.string());
+  // The pictures of the pack, coded, are kept between builds in a folder of
+  // their own, so that a build draws only those whose recipe changed.
+  const fs::path cache = out / kPictureCache;
+  fs::remove_all(out / ".pictures-staging", ec);  // what older builds left
+  fs::create_directories(cache, ec);
+  if (ec || !fs::is_directory(cache, ec) || fs::is_symlink(cache, ec)) {
+    return Fail("cannot use " + cache.string());
+  }
   PartsBlocks blocks;  // shared by all the recipe files
   for (const fs::path& recipes : recipeFiles) {
     if (int rc = ReadParts(recipes, blocks)) return rc;
   }
+  PictureCounts counts;
   for (const fs::path& recipes : recipeFiles) {
-    if (int rc = BuildPictures(recipes, staging, out, blocks)) return rc;
+    if (int rc = BuildPictures(recipes, cache, out, blocks, counts)) return rc;
   }
-  if (int rc = RunTool("pack", "build", {staging.string(), "-o", out.string(), "--lzss"}))
-    return rc;
-  fs::remove_all(staging, ec);
-  return 0;
+  // A picture no recipe makes any more leaves the pack.
+  for (const auto& e : fs::directory_iterator(cache, ec)) {
+    if (!counts.names.count(e.path().filename().string())) fs::remove(e.path(), ec);
+  }
+  std::printf("%s: %d pictures drawn, %d unchanged\n", out.string().c_str(), counts.drawn,
+              counts.kept);
+  return RunTool("pack", "build", {cache.string(), "-o", out.string(), "--lzss"});
 }
 
 // A chapter file's name as the map keeps it: relative to the game

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "archive/image.h"
+#include "archive/lzss.h"
 #include "archive/lzss_encode.h"
 #include "archive/pack.h"
 #include "formats/text.h"
@@ -46,6 +47,10 @@ std::string Utf8Name(std::string_view systemName) {
 bool EndsWithBmp(const std::string& name) {
   return name.size() > 4 && Lower(name.substr(name.size() - 4)) == ".bmp";
 }
+// A picture already LZSS-coded (NAME.gr), which --lzss packs as it is.
+bool EndsWithGr(const std::string& name) {
+  return name.size() > 3 && Lower(name.substr(name.size() - 3)) == ".gr";
+}
 
 uint32_t Get32(const uint8_t* p) {
   return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t{p[3]} << 24);
@@ -71,13 +76,15 @@ std::string BitmapProblem(const std::string& data) {
 
 // --- build ------------------------------------------------------------------
 
-// The pictures of DIR that go into a pack, sorted; false when the
-// directory cannot be read.
-bool ListPictures(const std::string& dir, std::vector<std::string>& files) {
+// The pictures of DIR that go into a pack (with `lzss` the coded ones
+// too), sorted; false when the directory cannot be read.
+bool ListPictures(const std::string& dir, bool lzss, std::vector<std::string>& files) {
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (it->is_regular_file() && EndsWithBmp(name)) files.push_back(name);
+    if (it->is_regular_file() && (EndsWithBmp(name) || (lzss && EndsWithGr(name)))) {
+      files.push_back(name);
+    }
   }
   if (ec) return false;
   std::sort(files.begin(), files.end());
@@ -90,7 +97,7 @@ bool ListPictures(const std::string& dir, std::vector<std::string>& files) {
 std::string EntryNameFor(const std::string& file, bool lzss,
                          std::unordered_set<std::string>& seen) {
   std::string entryName;
-  const std::string stem = file.substr(0, file.size() - 4);
+  const std::string stem = file.substr(0, file.size() - (EndsWithGr(file) ? 3 : 4));
   if (!formats::FromUtf8(formats::CodePage::Cp936, lzss ? stem + ".gr" : file, entryName)) {
     std::fprintf(stderr, "voktool pack build: %s: the name has characters outside code page 936\n",
                  Printable(file).c_str());
@@ -124,6 +131,17 @@ PictureBytes PictureContent(const fs::path& path, const std::string& file, bool 
   PictureBytes p;
   if (!platform::ReadWholeFile(path.string(), p.content)) {
     p.problem = "cannot read " + Printable(file);
+  } else if (EndsWithGr(file)) {
+    // Coded already: stored as it is, once it is known to expand to a good
+    // bitmap.
+    std::string picture(archive::kDecodeBufferSize, '\0');
+    const int64_t n =
+        archive::DecodeLzss(reinterpret_cast<uint8_t*>(picture.data()), picture.size(),
+                            reinterpret_cast<const uint8_t*>(p.content.data()), p.content.size());
+    picture.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    if (const std::string problem = BitmapProblem(picture); !problem.empty()) {
+      p.problem = Printable(file) + ": " + problem;
+    }
   } else if (const std::string problem = BitmapProblem(p.content); !problem.empty()) {
     p.problem = Printable(file) + ": " + problem;
   } else if (lzss) {
@@ -184,7 +202,7 @@ int Build(const std::vector<std::string>& args) {
     return 2;
   }
   std::vector<std::string> files;
-  if (!ListPictures(dir, files)) {
+  if (!ListPictures(dir, lzss, files)) {
     std::fprintf(stderr, "voktool pack build: cannot read the directory %s\n", dir.c_str());
     return 1;
   }
@@ -462,7 +480,9 @@ constexpr const char* kBuildHelp =
     "Packs the .bmp files of DIR into index.idx and pack.dat (at most 10,000 pictures).\n"
     "\n"
     "  -o OUTDIR     where to write the pack (default: the current directory)\n"
-    "  --lzss        store each picture LZSS-coded as NAME.gr\n"
+    "  --lzss        store each picture LZSS-coded as NAME.gr; the .gr files of DIR,\n"
+    "                coded already, are stored as they are (each checked to expand to a\n"
+    "                good bitmap)\n"
     "  --jobs N      read and code N pictures at once (default: one a core); the pack\n"
     "                is the same whatever N\n"
     "\n"

@@ -91,6 +91,8 @@ int Package(const std::vector<std::string>& args) {
        !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
     if (!it->is_regular_file(ec) || PlayersFile(it->path())) continue;
     const std::string rel = fs::relative(it->path(), gameDir, ec).generic_string();
+    // What voktool build keeps for the next build is no part of the game.
+    if (rel.rfind(".pictures/", 0) == 0 || rel == ".build-stamp") continue;
     files.push_back({"/game/" + rel, it->path(), it->file_size(ec)});
   }
   if (ec) {

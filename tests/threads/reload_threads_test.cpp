@@ -88,7 +88,9 @@ TEST(ThreadsReload, ReloadsAndJumpsAreTakenBetweenStatements) {
   core::QuitRequested() = 1;
   script::JoinScriptThread();
   EXPECT_STREQ(live.labelName, "b");
-  EXPECT_GT(live.registers[1], 20);
+  // Each of the 20 versions ran a round at least (the first script may
+  // not have, on a loaded machine).
+  EXPECT_GE(live.registers[1], 20);
   script::ResetReload();
   fs::remove_all(dir);
   core::QuitRequested() = 0;

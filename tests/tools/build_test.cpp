@@ -74,6 +74,32 @@ TEST(BuildGame, KeepsTheGamesSettingsAndMakesAgainOnlyWhatChanged) {
 
 // scripts/play builds the demo before each run: a second build makes
 // nothing, and a changed recipe file makes only its own part again.
+// A changed recipe draws again only the picture it makes; the pack is the
+// one a build from nothing makes of the same sources.
+TEST(BuildGame, OnlyThePictureWhoseRecipeChangedIsDrawnAgain) {
+  GameDir game;
+  const fs::path dir = game / "mygame";
+  ASSERT_EQ(RunTool("new " + Quote(dir.string())).exitCode, 0);
+  std::string pictures = ReadFileText(dir / "source" / "pictures.txt");
+  ASSERT_TRUE(ReplaceOnce(pictures, "disc 480 180 30 255 220 150", "disc 480 180 30 9 9 9"));
+  WriteFileText(dir / "source" / "pictures.txt", pictures);
+  const ToolRun built = RunTool("build " + Quote(dir.string()));
+  ASSERT_EQ(built.exitCode, 0) << built.err;
+  EXPECT_NE(built.out.find(": 1 pictures drawn, "), std::string::npos) << built.out;
+  EXPECT_EQ(built.out.find(", 0 unchanged"), std::string::npos) << built.out;
+
+  const fs::path fresh = game / "fresh";
+  fs::create_directories(fresh);
+  fs::copy(dir / "source", fresh / "source", fs::copy_options::recursive);
+  fs::copy_file(dir / "RUMO.INI", fresh / "RUMO.INI");
+  const ToolRun again = RunTool("build " + Quote(fresh.string()));
+  ASSERT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_NE(again.out.find(", 0 unchanged"), std::string::npos) << again.out;
+  for (const char* file : {"pack.dat", "index.idx", "nowload.gr"}) {
+    EXPECT_EQ(ReadFileText(dir / file), ReadFileText(fresh / file)) << file;
+  }
+}
+
 TEST(BuildGame, TheDemoIsMadeAgainOnlyWhenItsSourcesChange) {
   GameDir game;
   const fs::path source = game / "demo-source", out = game / "demo-game";
