@@ -18,9 +18,11 @@ namespace {
 std::string WrittenPng(int width, int height, const std::vector<PngText>& texts) {
   std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 3);
   for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 13);
-  const std::string path = (std::filesystem::temp_directory_path() /
-                            ("vok-png-text-" + std::to_string(getpid()) + ".png"))
-                               .string();
+  const std::string path =
+      (std::filesystem::temp_directory_path() /
+       ("vok-png-text-" + std::to_string(getpid()) + "-" +
+        ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png"))
+          .string();
   EXPECT_TRUE(WritePng(path, pixels.data(), width, height, width * 3, texts));
   std::ifstream in(path, std::ios::binary);
   std::stringstream bytes;

@@ -132,7 +132,10 @@ class ReloadTest : public ScriptTest {
  protected:
   void SetUp() override {
     ScriptTest::SetUp();
-    dir_ = fs::temp_directory_path() / ("vok-reload-test-" + std::to_string(getpid()));
+    // The test's name too: under Node every process has the same pid.
+    dir_ = fs::temp_directory_path() /
+           ("vok-reload-test-" + std::to_string(getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "script");
     script::ReloadSetup setup;

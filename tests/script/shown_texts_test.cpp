@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formats/text.h"
+#include "resources/po_file.h"
 #include "script/script_compiler.h"
 #include "script/shown_language.h"
 
@@ -91,6 +92,7 @@ TEST(ShownTexts, ATranslationIsShownInTheGamesCodePage) {
 // name padded with full-width spaces) in a translation, in the code page as
 // message text shows it; the game's own bytes without a hit or a language.
 TEST(ShownTexts, TheSettingsTextsTakeTheTranslationOfTheirContext) {
+  if (!vok::resources::PoFilesReadable()) GTEST_SKIP() << "this build reads no PO files";
   const std::string dir = ::testing::TempDir() + "/setting-texts-lang";
   std::filesystem::create_directories(dir);
   std::ofstream(dir + "/en.po")
