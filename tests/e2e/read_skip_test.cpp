@@ -153,6 +153,36 @@ TEST(ReadSkip, CtrlStopsAtTheFirstPageNotYetReadAndAnEditElsewhereKeepsWhatWasRe
   }
 }
 
+// A page shown in a translation counts as read by the script's own text:
+// the record is the one the original makes, and Ctrl held in the
+// translation stops at the first page not yet read.
+TEST(ReadSkip, APageReadInATranslationIsReadInEveryLanguage) {
+  const std::string record = TwoPagesRead();
+  GameDir game;
+  MakeGame(game, Script());
+  const RunResult pot =
+      RunCommand(Quote(VoktoolPath()) + " text extract " + Quote((game / "script.chs").string()) +
+                     " -o " + Quote((game / "game.pot").string()),
+                 game / "pot.err", game / "pot.out");
+  ASSERT_EQ(pot.exitCode, 0) << pot.err;
+  std::string po = ReadFileText(game / "game.pot");
+  for (const char* id : {"第一页", "第二页", "第三页"}) {
+    const std::string from = std::string("msgid \"") + id + "\"\nmsgstr \"\"";
+    const size_t at = po.find(from);
+    ASSERT_NE(at, std::string::npos) << id;
+    po.replace(at, from.size(), std::string("msgid \"") + id + "\"\nmsgstr \"A page\"");
+  }
+  fs::create_directories(game / "lang");
+  WriteFileText(game / "lang" / "en.po", po);
+
+  const Outcome read = ReadTwoPages(game, "--skip read --lang en");
+  ASSERT_EQ(read.run.exitCode, 1) << read.run.err;
+  EXPECT_EQ(ReadFileText(game / "read.dat"), record);
+  const Outcome skipped = HoldCtrl(game, "--skip read --lang en");
+  EXPECT_EQ(skipped.Reg(2), 1) << "pages 1 and 2 were skipped";
+  EXPECT_EQ(skipped.Reg(3), 0) << "page 3 waits for its click";
+}
+
 TEST(ReadSkip, TheSystemMenusSkipEndsAtThePageNotYetRead) {
   // Pages 1, 2 and 4 read, and a page 3 whose text has changed since.
   std::string record;
