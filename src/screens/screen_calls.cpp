@@ -13,6 +13,7 @@
 #include "script/interpreter.h"
 #include "script/quick_saves.h"
 #include "script/screen_result.h"
+#include "script/screens_above.h"
 #include "script/step_back.h"
 #include "script/text_commands.h"
 #include "script/text_log.h"
@@ -116,8 +117,8 @@ std::span<const script::CommandRow> ScreenCommands() {
 
 void InstallScreenCalls() {
   script::RegisterCommandRows(ScreenCommands());
-  script::TextLogHook() = TextLogScreen;
-  script::SaveBrowserHook() = SaveBrowserScreen;
+  script::Screens().textLog = TextLogScreen;
+  script::Screens().saveBrowser = SaveBrowserScreen;
   core::PageTextHook() = script::CurrentPageText;
 }
 

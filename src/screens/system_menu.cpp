@@ -18,6 +18,7 @@
 #include "screens/settings_screen.h"
 #include "screens/sheet_layout.h"
 #include "script/interpreter.h"
+#include "script/screens_above.h"
 #include "script/shown_language.h"
 #include "script/text_commands.h"
 #include "sound/wave_stream.h"
@@ -418,6 +419,6 @@ int SystemMenu() {
   return result;
 }
 
-void InstallSystemMenu() { script::SystemMenuHook() = &SystemMenu; }
+void InstallSystemMenu() { script::Screens().systemMenu = &SystemMenu; }
 
 }  // namespace vok::screens

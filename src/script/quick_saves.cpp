@@ -13,6 +13,7 @@
 #include "script/save_thumbs.h"
 #include "script/scene_restore.h"
 #include "script/screen_result.h"
+#include "script/screens_above.h"
 #include "script/step_back.h"
 #include "script/text_commands.h"
 #include "state/store.h"
@@ -28,7 +29,6 @@ struct QuickSaveState {
   bool timing = false;  // the clock of play has started
   uint32_t since = 0;   // when the last automatic save was made (or play began)
   int nextAuto = 0;     // the automatic file to write next; 0 before the first
-  SaveBrowserFn browser = nullptr;
 };
 QuickSaveState& State() {
   static QuickSaveState s;
@@ -87,8 +87,6 @@ int LoadOneSlotRecord(const state::SceneState& record) {
   return ScreenResult::Replaced;
 }
 
-SaveBrowserFn& SaveBrowserHook() { return State().browser; }
-
 int ServeQuickSaves() {
   const uint32_t keys = core::TakeQuickKeys();
   if (!SavingAllowed()) return ScreenResult::GoOn;
@@ -103,8 +101,8 @@ int ServeQuickSaves() {
     const int loaded = QuickLoad();
     if (loaded != ScreenResult::GoOn) return loaded;
   }
-  if ((keys & core::kSaveBrowserKey) != 0 && s.browser) {
-    const int browsed = s.browser();
+  if ((keys & core::kSaveBrowserKey) != 0 && Screens().saveBrowser) {
+    const int browsed = Screens().saveBrowser();
     if (browsed == ScreenResult::Closing || browsed == ScreenResult::Replaced) return browsed;
   }
   const int32_t minutes = core::ComfortConfig().autosaveMinutes;
@@ -116,6 +114,9 @@ void AutoSaveBeforeChoice() {
   if (core::ComfortConfig().autosaveMinutes > 0 && SavingAllowed()) AutoSave();
 }
 
-void ResetQuickSaves() { State() = QuickSaveState{}; }
+void ResetQuickSaves() {
+  State() = QuickSaveState{};
+  Screens().saveBrowser = nullptr;
+}
 
 }  // namespace vok::script

@@ -19,12 +19,6 @@ int ServeQuickSaves();
 // The automatic save made as a choice is shown.
 void AutoSaveBeforeChoice();
 
-// The save browser that F2 opens in these waits (the screens layer's): a
-// ScreenResult as ServeQuickSaves gives it. Null until the screen is wired
-// in: the key is then dropped.
-using SaveBrowserFn = int (*)();
-SaveBrowserFn& SaveBrowserHook();
-
 // A save read from a one-slot file loaded as F9 loads the quick save:
 // through the resume slot and RestoreScene, the automatic saves' clock
 // started over. Replaced, or Closing when the program began closing.

@@ -23,6 +23,7 @@
 #include "script/quick_saves.h"
 #include "script/read_skip.h"
 #include "script/save_thumbs.h"
+#include "script/screens_above.h"
 #include "script/shown_language.h"
 #include "script/step_back.h"
 #include "script/text_log.h"
@@ -65,8 +66,6 @@ void ScreenToWindow(int64_t x, int64_t y, int64_t w, int64_t h) {
 struct TextState {
   std::string faceName;  // the face of the last CS
   int32_t replayActive = 0;
-  SystemMenuFn menu = nullptr;
-  TextLogFn textLog = nullptr;
 };
 TextState& State() {
   static TextState state;
@@ -497,14 +496,15 @@ Flow Cw() {
 
 int32_t& ReplayActive() { return State().replayActive; }
 
-SystemMenuFn& SystemMenuHook() { return State().menu; }
-
-TextLogFn& TextLogHook() { return State().textLog; }
+ScreensAbove& Screens() {
+  static ScreensAbove screens;
+  return screens;
+}
 
 int ServeTextLog(uint32_t* pausedMs) {
-  if (!core::TextLogRequested() || !State().textLog) return 1;
+  if (!core::TextLogRequested() || !Screens().textLog) return 1;
   const uint32_t opened = platform::TickCount();
-  const int answer = State().textLog();
+  const int answer = Screens().textLog();
   core::DropSaveBrowserKey();  // pressed over the log
   if (pausedMs) *pausedMs += platform::TickCount() - opened;
   return answer == ScreenResult::Closing ? 0 : 1;
@@ -513,7 +513,7 @@ int ServeTextLog(uint32_t* pausedMs) {
 int OpenSystemMenu() {
   ClearSteps();  // a step back never crosses a built-in screen
   // The system menu (given the main window) opens here.
-  SystemMenuFn menu = State().menu;
+  int (*menu)() = Screens().systemMenu;
   const int answer = menu ? menu() : ScreenResult::GoOn;
   core::DropSaveBrowserKey();  // pressed inside the menu
   return answer;
@@ -521,7 +521,11 @@ int OpenSystemMenu() {
 
 std::string_view CurrentFaceName() { return State().faceName; }
 
-void ResetTextCommands() { State() = TextState{}; }
+void ResetTextCommands() {
+  State() = TextState{};
+  Screens().systemMenu = nullptr;
+  Screens().textLog = nullptr;
+}
 
 std::span<const CommandRow> TextCommands() {
   static constexpr CommandRow kRows[] = {

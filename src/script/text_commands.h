@@ -19,23 +19,10 @@ namespace vok::script {
 // back from the replay clear it.
 int32_t& ReplayActive();
 
-// The system menu that a right press in a text wait opens. It answers
-// ScreenResult::Closing when the program is closing (the thread ends),
-// ScreenResult::Replaced when the story position has been replaced (the
-// command ends at once), anything else when it was simply closed. Null until the system menu is
-// wired in: the press is then consumed and the wait goes on.
-using SystemMenuFn = int (*)();
-SystemMenuFn& SystemMenuHook();
-// Runs the hook for one right press: its answer, or ScreenResult::GoOn
-// without a hook.
+// Opens the system menu (Screens().systemMenu) for one right press: its
+// answer, or ScreenResult::GoOn without one.
 int OpenSystemMenu();
 
-// The text log that wheel up, Page Up or L opens in a click wait (CW, MW).
-// It answers ScreenResult::Closing when the program is closing (the thread
-// ends), anything else when the player closed it; the picture and the wait are then as
-// they were. Null until the screen is wired in: the request is dropped.
-using TextLogFn = int (*)();
-TextLogFn& TextLogHook();
 // A click wait's share of the reading comforts: 1 to go on waiting, 0 when
 // the thread must end. Opens the text log on a request (adding the time it
 // was open to *pausedMs when given).

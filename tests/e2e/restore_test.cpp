@@ -9,6 +9,7 @@
 #include "save/save_file.h"
 #include "screens/save_pages.h"
 #include "script/restore_fixture.h"
+#include "script/screens_above.h"
 #include "script/text_commands.h"
 
 namespace vok::test {
@@ -120,10 +121,10 @@ class RestoreGame : public RestoreTest {
     Store().systemData.MusicOn = 1;
     Store().systemData.TransitionStyle = 2;
     ASSERT_EQ(save::LoadSaveFile(), 1);
-    script::SystemMenuHook() = SaveThenLoadMenu;
+    script::Screens().systemMenu = SaveThenLoadMenu;
   }
   void TearDown() override {
-    script::SystemMenuHook() = nullptr;
+    script::Screens().systemMenu = nullptr;
     RestoreTest::TearDown();
   }
 };

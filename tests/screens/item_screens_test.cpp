@@ -12,6 +12,7 @@
 #include "platform/memory.h"
 #include "resources/items.h"
 #include "script/scene_fixture.h"
+#include "script/screens_above.h"
 #include "script/text_commands.h"
 
 namespace vok::test {
@@ -30,7 +31,7 @@ class ItemScreenTest : public SceneTest {
   void SetUp() override {
     SceneTest::SetUp();
     script::ResetTextCommands();
-    script::SystemMenuHook() = [] { return menuAnswer; };
+    script::Screens().systemMenu = [] { return menuAnswer; };
     menuAnswer = 1;
     CreateFonts();
     Live().fontSize = 24;

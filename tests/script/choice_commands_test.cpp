@@ -5,6 +5,7 @@
 #include <string>
 
 #include "scene_fixture.h"
+#include "script/screens_above.h"
 #include "script/text_commands.h"
 
 namespace vok::test {
@@ -14,17 +15,17 @@ class ChoiceCommands : public SceneTest {
  protected:
   void SetUp() override {
     SceneTest::SetUp();
-    script::SystemMenuHook() = nullptr;
+    script::Screens().systemMenu = nullptr;
     menuCalls = 0;
     menuAnswer = 1;
   }
   void TearDown() override {
-    script::SystemMenuHook() = nullptr;
+    script::Screens().systemMenu = nullptr;
     SceneTest::TearDown();
   }
   static void UseMenu(int answer) {
     menuAnswer = answer;
-    script::SystemMenuHook() = [] {
+    script::Screens().systemMenu = [] {
       ++menuCalls;
       return menuAnswer;
     };

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "script/screens_above.h"
 #include "text_fixture.h"
 
 namespace vok::test {
@@ -461,7 +462,7 @@ TEST_F(TextTest, RightPressInTextWithoutAMenuIsConsumedAndIgnored) {
 }
 
 TEST_F(TextTest, SystemMenuAnswersInText) {
-  script::SystemMenuHook() = Menu;
+  script::Screens().systemMenu = Menu;
   struct Case {
     int answer;
     int runResult;  // -1: the thread ended
@@ -484,13 +485,13 @@ TEST_F(TextTest, SystemMenuAnswersInText) {
 }
 
 TEST_F(TextTest, SystemMenuAnswersInTheClickWait) {
-  script::SystemMenuHook() = Menu;
+  script::Screens().systemMenu = Menu;
   // Closed: the wait goes on until the click. Replaced: the wait ends, a new
   // page still clears, but takes no second checkpoint. Closing: the thread ends.
   for (int answer : {1, 255, 0}) {
     SCOPED_TRACE(answer);
     SetUp();
-    script::SystemMenuHook() = Menu;
+    script::Screens().systemMenu = Menu;
     gMenuAnswer = answer;
     gMenuCalls = 0;
     LoadText("CPS(40,50)\nCP(" + Hanzi(0) + ")\nCW(2)\nRIC(R9,=,1)\n%");
