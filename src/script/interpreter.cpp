@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "script/explore.h"
 #include "script/reload.h"
+#include "script/script_compiler.h"
 #include "script/script_store.h"
 #include "script/shown_language.h"
 #include "script/warp.h"
@@ -337,35 +338,20 @@ Flow ExecuteStatement() {
 StatementIndex IndexStatements() {
   StatementIndex index;
   index.labels.emplace_back();
-  std::vector<char> token(kTokenBufferSize);
+  const auto* bytes = reinterpret_cast<const char*>(ScriptData().text);
+  const std::string_view text(bytes, strnlen(bytes, kScriptTextSize));
   int32_t label = 0, number = 0;
-  int32_t pos = 0;
-  for (;;) {
-    const uint8_t b = ByteAt(pos);
-    if (b == 0 || b == '%') break;
-    if (b == kTab || b == kLf || b == kCr || b == kSpace) {
-      pos += 1;
-      continue;
+  for (const SourceStatement& st : ListCompiledStatements(text)) {
+    if (st.kind == SourceStatement::Kind::EndMark) break;  // where the interpreter stops
+    if (st.kind == SourceStatement::Kind::LabelMark) {
+      // The mark's name as the script holds it (code page 932).
+      const size_t from = st.begin + 1;
+      index.labels.emplace_back(text.substr(from, text.find('&', from) - from));
+      label = static_cast<int32_t>(index.labels.size() - 1);
+      number = 0;
+    } else {
+      index.places.push_back({static_cast<int32_t>(st.begin), label, ++number});
     }
-    if (b == ';' || b == '&') {
-      pos += 1;
-      ReadToken(ScriptData().text, pos, token.data(), b == ';' ? kCr : '&', 0, 0);
-      if (b == '&') {
-        index.labels.emplace_back(token.data());
-        label = static_cast<int32_t>(index.labels.size() - 1);
-        number = 0;
-      }
-      continue;
-    }
-    // A command statement, read as ExecuteStatement reads it.
-    index.places.push_back({pos, label, ++number});
-    ReadToken(ScriptData().text, pos, token.data(), '(', kCr, 0);
-    const CommandRow* row = CommandRowOf(FindCommand(token.data()));
-    if (row == nullptr || row->handler == nullptr) {
-      ReadToken(ScriptData().text, pos, token.data(), kCr, 0, 0);
-      continue;
-    }
-    for (int k = 1; k <= row->args && k <= 10; ++k) ReadArg(k, row->args, pos, token.data());
   }
   return index;
 }

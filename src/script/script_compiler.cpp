@@ -658,8 +658,11 @@ std::vector<SourceStatement> ListCompiledStatements(std::string_view text) {
         st.begin = tok.begin - 1;
         out.push_back(std::move(st));
         break;
-      case TokenKind::Comment:
       case TokenKind::EndMark:
+        st.kind = SourceStatement::Kind::EndMark;
+        out.push_back(std::move(st));
+        break;
+      case TokenKind::Comment:
       case TokenKind::Rest: break;
     }
   }

@@ -114,10 +114,11 @@ struct SourceStatement {
 };
 std::vector<SourceStatement> ListStatements(std::string_view utf8Source);
 
-// The label marks and commands of a compiled (unscrambled) script text,
-// as ListStatements gives them for its source: names and arguments in
-// UTF-8 with LF line breaks, offsets into the compiled text (a command's
-// begin is where the interpreter starts reading its name); no lines.
+// The label marks, commands and end marks of a compiled (unscrambled)
+// script text, as ListStatements gives them for its source: names and
+// arguments in UTF-8 with LF line breaks, offsets into the compiled text (a
+// command's begin is where the interpreter starts reading its name, a label
+// mark's is its '&'); no lines, no comments.
 std::vector<SourceStatement> ListCompiledStatements(std::string_view text);
 
 // Whether argument k (from 1) of a command is message text.
