@@ -4,32 +4,42 @@
 //
 // A test program links only its own layer and those below
 // (tests/CMakeLists.txt defines VOK_TEST_LINKS_<LAYER> for each), so only
-// their state is reset here.
+// their state is reset here: one call for each layer, which resets all of
+// that layer's modules (src/<layer>/layer_state.h). The modules' headers
+// stay included for the fixtures that use them through this one.
 #pragma once
 #include "core/comfort.h"
 #include "core/input.h"
+#include "core/layer_state.h"
 #include "core/report.h"
+#include "platform/layer_state.h"
 #include "platform/memory.h"
 #ifdef VOK_TEST_LINKS_STATE
+#include "state/layer_state.h"
 #include "state/store.h"
 #endif
 #ifdef VOK_TEST_LINKS_RESOURCES
 #include "resources/builtin.h"
 #include "resources/comment_lines.h"
 #include "resources/items.h"
+#include "resources/layer_state.h"
 #endif
 #ifdef VOK_TEST_LINKS_ARCHIVE
+#include "archive/layer_state.h"
 #include "archive/pack.h"
 #endif
 #ifdef VOK_TEST_LINKS_SOUND
+#include "sound/layer_state.h"
 #include "sound/wave_stream.h"
 #endif
 #ifdef VOK_TEST_LINKS_SAVE
+#include "save/layer_state.h"
 #include "save/save_file.h"
 #endif
 #ifdef VOK_TEST_LINKS_SCRIPT
 #include "script/commands.h"
 #include "script/interpreter.h"
+#include "script/layer_state.h"
 #include "script/quick_saves.h"
 #include "script/read_skip.h"
 #include "script/reload.h"
@@ -43,6 +53,7 @@
 #endif
 #ifdef VOK_TEST_LINKS_SCREENS
 #include "screens/console.h"
+#include "screens/layer_state.h"
 #include "screens/minigame.h"
 #include "screens/scene_replay.h"
 #endif
@@ -50,48 +61,28 @@
 namespace vok::test {
 
 inline void ResetAllState() {
-  core::ResetInput();
-  core::ResetComfort();
-  core::ResetReportRepeats();
-  core::Reports().enabled = false;
-  core::Reports().lines.clear();
-  core::Reports().boxes = 0;
-  platform::InjectAllocFailures(0, 0);
+  core::ResetCoreLayer();
+  platform::ResetPlatformLayer();
 #ifdef VOK_TEST_LINKS_STATE
-  state::ResetStore();
+  state::ResetStateLayer();
 #endif
 #ifdef VOK_TEST_LINKS_RESOURCES
-  resources::Settings() = resources::GameSettings{};
-  resources::ResetCommentLines();
-  resources::Items() = resources::DefaultItemTable();
+  resources::ResetResourcesLayer();
 #endif
 #ifdef VOK_TEST_LINKS_ARCHIVE
-  archive::ResetArchiveForTests();
+  archive::ResetArchiveLayer();
 #endif
 #ifdef VOK_TEST_LINKS_SAVE
-  save::TestHooks() = {};
-  save::ResetSaveFileState();
+  save::ResetSaveLayer();
 #endif
 #ifdef VOK_TEST_LINKS_SCRIPT
-  script::ResetScriptData();
-  script::Runtime().ended = false;
-  script::ResetTextCommands();
-  script::ResetQuickSaves();
-  script::ResetSaveThumbs();
-  script::ClearTextLog();
-  script::ResetCommandRows();
-  script::ResetWarp();
-  script::ResetReadSkip();
-  script::ResetStepBack();
-  script::ResetReload();
+  script::ResetScriptLayer();
 #endif
 #ifdef VOK_TEST_LINKS_SCREENS
-  screens::ReturnToExtras() = 0;
-  screens::ResetMinigame();
-  screens::ResetConsole();
+  screens::ResetScreensLayer();
 #endif
 #ifdef VOK_TEST_LINKS_SOUND
-  sound::WaveSetDirectory("");
+  sound::ResetSoundLayer();
 #endif
 }
 

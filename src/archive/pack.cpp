@@ -2,15 +2,13 @@
 
 #include <cstring>
 
+#include "archive/layer_state.h"
 #include "archive/messages.h"
 #include "core/report.h"
 
 namespace vok::archive {
 
-ArchiveState& Archive() {
-  static ArchiveState state;
-  return state;
-}
+ArchiveState& Archive() { return ArchiveLayer().pack; }
 
 void ResetArchiveForTests() {
   Archive().packData.reset();

@@ -3,21 +3,16 @@
 #include <cctype>
 #include <cstdio>
 
+#include "core/layer_state.h"
 #include "platform/focus.h"
 #include "platform/player_config.h"
 #include "platform/window.h"
 
 namespace vok::core {
 
-ComfortInput& Comfort() {
-  static ComfortInput input;
-  return input;
-}
+ComfortInput& Comfort() { return CoreLayer().comfort; }
 
-ComfortSettings& ComfortConfig() {
-  static ComfortSettings settings;
-  return settings;
-}
+ComfortSettings& ComfortConfig() { return CoreLayer().data.comfortSettings; }
 
 namespace {
 
@@ -171,10 +166,7 @@ void SettleClockDefaults(bool simulated) {
   if (s.logVoice < 0) s.logVoice = simulated ? 0 : 1;
 }
 
-PageTextFn& PageTextHook() {
-  static PageTextFn hook = nullptr;
-  return hook;
-}
+PageTextFn& PageTextHook() { return CoreLayer().data.pageTextHook; }
 
 void SetAutoAdvance(bool on) {
   Comfort().autoAdvance = on ? 1 : 0;

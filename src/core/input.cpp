@@ -1,30 +1,19 @@
 #include "core/input.h"
 
 #include "core/comfort.h"
+#include "core/layer_state.h"
 #include "platform/clock.h"
 #include "platform/window.h"
 
 namespace vok::core {
 
-InputState& Input() {
-  static InputState state;
-  return state;
-}
+InputState& Input() { return CoreLayer().input; }
 
-std::atomic<int32_t>& DisplayKeyChoice() {
-  static std::atomic<int32_t> choice{-1};
-  return choice;
-}
+std::atomic<int32_t>& DisplayKeyChoice() { return CoreLayer().displayKeyChoice; }
 
-std::atomic<int32_t>& QuitRequested() {
-  static std::atomic<int32_t> quit{0};
-  return quit;
-}
+std::atomic<int32_t>& QuitRequested() { return CoreLayer().quitRequested; }
 
-std::atomic<int32_t>& ScriptThreadAlive() {
-  static std::atomic<int32_t> alive{0};
-  return alive;
-}
+std::atomic<int32_t>& ScriptThreadAlive() { return CoreLayer().scriptThreadAlive; }
 
 namespace {
 // A consumed press also drops a release latched with it.

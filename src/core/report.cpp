@@ -3,23 +3,18 @@
 #include <cstdio>
 #include <mutex>
 
+#include "core/layer_state.h"
 #include "formats/printable.h"
 #include "formats/text.h"
 #include "platform/dialogs.h"
 
 namespace vok::core {
 
-ReportLog& Reports() {
-  static ReportLog log;
-  return log;
-}
+ReportLog& Reports() { return CoreLayer().data.reports; }
 
 namespace {
 
-std::string& Caption() {
-  static std::string caption;
-  return caption;
-}
+std::string& Caption() { return CoreLayer().data.reportCaption; }
 
 // A run of one text reported again and again (a damaged script repeats a
 // report for every statement) is cut short.

@@ -1,10 +1,9 @@
 #include "resources/builtin.h"
 
+#include "resources/layer_state.h"
+
 namespace vok::resources {
 
-GameSettings& Settings() {
-  static GameSettings settings;
-  return settings;
-}
+GameSettings& Settings() { return ResourcesLayer().settings; }
 
 }  // namespace vok::resources

@@ -7,6 +7,7 @@
 #include "core/report.h"
 #include "formats/text.h"
 #include "platform/profile.h"
+#include "resources/layer_state.h"
 
 namespace vok::resources {
 namespace {
@@ -49,11 +50,6 @@ constexpr std::array<std::string_view, kCommentLineCount> kDefaults = {
     "「诶嘿嘿……你，下不了哦」",  // the player must pass
 };
 
-struct CommentTable {
-  char lines[kCommentLineCount][kCommentLineBytes];
-  bool loaded = false;
-};
-
 bool Convert(std::string_view utf8, char* out) {
   std::string bytes;
   if (!formats::FromUtf8(formats::CodePage::Cp936, utf8, bytes)) return false;
@@ -71,7 +67,7 @@ void FillDefaults(CommentTable& t) {
 }
 
 CommentTable& Table() {
-  static CommentTable table;
+  CommentTable& table = ResourcesLayer().comments;
   if (!table.loaded) FillDefaults(table);
   return table;
 }

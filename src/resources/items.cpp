@@ -5,6 +5,7 @@
 #include <string>
 
 #include "formats/text.h"
+#include "resources/layer_state.h"
 
 namespace vok::resources {
 
@@ -98,10 +99,7 @@ ItemTable DefaultItemTable() {
   return table;
 }
 
-ItemTable& Items() {
-  static ItemTable table = DefaultItemTable();
-  return table;
-}
+ItemTable& Items() { return ResourcesLayer().items; }
 
 const char* ItemName(int index) {
   if (index < 0 || index >= kItemCount) return nullptr;

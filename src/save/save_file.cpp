@@ -19,6 +19,7 @@
 #include "platform/player_config.h"
 #include "platform/user_files.h"
 #include "resources/builtin.h"
+#include "save/layer_state.h"
 #include "save/scrambler.h"
 
 namespace vok::save {
@@ -77,15 +78,7 @@ Scratch TakeScratch() {
   return Scratch(static_cast<uint8_t*>(platform::AllocZeroed(kScratchSize)));
 }
 
-struct SaveFileState {
-  std::string directory;  // "" for the current directory; set at start-up only
-  // Save.sav.bak kept this run (the script thread and the shutdown write).
-  std::atomic<bool> backedUp{false};
-};
-SaveFileState& Files() {
-  static SaveFileState state;
-  return state;
-}
+SaveFileState& Files() { return SaveLayer().files; }
 
 // The second line of a failure: the file and the system's reason.
 void SayWhy(const char* what, std::string_view name, int error) {
@@ -121,10 +114,7 @@ int CreateSaveFile() {
 
 }  // namespace
 
-SaveFileHooks& TestHooks() {
-  static SaveFileHooks hooks;
-  return hooks;
-}
+SaveFileHooks& TestHooks() { return SaveLayer().hooks; }
 
 std::string BuildSaveImage(const state::SystemData& systemData, const state::SceneState* slots,
                            uint8_t seed, std::string_view key) {

@@ -15,6 +15,7 @@
 #include "platform/hot_spots.h"
 #include "platform/window.h"
 #include "resources/comment_lines.h"
+#include "screens/layer_state.h"
 #include "screens/settings_screen.h"
 #include "script/shown_language.h"
 #include "state/store.h"
@@ -81,14 +82,6 @@ struct CountTexts {
   }
 };
 
-struct Hooks {
-  SettingsScreenFn settings = SettingsScreen;
-};
-Hooks& HookState() {
-  static Hooks hooks;
-  return hooks;
-}
-
 bool Inside(int x, int y) { return x >= 0 && x < 8 && y >= 0 && y < 8; }
 int SquareX(int x) { return kBoardLeft + kSquareStep * x; }
 int SquareY(int y) { return kBoardTop + kSquareStep * y; }
@@ -127,7 +120,7 @@ bool AnimateSquare(int x, int y, const int (&frames)[4], bool reverse, int frame
 }
 
 int CallSettings() {
-  SettingsScreenFn fn = HookState().settings;
+  SettingsScreenFn fn = ScreensLayer().minigameSettings;
   return fn ? fn(1) : ScreenResult::GoOn;
 }
 
@@ -173,20 +166,17 @@ bool BestReply(int mover, int other, int& bx, int& by, int& weight) {
 
 }  // namespace
 
-MinigameState& Minigame() {
-  static MinigameState state;
-  return state;
-}
+MinigameState& Minigame() { return ScreensLayer().minigame; }
 
 void ResetMinigame() {
   MinigameState& s = Minigame();
   std::memset(s.board, 0, sizeof s.board);
   s.hiddenX = s.hiddenY = 0;
   s.hiddenSquareSprung = 0;
-  HookState().settings = SettingsScreen;
+  ScreensLayer().minigameSettings = SettingsScreen;
 }
 
-SettingsScreenFn& MinigameSettingsScreen() { return HookState().settings; }
+SettingsScreenFn& MinigameSettingsScreen() { return ScreensLayer().minigameSettings; }
 
 int32_t& Square(int x, int y) { return Minigame().board[8 * x + y]; }
 

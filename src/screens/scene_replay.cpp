@@ -7,6 +7,7 @@
 #include "graphics/primitives.h"
 #include "resources/builtin.h"
 #include "screens/framework.h"
+#include "screens/layer_state.h"
 #include "screens/settings_screen.h"
 #include "screens/sheet_layout.h"
 #include "script/interpreter.h"
@@ -76,10 +77,7 @@ void DrawLockedScenes(graphics::Canvas& page, const graphics::Canvas& map) {
 
 }  // namespace
 
-int32_t& ReturnToExtras() {
-  static int32_t flag = 0;
-  return flag;
-}
+int32_t& ReturnToExtras() { return ScreensLayer().returnToExtras; }
 
 const char* ReplayLabelOfRegion(int region) {
   if (region == kBack) return kLabels[11];

@@ -10,6 +10,7 @@
 #include "platform/window.h"
 #include "screens/cg_gallery.h"
 #include "screens/framework.h"
+#include "screens/layer_state.h"
 #include "screens/music_room.h"
 #include "screens/save_pages.h"
 #include "screens/scene_replay.h"
@@ -51,10 +52,7 @@ enum class Page { Start, Main, Extras };
 int ResumeSlotInUse() { return state::Store().slots[state::kResumeSlot].inUse == 1; }
 
 // The title's buttons for a controller, while the title runs.
-platform::HotSpotScope*& TitleSpots() {
-  static platform::HotSpotScope* spots = nullptr;
-  return spots;
-}
+platform::HotSpotScope*& TitleSpots() { return ScreensLayer().titleSpots; }
 
 void LoadPictures(const PagePictures& p) {
   graphics::Canvases& c = ProgramCanvases();
@@ -76,21 +74,7 @@ int ChoiceUnderCursor(bool mainPage) {
   return r;
 }
 
-// What the last pass in which nothing happened left behind: ScreenCanvas
-// holding the page with choice r lit, and the window showing it, after
-// `windowWrites` copies onto the window. While the pointer rests and nobody
-// draws, a pass would copy two whole pictures a millisecond only to give the
-// same bytes again; such a pass does its polling and sleeping alone.
-struct QuietPass {
-  bool valid = false;
-  bool mainPage = false;
-  int r = kNoRegion;
-  uint64_t windowWrites = 0;
-};
-QuietPass& Quiet() {
-  static QuietPass quiet;
-  return quiet;
-}
+QuietPass& Quiet() { return ScreensLayer().titleQuiet; }
 
 int EnterExtras();
 

@@ -12,28 +12,14 @@
 #include "graphics/primitives.h"
 #include "save/save_json.h"
 #include "script/interpreter.h"
+#include "script/layer_state.h"
 #include "state/store.h"
 
 namespace vok::script {
 
 namespace {
 
-struct ExploreState {
-  bool armed = false;
-  std::vector<int> route;
-  size_t taken = 0;  // answers given so far
-  std::function<void(const ExploreStop&)> stop;
-  bool titleSeen = false;
-  bool counting = false;
-  size_t reportStart = 0;
-  std::map<int32_t, int64_t> statements;
-  std::set<std::string> labels;
-  int32_t commandAt = 0;  // where the command now running starts
-};
-ExploreState& State() {
-  static ExploreState s;
-  return s;
-}
+ExploreState& State() { return ScriptLayer().modules.explore; }
 
 // Counting begins once the route's answers are all given.
 void CountFromHere() {

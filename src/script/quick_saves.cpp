@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "save/one_slot_save.h"
+#include "script/layer_state.h"
 #include "script/save_thumbs.h"
 #include "script/scene_restore.h"
 #include "script/screen_result.h"
@@ -25,15 +26,7 @@ namespace {
 // only the settings).
 constexpr int kNoSavingRegister = 777;
 
-struct QuickSaveState {
-  bool timing = false;  // the clock of play has started
-  uint32_t since = 0;   // when the last automatic save was made (or play began)
-  int nextAuto = 0;     // the automatic file to write next; 0 before the first
-};
-QuickSaveState& State() {
-  static QuickSaveState s;
-  return s;
-}
+QuickSaveState& State() { return ScriptLayer().modules.quickSaves; }
 
 bool SavingAllowed() {
   return ReplayActive() == 0 && state::Store().live.registers[kNoSavingRegister] == 0;

@@ -10,6 +10,7 @@
 #include "core/input.h"
 #include "save/read_record.h"
 #include "script/interpreter.h"
+#include "script/layer_state.h"
 #include "script/text_log.h"
 #include "script/warp.h"
 #include "state/store.h"
@@ -17,18 +18,7 @@
 namespace vok::script {
 namespace {
 
-struct ReadSkipState {
-  std::set<uint64_t> read;        // every statement read, this run and before
-  bool writable = false;          // read.dat was read (or missing): it may be written
-  bool indexed = false;           // `index` describes the script
-  StatementIndex index;           // where each statement stands
-  std::vector<uint64_t> pending;  // the statements of the page since the last click wait
-  bool pendingNew = false;        // one of them was not read before
-};
-ReadSkipState& State() {
-  static ReadSkipState s;
-  return s;
-}
+ReadSkipState& State() { return ScriptLayer().modules.readSkip; }
 
 bool Kept() { return core::ComfortConfig().skipRead == 1; }
 

@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/user_files.h"
 #include "save/save_file.h"
+#include "script/layer_state.h"
 #include "script/text_log.h"
 
 namespace vok::script {
@@ -34,14 +35,7 @@ constexpr const char* kDateKey = "date";
 constexpr const char* kChapterKey = "chapter";
 constexpr const char* kLineKey = "line";
 
-struct ThumbState {
-  std::vector<uint8_t> picture;  // the last checkpoint's, bottom-up; empty before one
-  std::string line;              // its page's last line, UTF-8
-};
-ThumbState& State() {
-  static ThumbState s;
-  return s;
-}
+ThumbState& State() { return ScriptLayer().modules.thumbs; }
 
 // The box filter: each pixel the rounded mean of its 4x4 block.
 std::vector<uint8_t> ScaleDown(const graphics::Canvas& c) {

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "core/comfort.h"
+#include "script/layer_state.h"
 #include "script/scene_restore.h"
 #include "script/text_commands.h"
 #include "state/store.h"
@@ -13,25 +14,10 @@
 namespace vok::script {
 namespace {
 
-using Record = std::unique_ptr<state::SceneState>;
+using Record = StepRing::Record;
+using Step = StepRing::Step;
 
-struct Step {
-  Record record;
-  bool wait = true;  // a click wait's checkpoint, else the scene as a choice was taken
-};
-
-struct StepRing {
-  std::deque<Step> steps;  // oldest first
-  // The step of the wait shown; after a step back, the one restored, whose
-  // next step is the one to compare with.
-  int at = -1;
-  int waits = 0;  // the steps that are waits
-  Record spare;   // a record given back by the ring, for the next capture
-};
-StepRing& Ring() {
-  static StepRing r;
-  return r;
-}
+StepRing& Ring() { return ScriptLayer().modules.steps; }
 
 bool StepsOn() { return core::ComfortConfig().stepBack && ReplayActive() == 0; }
 

@@ -20,6 +20,7 @@
 #include "platform/window.h"
 #include "save/save_file.h"
 #include "script/interpreter.h"
+#include "script/layer_state.h"
 #include "script/quick_saves.h"
 #include "script/read_skip.h"
 #include "script/save_thumbs.h"
@@ -63,14 +64,7 @@ void ScreenToWindow(int64_t x, int64_t y, int64_t w, int64_t h) {
                          Clamp(h), Clamp(x), Clamp(y));
 }
 
-struct TextState {
-  std::string faceName;  // the face of the last CS
-  int32_t replayActive = 0;
-};
-TextState& State() {
-  static TextState state;
-  return state;
-}
+TextState& State() { return ScriptLayer().modules.text; }
 
 // --- CS, CPS, CWAS ------------------------------------------------------------
 
@@ -496,10 +490,7 @@ Flow Cw() {
 
 int32_t& ReplayActive() { return State().replayActive; }
 
-ScreensAbove& Screens() {
-  static ScreensAbove screens;
-  return screens;
-}
+ScreensAbove& Screens() { return ScriptLayer().modules.screens; }
 
 int ServeTextLog(uint32_t* pausedMs) {
   if (!core::TextLogRequested() || !Screens().textLog) return 1;

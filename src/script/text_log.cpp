@@ -4,23 +4,13 @@
 #include <mutex>
 
 #include "formats/text.h"
+#include "script/layer_state.h"
 #include "state/store.h"
 
 namespace vok::script {
 namespace {
 
-struct TextLogState {
-  std::deque<LogPage> pages{LogPage{}};
-  std::string unspoken;
-  std::string unspokenUtf8;       // the same, in UTF-8
-  bool unspokenTypeset = false;   // it holds typeset text
-  bool unspokenLineOpen = false;  // the unspoken text ends inside a line
-  bool lineEnded = false;         // a CPL line: what follows starts a line of its own
-};
-TextLogState& State() {
-  static TextLogState state;
-  return state;
-}
+TextLogState& State() { return ScriptLayer().textLog; }
 // Held by the script thread while it changes the pages, and by another
 // thread reading them (CurrentPageText); the script thread's own reads
 // need no lock.

@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "save/save_file.h"
 #include "script/interpreter.h"
+#include "script/layer_state.h"
 #include "script/scene_restore.h"
 #include "script/text_log.h"
 #include "sound/wave_stream.h"
@@ -21,19 +22,7 @@ constexpr char kMagic[8] = {'V', 'O', 'K', 'W', 'A', 'R', 'P', 1};
 // No canvas is larger than the parts sheet.
 constexpr uint32_t kLargestWidth = 1280, kLargestHeight = 960;
 
-struct WarpState {
-  bool armed = false;
-  WarpTarget target;
-  std::function<void(WarpEnd)> end;
-  bool labelChecked = false;
-  int32_t seen = 0;  // statements run since the label was entered
-  size_t nextChoice = 0;
-  std::string pending;  // a loaded scene, until the script thread takes it up
-};
-WarpState& State() {
-  static WarpState s;
-  return s;
-}
+WarpState& State() { return ScriptLayer().modules.warp; }
 
 // The canvases in the file's order.
 std::vector<graphics::Canvas*> SceneCanvases() {
