@@ -63,7 +63,9 @@ void* MapPages(size_t size) {
 struct alignas(16) BlockHeader {
   size_t mapped;  // bytes mapped for the block, header included; 0: from malloc
 };
+#if defined(VOK_SYSTEM_PAGES) && !defined(VOK_MALLOC_ONLY)
 constexpr size_t kMappedFrom = 256 * 1024;
+#endif
 
 void* NewBlock(size_t size, bool zeroed) {
   const size_t total = sizeof(BlockHeader) + (size == 0 ? 1 : size);
