@@ -92,8 +92,11 @@ struct BackendEntry {
   AudioBackend* (*audio)();
 };
 void RegisterBackend(const BackendEntry& entry);
-// Null when this build has no backend of that name.
+// Null when this build has no backend of that name. A backend built as a
+// module of its own is loaded here, the first time it is asked for.
 const BackendEntry* FindBackendEntry(std::string_view name);
+// Why a backend's module did not load ("" when none failed).
+std::string BackendModuleError();
 // For a backend's own source: registers it at start-up.
 struct BackendRegistration {
   explicit BackendRegistration(const BackendEntry& entry) { RegisterBackend(entry); }

@@ -20,4 +20,14 @@ void FillUnclearedBlocksForTests(int pattern);
 // Test hook: the next `count` allocations after `skip` successful ones fail.
 void InjectAllocFailures(int skip, int count);
 
+// Whole pages from the system for the long-lived big blocks (the script
+// store): zero, and costing no memory until written. Not counted by the
+// failure injection; FreePages takes the size given to AllocPages.
+void* AllocPages(size_t size);
+void FreePages(void* block, size_t size);
+// Zeroes `size` bytes of a block from the heap, AllocZeroed, AllocUncleared
+// or AllocPages (never static data): the whole pages inside go back to the
+// system, so that a cleared block costs no memory until written again.
+void ClearPages(void* block, size_t size);
+
 }  // namespace vok::platform

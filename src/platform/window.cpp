@@ -273,7 +273,10 @@ bool SelectBackend(std::string_view name, const AutomationOptions& options) {
   l.mainThread = std::this_thread::get_id();
   l.backend.reset(entry && entry->window ? entry->window() : nullptr);
   if (!entry) {
-    l.automationError = "this build has no " + std::string(name) + " backend";
+    l.automationError = detail::BackendModuleError();
+    if (l.automationError.empty()) {
+      l.automationError = "this build has no " + std::string(name) + " backend";
+    }
     return false;
   }
   if (!l.backend || !l.backend->Start(options.screenWidth)) {

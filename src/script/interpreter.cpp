@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -12,6 +13,7 @@
 #include "core/input.h"
 #include "core/report.h"
 #include "platform/clock.h"
+#include "platform/memory.h"
 #include "script/explore.h"
 #include "script/reload.h"
 #include "script/script_compiler.h"
@@ -23,7 +25,13 @@
 namespace vok::script {
 
 ScriptStore& ScriptData() {
-  static ScriptStore* store = new ScriptStore{};  // 3.4 MB, kept for the whole run
+  // 3.4 MB, kept for the whole run, in pages of its own: zero from the
+  // system, so that only what the script fills costs memory.
+  static ScriptStore* store = [] {
+    void* pages = platform::AllocPages(sizeof(ScriptStore));
+    if (!pages) throw std::bad_alloc();
+    return new (pages) ScriptStore;
+  }();
   return *store;
 }
 
@@ -43,7 +51,7 @@ LabelIndex& Labels() {
 }  // namespace
 
 void ResetScriptData() {
-  std::memset(&ScriptData(), 0, sizeof(ScriptStore));
+  platform::ClearPages(&ScriptData(), sizeof(ScriptStore));
   Labels().byName.clear();
   Labels().built = false;
 }
@@ -69,10 +77,7 @@ constexpr uint8_t kTab = 9, kLf = 10, kCr = 13, kSpace = 32;
 
 // The byte at a position; outside the text area there is nothing but NUL
 // (a damaged save file can bring back any position).
-uint8_t ByteAt(int32_t position) {
-  if (position < 0 || static_cast<size_t>(position) >= kScriptTextSize) return 0;
-  return ScriptData().text[position];
-}
+uint8_t ByteAt(int32_t position) { return ScriptByte(ScriptData(), position); }
 
 // A 127-byte field copy that never splits a double-byte character.
 void CopyBounded(char* dst, size_t capacity, const char* src) {
@@ -307,7 +312,7 @@ Flow ExecuteStatement() {
         ExploreLabelPassed(live.labelName);
         continue;
       case '%':
-        s.text[live.position] = 0;
+        SetScriptByte(s, live.position, 0);
         rt.ended = true;
         core::ReportError("剧本结束");
         return Flow::Next;
@@ -338,8 +343,8 @@ Flow ExecuteStatement() {
 StatementIndex IndexStatements() {
   StatementIndex index;
   index.labels.emplace_back();
-  const auto* bytes = reinterpret_cast<const char*>(ScriptData().text);
-  const std::string_view text(bytes, strnlen(bytes, kScriptTextSize));
+  const ScriptTextView view(ScriptData());
+  const std::string_view text = view.Text();
   int32_t label = 0, number = 0;
   for (const SourceStatement& st : ListCompiledStatements(text)) {
     if (st.kind == SourceStatement::Kind::EndMark) break;  // where the interpreter stops

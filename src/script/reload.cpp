@@ -56,10 +56,7 @@ ReloadState& Reloading() {
   return *s;
 }
 
-uint8_t At(const ScriptStore& s, int32_t p) {
-  if (p < 0 || static_cast<size_t>(p) >= kScriptTextSize) return 0;
-  return s.text[p];
-}
+uint8_t At(const ScriptStore& s, int32_t p) { return ScriptByte(s, p); }
 
 // One command from its first byte, passed over as the interpreter reads it:
 // the name, then the arguments of its row (an unknown command: the rest of
@@ -160,9 +157,10 @@ void NextOf(const ScriptStore& s, int32_t pos, ReloadPlace& place) {
       case Ahead::End: place.next.clear(); return;
       case Ahead::Command: {
         const int32_t end = PassCommand(s, at);
-        place.next.assign(
-            reinterpret_cast<const char*>(s.text) + at,
-            static_cast<size_t>(std::max(at, std::min<int32_t>(end, kScriptTextSize)) - at));
+        place.next.clear();
+        for (int32_t p = at; p < std::min<int32_t>(end, kScriptTextSize); ++p) {
+          place.next.push_back(static_cast<char>(At(s, p)));
+        }
         return;
       }
     }

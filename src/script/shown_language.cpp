@@ -54,8 +54,8 @@ Translations& Languages() {
 
 void IndexScript(Translations& t) {
   const ScriptStore& s = ScriptData();
-  const size_t size = strnlen(reinterpret_cast<const char*>(s.text), kScriptTextSize);
-  const std::string_view text(reinterpret_cast<const char*>(s.text), size);
+  const ScriptTextView view(s);
+  const std::string_view text = view.Text();
   for (ShownText& shown : FindShownTexts(ListCompiledStatements(text))) {
     t.byStatement[shown.statementBegin].push_back(std::move(shown));
   }

@@ -1,6 +1,7 @@
 // `cmake --install` into a prefix of the test's own: the installed programs,
 // the demo game beside them, the manual pages, the desktop entry, the icons
 // and the AppStream metadata, each checked by its own tools.
+#include <cstdlib>
 #include <set>
 
 #include "e2e_support.h"
@@ -64,6 +65,30 @@ TEST_F(Install, TheInstalledProgramsTellTheirVersion) {
                              prefix_ / "version.err", out);
     EXPECT_EQ(r.exitCode, 0) << program;
     EXPECT_EQ(ReadFileText(out), std::string(program) + " " + VOK_VERSION + "\n");
+  }
+}
+
+// The installed vok finds its window backend in PREFIX/lib/vok: with a
+// display it plays in a window; without one it gets as far as SDL's own
+// refusal, never to a missing backend.
+TEST_F(Install, TheInstalledProgramLoadsItsWindowBackend) {
+  if (!fs::exists(fs::path(VOK_BINARY_DIR) / "src" / "vok-sdl.so")) {
+    GTEST_SKIP() << "this build links its backends in";
+  }
+  EXPECT_TRUE(fs::is_regular_file(prefix_ / "lib/vok/vok-sdl.so"));
+  GameDir player;
+  const char* display = std::getenv("DISPLAY");
+  const bool hasDisplay = display != nullptr && *display != 0;
+  RunResult r = RunCommand(player.Environment() + (hasDisplay ? "" : "SDL_VIDEODRIVER= ") +
+                               Quote((prefix_ / "bin/vok").string()) +
+                               " --backend sdl --simulated-time --stop-at 2000",
+                           player / "window.err");
+  EXPECT_EQ(r.err.find("backend is missing"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("does not load"), std::string::npos) << r.err;
+  if (hasDisplay) {
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+  } else {
+    EXPECT_NE(r.err.find("cannot open the display"), std::string::npos) << r.err;
   }
 }
 

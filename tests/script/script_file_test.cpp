@@ -7,11 +7,15 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <string_view>
+#include <vector>
 
 #include "core/report.h"
 #include "platform/files.h"
 #include "reset_state.h"
+#include "resident_memory.h"
 #include "resources/builtin.h"
+#include "script/script_store.h"
 
 namespace vok::test {
 namespace {
@@ -75,9 +79,11 @@ TEST_F(ScriptFile, LoadsTheTableAndDescramblesTheWholeTextArea) {
   EXPECT_EQ(std::memcmp(store_->text, text.data(), text.size()), 0);
   // After the file's text the zero area descrambles to the key's characters.
   for (size_t i = text.size(); i < kScriptTextSize; i += 99991) {
-    EXPECT_EQ(store_->text[i], static_cast<uint8_t>(Key()[i % 6])) << i;
+    EXPECT_EQ(script::ScriptByte(*store_, static_cast<int64_t>(i)),
+              static_cast<uint8_t>(Key()[i % 6]))
+        << i;
   }
-  EXPECT_EQ(store_->text[kScriptTextSize - 1],
+  EXPECT_EQ(script::ScriptByte(*store_, kScriptTextSize - 1),
             static_cast<uint8_t>(Key()[(kScriptTextSize - 1) % 6]));
   // The guard after the area stays zero.
   for (size_t i = kScriptTextSize; i < sizeof store_->text; ++i) ASSERT_EQ(store_->text[i], 0);
@@ -92,8 +98,8 @@ TEST_F(ScriptFile, ShortAndOverlongFiles) {
   ASSERT_EQ(script::LoadScriptFile("script.chs", *store_, Key()), 1);
   EXPECT_STREQ(store_->labels[0].name, "first");
   EXPECT_EQ(store_->labels[1].name[0], '\0');
-  EXPECT_EQ(store_->text[0], static_cast<uint8_t>(Key()[0]));
-  EXPECT_EQ(store_->text[7], static_cast<uint8_t>(Key()[1]));
+  EXPECT_EQ(script::ScriptByte(*store_, 0), static_cast<uint8_t>(Key()[0]));
+  EXPECT_EQ(script::ScriptByte(*store_, 7), static_cast<uint8_t>(Key()[1]));
 
   // Longer than the text area: only 2,000,000 bytes are read.
   std::string big(kLabelTableSize + kScriptTextSize + 5000, 'z');
@@ -102,6 +108,89 @@ TEST_F(ScriptFile, ShortAndOverlongFiles) {
   EXPECT_EQ(store_->text[kScriptTextSize - 1],
             static_cast<uint8_t>('z' ^ Key()[(kScriptTextSize - 1) % 6]));
   EXPECT_EQ(store_->text[kScriptTextSize], 0);
+}
+
+// What a load of the whole area descrambled in place gives: the reference
+// that the store's reads past the loaded text must match, byte for byte.
+std::vector<uint8_t> DescrambledArea(const std::string& fileText, const std::string& key) {
+  std::vector<uint8_t> area(kScriptTextSize, 0);
+  std::memcpy(area.data(), fileText.data(), std::min(fileText.size(), kScriptTextSize));
+  script::XorScriptText(area.data(), area.size(), key);
+  return area;
+}
+
+TEST_F(ScriptFile, ReadsPastTheLoadedTextGiveTheKeysCharacters) {
+  struct Case {
+    const char* what;
+    std::string key;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"default key", Key(), "ST(a)\r\nSS()\r\n"},
+      {"no key", "", "ST(a)\r\n"},
+      {"one character", "Q", "ST(a)\r\n"},
+      {"a key holding the end mark", "ab%", "ST(a)\r\n"},
+      {"the longest key kept as such", std::string(64, 'k'), "ST(b)\r\n"},
+      {"a longer key, descrambled at once", std::string(65, 'm'), "ST(c)\r\n"},
+      {"no text", Key(), ""},
+      {"a NUL inside the text", Key(), std::string("ST(a)\0ST(b)", 11)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string file;
+    ASSERT_TRUE(script::BuildScriptFile({Record("a", 0)}, c.text, c.key, file));
+    Write("script.chs", file);
+    ASSERT_EQ(script::LoadScriptFile("script.chs", *store_, c.key), 1);
+    const std::vector<uint8_t> area = DescrambledArea(file.substr(kLabelTableSize), c.key);
+    for (size_t i = 0; i < kScriptTextSize; ++i) {
+      ASSERT_EQ(script::ScriptByte(*store_, static_cast<int64_t>(i)), area[i]) << i;
+    }
+    EXPECT_EQ(script::ScriptByte(*store_, -1), 0);
+    EXPECT_EQ(script::ScriptByte(*store_, kScriptTextSize), 0);
+    // The text as a whole: up to the first NUL of the reference.
+    const auto* bytes = reinterpret_cast<const char*>(area.data());
+    const std::string_view expected(bytes, strnlen(bytes, kScriptTextSize));
+    {
+      const script::ScriptTextView view(*store_);
+      EXPECT_EQ(view.Text().size(), expected.size());
+      EXPECT_TRUE(view.Text() == expected);
+    }
+    // A byte written past the text (the end mark taken out) reads back, and
+    // so do its neighbours, unchanged.
+    const int32_t at = static_cast<int32_t>(c.text.size()) + 7;
+    script::SetScriptByte(*store_, at, 0);
+    EXPECT_EQ(script::ScriptByte(*store_, at), 0);
+    EXPECT_EQ(script::ScriptByte(*store_, at + 1), area[static_cast<size_t>(at) + 1]);
+    script::SetScriptByte(*store_, 0, 'X');
+    EXPECT_EQ(script::ScriptByte(*store_, 0), 'X');
+  }
+}
+
+TEST_F(ScriptFile, TheProgramsStoreCostsWhatTheScriptFills) {
+#if defined(VOK_SANITIZED_ALLOCATOR) || defined(__EMSCRIPTEN__)
+  GTEST_SKIP() << "resident pages say nothing under this allocator";
+#else
+  if (ResidentBytes() < 0) GTEST_SKIP() << "no /proc/self/statm";
+  std::string file;
+  ASSERT_TRUE(script::BuildScriptFile({Record("a", 0), Record("b", 5)}, std::string(5000, 'x'),
+                                      Key(), file));
+  Write("script.chs", file);
+  script::ScriptStore& store = script::ScriptData();
+  std::memset(&store, 0x5A, sizeof store);  // every page resident
+  const int64_t before = ResidentBytes();
+  ASSERT_EQ(script::LoadScriptFile("script.chs", store, Key()), 1);
+  // 3.4 MB of label table and text area: the load leaves a few pages.
+  EXPECT_LT(ResidentBytes(), before - 3 * kMiB);
+  {
+    // The whole text as the interpreter reads it is a copy of its own...
+    const script::ScriptTextView view(store);
+    EXPECT_EQ(view.Text().size(), kScriptTextSize);
+  }
+  // ...given back with the view.
+  EXPECT_LT(ResidentBytes(), before - 3 * kMiB);
+  EXPECT_EQ(script::ScriptByte(store, 5000), static_cast<uint8_t>(Key()[5000 % 6]));
+  script::ResetScriptData();
+#endif
 }
 
 TEST_F(ScriptFile, MissingOrLockedFileIsReported) {
