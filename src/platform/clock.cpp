@@ -41,14 +41,14 @@
 // Saves the callee-saved registers (and the SSE and x87 control words) on
 // the running stack, stores its pointer in *save, and goes on from `load`,
 // a stack saved the same way (or laid out so by StartFiber).
-extern "C" void vok_switch_stacks(void** save, void* load);
+extern "C" void VokSwitchStacks(void** save, void* load);
 asm(R"(
   .text
   .p2align 4
-  .globl vok_switch_stacks
-  .hidden vok_switch_stacks
-  .type vok_switch_stacks, @function
-vok_switch_stacks:
+  .globl VokSwitchStacks
+  .hidden VokSwitchStacks
+  .type VokSwitchStacks, @function
+VokSwitchStacks:
   pushq %rbp
   pushq %rbx
   pushq %r12
@@ -70,7 +70,7 @@ vok_switch_stacks:
   popq %rbx
   popq %rbp
   ret
-  .size vok_switch_stacks, .-vok_switch_stacks
+  .size VokSwitchStacks, .-VokSwitchStacks
 )");
 #endif
 
@@ -189,7 +189,7 @@ void SwitchTo(SimThread* from, SimThread* to) {
   __tsan_switch_to_fiber(to->fiber.tsanFiber, 0);
 #endif
 #if VOK_TURNS_OWN_SWITCH
-  vok_switch_stacks(&from->fiber.sp, to->fiber.sp);
+  VokSwitchStacks(&from->fiber.sp, to->fiber.sp);
 #else
   swapcontext(&from->fiber.context, &to->fiber.context);
 #endif
@@ -545,7 +545,7 @@ void StartFiber(SimThread* t, std::function<void()> body) {
   f.stackSize = stack;
   f.body = std::move(body);
 #if VOK_TURNS_OWN_SWITCH
-  // What vok_switch_stacks loads: the control words (the creator's), six
+  // What VokSwitchStacks loads: the control words (the creator's), six
   // registers, then FiberMain as the address to return to, entered with
   // the stack aligned as after a call; it never returns.
   auto* top = reinterpret_cast<uint64_t*>((reinterpret_cast<uintptr_t>(f.stackBottom) + stack) &
