@@ -35,4 +35,20 @@ void BM_SimulatedScriptSleeps(benchmark::State& state) {
 }
 BENCHMARK(BM_SimulatedScriptSleeps)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The hand-off alone: the main and script threads both sleep 1 ms at a
+// time, so every sleep passes the turn to the other one.
+void BM_SimulatedHandOffs(benchmark::State& state) {
+  InitClock(true);
+  const int64_t sleeps = state.range(0);
+  for (auto _ : state) {
+    ThreadHandle script = StartThread(ThreadRole::Script, [&] {
+      for (int64_t i = 0; i < sleeps; ++i) SleepMs(1);
+    });
+    for (int64_t i = 0; i < sleeps; ++i) SleepMs(1);
+    JoinThread(script);
+  }
+  state.SetItemsProcessed(state.iterations() * sleeps * 2);
+}
+BENCHMARK(BM_SimulatedHandOffs)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace

@@ -145,7 +145,7 @@ AudioDevice* AudioOpen(int index, AudioDoneFn done, void* user) {
   AudioDevice* dev = gBackend->Open(index, done, user);
   if (!dev) return nullptr;
   dev->thread = StartThread(ThreadRole::Audio, [dev] {
-    dev->threadId.store(std::this_thread::get_id());
+    dev->threadId.store(CurrentThreadKey());
     dev->Run();
   });
   return dev;

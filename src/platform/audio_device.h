@@ -31,7 +31,7 @@ struct AudioDevice {
   // Records and calls back for one finished block; inCallback was set under
   // the lock when the block was taken out of the queue.
   void HandBack(AudioBlock* b);
-  bool OnDeviceThread() const { return std::this_thread::get_id() == threadId.load(); }
+  bool OnDeviceThread() const { return CurrentThreadKey() == threadId.load(); }
 
   AudioDoneFn done;
   void* user;
@@ -40,7 +40,7 @@ struct AudioDevice {
   bool closing = false;           // under m
   uint64_t generation = 0;        // under m; moves on at every reset
   std::atomic<bool> inCallback{false};
-  std::atomic<std::thread::id> threadId{};
+  std::atomic<ThreadKey> threadId{nullptr};
   Signal wake;  // something for the device thread to look at
   ThreadHandle thread = nullptr;
 };

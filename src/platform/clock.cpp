@@ -1,6 +1,8 @@
 #include "platform/clock.h"
 
+#include <pthread.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -15,17 +17,109 @@
 
 #include "platform/window.h"
 
+// A page has no stacks to switch between: there each thread of the
+// simulated clock keeps a system thread, handed the turn by a semaphore.
+// Elsewhere the threads switch stacks: on x86-64 by the few instructions
+// below (the address sanitizer warns on every process that uses
+// swapcontext, and the sigmask it saves and loads is never changed here),
+// on other processors by swapcontext.
+#if defined(__EMSCRIPTEN__)
+#include <semaphore>
+#define VOK_TURNS_ON_STACKS 0
+#else
+#include <sys/mman.h>
+#define VOK_TURNS_ON_STACKS 1
+#if defined(__x86_64__)
+#define VOK_TURNS_OWN_SWITCH 1
+#else
+#include <ucontext.h>
+#define VOK_TURNS_OWN_SWITCH 0
+#endif
+#endif
+
+#if VOK_TURNS_ON_STACKS && VOK_TURNS_OWN_SWITCH
+// Saves the callee-saved registers (and the SSE and x87 control words) on
+// the running stack, stores its pointer in *save, and goes on from `load`,
+// a stack saved the same way (or laid out so by StartFiber).
+extern "C" void VokSwitchStacks(void** save, void* load);
+asm(R"(
+  .text
+  .p2align 4
+  .globl VokSwitchStacks
+  .hidden VokSwitchStacks
+  .type VokSwitchStacks, @function
+VokSwitchStacks:
+  pushq %rbp
+  pushq %rbx
+  pushq %r12
+  pushq %r13
+  pushq %r14
+  pushq %r15
+  subq $8, %rsp
+  stmxcsr (%rsp)
+  fnstcw 4(%rsp)
+  movq %rsp, (%rdi)
+  movq %rsi, %rsp
+  ldmxcsr (%rsp)
+  fldcw 4(%rsp)
+  addq $8, %rsp
+  popq %r15
+  popq %r14
+  popq %r13
+  popq %r12
+  popq %rbx
+  popq %rbp
+  ret
+  .size VokSwitchStacks, .-VokSwitchStacks
+)");
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/common_interface_defs.h>
+#include <sanitizer/lsan_interface.h>
+#define VOK_FIBERS_ASAN 1
+#endif
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#define VOK_FIBERS_TSAN 1
+#endif
+
 namespace vok::platform {
 namespace {
+
+// On the simulated clock the registered threads take turns on the one
+// system thread that chose the clock: the main thread keeps that thread's
+// own stack, every other runs on a stack of its own, and a hand-off of the
+// turn is a switch of stacks (no wake-up of a system thread, no spin).
+struct Fiber {
+#if VOK_TURNS_ON_STACKS
+#if VOK_TURNS_OWN_SWITCH
+  void* sp = nullptr;  // the saved stack pointer while another thread runs
+#else
+  ucontext_t context{};
+#endif
+  void* mapping = nullptr;  // the stack with its guard page below; none for the main thread
+  size_t mappingSize = 0;
+#else
+  std::binary_semaphore go{0};  // the turn is this thread's
+#endif
+  std::function<void()> body;
+  // The sanitizers' record of the stack (the main thread's is learnt at its
+  // first switch away).
+  const void* stackBottom = nullptr;
+  size_t stackSize = 0;
+  void* fakeStack = nullptr;
+  void* tsanFiber = nullptr;
+};
 
 struct SimThread {
   ThreadRole role;
   uint64_t wake = 0;
   enum State { Ready, Blocked, Ended } state = Ready;
-  std::condition_variable cv;
-  bool parked = false;  // waiting on cv rather than watching `current`
   SimThread* joiner = nullptr;
-  std::thread thread;
+  bool onClock = false;  // started on the simulated clock
+  std::thread thread;    // the real clock's (and a page's)
+  Fiber fiber;           // the simulated clock's
 };
 
 struct ClockState {
@@ -35,13 +129,14 @@ struct ClockState {
   // Simulated clock.
   std::mutex m;
   uint64_t now = 0;
-  // Written under m; read without it only by a thread watching for its turn.
-  std::atomic<SimThread*> current{nullptr};
+  SimThread* current = nullptr;
   std::vector<SimThread*> threads;
   std::multimap<uint64_t, std::function<void()>> hooks;
+  // A thread of the simulated clock ended (for a join from outside them).
+  std::condition_variable ended;
 };
 
-// Never destroyed: threads parked at exit still refer to it.
+// Never destroyed: threads asleep at exit still refer to it.
 ClockState& Clock() {
   static ClockState* state = new ClockState;
   return *state;
@@ -61,34 +156,55 @@ int RunHooksUpTo(ClockState& c, uint64_t t) {
   return ran;
 }
 
-// Waits, holding the lock again on return, until `self` has the turn.
-// Only one thread runs at a time, so the turn usually comes back within
-// microseconds (the main loop's pass, a message handed across): the
-// waiter first watches `current` for a short while, which spares the two
-// sleeps and wake-ups of the condition variable, and only then parks.
-// The lock taken afterwards orders everything the other thread did
-// before it passed the turn.
-void AwaitTurn(ClockState& c, std::unique_lock<std::mutex>& lock, SimThread* self) {
-  if (c.current == self) return;
-  lock.unlock();
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::microseconds(20);
-  bool mine = false;
-  for (int spin = 1; !mine; ++spin) {
-    mine = c.current.load(std::memory_order_relaxed) == self;
-    if (mine || (spin % 64 == 0 && std::chrono::steady_clock::now() >= giveUp)) break;
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
+#if VOK_TURNS_ON_STACKS
+// The thread that gave up the system thread in the switch that is ending.
+SimThread* gSwitchedFrom = nullptr;
 #endif
+
+// The first instructions of `self` after a switch to it.
+void ArriveOn(SimThread* self) {
+#if VOK_FIBERS_ASAN
+  const void* bottom = nullptr;
+  size_t size = 0;
+  __sanitizer_finish_switch_fiber(self->fiber.fakeStack, &bottom, &size);
+  if (gSwitchedFrom && gSwitchedFrom->role == ThreadRole::Main) {
+    gSwitchedFrom->fiber.stackBottom = bottom;
+    gSwitchedFrom->fiber.stackSize = size;
   }
-  lock.lock();
-  self->parked = true;
-  self->cv.wait(lock, [&] { return c.current == self; });
-  self->parked = false;
+#endif
+  tSelf = self;
+}
+
+// Moves the system thread from `from`'s stack to `to`'s. Returns when the
+// turn comes back to `from`; never for a thread that has ended.
+void SwitchTo(SimThread* from, SimThread* to) {
+#if VOK_TURNS_ON_STACKS
+  gSwitchedFrom = from;
+  tSelf = to;
+#if VOK_FIBERS_ASAN
+  __sanitizer_start_switch_fiber(from->state == SimThread::Ended ? nullptr : &from->fiber.fakeStack,
+                                 to->fiber.stackBottom, to->fiber.stackSize);
+#endif
+#if VOK_FIBERS_TSAN
+  __tsan_switch_to_fiber(to->fiber.tsanFiber, 0);
+#endif
+#if VOK_TURNS_OWN_SWITCH
+  VokSwitchStacks(&from->fiber.sp, to->fiber.sp);
+#else
+  swapcontext(&from->fiber.context, &to->fiber.context);
+#endif
+  ArriveOn(from);
+#else
+  // Each keeps its system thread (and its tSelf); an ended one just goes.
+  to->fiber.go.release();
+  if (from->state != SimThread::Ended) from->fiber.go.acquire();
+#endif
 }
 
 // Hands the turn to the ready thread with the earliest wake-up (ties by
 // role), moving virtual time forward. The caller has set its own state and
-// holds the lock; it then waits for its turn unless it has ended.
+// holds the lock, and holds it again on return, which comes when the turn
+// is its own again; a thread that has ended never returns.
 void PassTurn(ClockState& c, std::unique_lock<std::mutex>& lock, SimThread* self) {
   SimThread* pick = nullptr;
   for (SimThread* t : c.threads) {
@@ -97,7 +213,6 @@ void PassTurn(ClockState& c, std::unique_lock<std::mutex>& lock, SimThread* self
   }
   if (!pick) {
     c.current = nullptr;
-    if (self && self->state == SimThread::Ended) return;
     std::fprintf(stderr, "simulated clock: every thread is waiting for another\n");
     std::abort();
   }
@@ -106,8 +221,10 @@ void PassTurn(ClockState& c, std::unique_lock<std::mutex>& lock, SimThread* self
     c.now = pick->wake;
   }
   c.current = pick;
-  if (pick->parked) pick->cv.notify_one();
-  if (self && self->state != SimThread::Ended) AwaitTurn(c, lock, self);
+  if (pick == self) return;
+  lock.unlock();
+  SwitchTo(self, pick);
+  lock.lock();
 }
 
 uint64_t MonotonicMs() {
@@ -236,6 +353,9 @@ void InitClock(bool simulated, uint32_t clockStart) {
     std::lock_guard<std::mutex> lock(c.m);
     auto* main = new SimThread;
     main->role = ThreadRole::Main;
+#if VOK_FIBERS_TSAN
+    main->fiber.tsanFiber = __tsan_get_current_fiber();
+#endif
     c.threads.push_back(main);
     c.current = main;
     tSelf = main;
@@ -243,6 +363,13 @@ void InitClock(bool simulated, uint32_t clockStart) {
 }
 
 bool ClockIsSimulated() { return Clock().simulated; }
+
+ThreadKey CurrentThreadKey() {
+  static thread_local const char systemThread = 0;
+  // The main thread of the simulated clock is the system thread's own.
+  if (tSelf && tSelf->role != ThreadRole::Main) return tSelf;
+  return &systemThread;
+}
 
 uint64_t ElapsedMs() {
   ClockState& c = Clock();
@@ -354,6 +481,125 @@ LocalTime GetLocalTime() {
           static_cast<uint16_t>(t.tm_sec),         static_cast<uint16_t>(millis)};
 }
 
+namespace {
+
+// The body of a thread of the simulated clock, from its first turn.
+void FiberMain() {
+  SimThread* t = tSelf;
+  ArriveOn(t);
+  // Its captures go while the thread still has the turn.
+  std::function<void()> body = std::move(t->fiber.body);
+  body();
+  body = nullptr;
+  ClockState& c = Clock();
+  std::unique_lock<std::mutex> lock(c.m);
+  t->state = SimThread::Ended;
+  if (t->joiner) {
+    t->joiner->state = SimThread::Ready;
+    t->joiner->wake = c.now;
+    t->joiner = nullptr;
+  }
+  c.ended.notify_all();
+  PassTurn(c, lock, t);
+#if VOK_TURNS_ON_STACKS
+  std::abort();  // an ended thread is never switched to again
+#endif
+}
+
+#if VOK_TURNS_ON_STACKS
+
+// A stack as large as a system thread's own, with a guard page below it.
+size_t FiberStackSize() {
+  size_t size = 8u << 20;
+  pthread_attr_t attr;
+  if (pthread_attr_init(&attr) == 0) {
+    size_t own = 0;
+    if (pthread_attr_getstacksize(&attr, &own) == 0 && own > size) size = own;
+    pthread_attr_destroy(&attr);
+  }
+  return size;
+}
+
+#if !VOK_TURNS_OWN_SWITCH
+// Apart, so that no caller's variable lives across its second return.
+[[gnu::noinline]] int SaveContext(ucontext_t* context) { return getcontext(context); }
+#endif
+
+void StartFiber(SimThread* t, std::function<void()> body) {
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const size_t stack = FiberStackSize();
+  void* mapping = mmap(nullptr, stack + page, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
+  if (mapping == MAP_FAILED || mprotect(mapping, page, PROT_NONE) != 0
+#if !VOK_TURNS_OWN_SWITCH
+      || SaveContext(&t->fiber.context) != 0
+#endif
+  ) {
+    std::fprintf(stderr, "simulated clock: no stack for a thread\n");
+    std::abort();
+  }
+  Fiber& f = t->fiber;
+  f.mapping = mapping;
+  f.mappingSize = stack + page;
+  f.stackBottom = static_cast<char*>(mapping) + page;
+  f.stackSize = stack;
+  f.body = std::move(body);
+#if VOK_TURNS_OWN_SWITCH
+  // What VokSwitchStacks loads: the control words (the creator's), six
+  // registers, then FiberMain as the address to return to, entered with
+  // the stack aligned as after a call; it never returns.
+  auto* top = reinterpret_cast<uint64_t*>((reinterpret_cast<uintptr_t>(f.stackBottom) + stack) &
+                                          ~uintptr_t{15});
+  top[-1] = 0;
+  top[-2] = reinterpret_cast<uintptr_t>(&FiberMain);
+  for (int i = 3; i <= 8; ++i) top[-i] = 0;
+  uint16_t fpuControl = 0;
+  asm volatile("fnstcw %0" : "=m"(fpuControl));
+  top[-9] = uint64_t{__builtin_ia32_stmxcsr()} | uint64_t{fpuControl} << 32;
+  f.sp = &top[-9];
+#else
+  f.context.uc_stack.ss_sp = const_cast<void*>(f.stackBottom);
+  f.context.uc_stack.ss_size = stack;
+  f.context.uc_link = nullptr;
+  makecontext(&f.context, FiberMain, 0);
+#endif
+#if VOK_FIBERS_ASAN
+  // What only a waiting thread's stack holds is not leaked.
+  __lsan_register_root_region(f.stackBottom, f.stackSize);
+#endif
+#if VOK_FIBERS_TSAN
+  f.tsanFiber = __tsan_create_fiber(0);
+#endif
+}
+
+// Once the thread has ended and no longer runs.
+void FreeFiber(SimThread* t) {
+#if VOK_FIBERS_ASAN
+  __lsan_unregister_root_region(t->fiber.stackBottom, t->fiber.stackSize);
+#endif
+#if VOK_FIBERS_TSAN
+  if (t->fiber.tsanFiber) __tsan_destroy_fiber(t->fiber.tsanFiber);
+#endif
+  munmap(t->fiber.mapping, t->fiber.mappingSize);
+}
+
+#else
+
+void StartFiber(SimThread* t, std::function<void()> body) {
+  t->fiber.body = std::move(body);
+  t->thread = std::thread([t] {
+    t->fiber.go.acquire();
+    tSelf = t;
+    FiberMain();
+  });
+}
+
+void FreeFiber(SimThread*) {}
+
+#endif
+
+}  // namespace
+
 ThreadHandle StartThread(ThreadRole role, std::function<void()> body) {
   ClockState& c = Clock();
   auto* t = new SimThread;
@@ -370,26 +616,11 @@ ThreadHandle StartThread(ThreadRole role, std::function<void()> body) {
     }
     return t;
   }
+  t->onClock = true;
+  StartFiber(t, std::move(body));
   std::lock_guard<std::mutex> lock(c.m);
   t->wake = c.now;
   c.threads.push_back(t);
-  t->thread = std::thread([t, fn = std::move(body)] {
-    ClockState& cs = Clock();
-    tSelf = t;
-    {
-      std::unique_lock<std::mutex> l(cs.m);
-      AwaitTurn(cs, l, t);
-    }
-    fn();
-    std::unique_lock<std::mutex> l(cs.m);
-    t->state = SimThread::Ended;
-    if (t->joiner) {
-      t->joiner->state = SimThread::Ready;
-      t->joiner->wake = cs.now;
-      t->joiner = nullptr;
-    }
-    PassTurn(cs, l, t);
-  });
   return t;
 }
 
@@ -397,19 +628,22 @@ void JoinThread(ThreadHandle h) {
   auto* t = static_cast<SimThread*>(h);
   if (!t) return;
   ClockState& c = Clock();
-  if (Sim()) {
+  if (t->onClock) {
     std::unique_lock<std::mutex> lock(c.m);
-    while (t->state != SimThread::Ended) {
-      t->joiner = tSelf;
-      tSelf->state = SimThread::Blocked;
-      PassTurn(c, lock, tSelf);
+    if (Sim()) {
+      while (t->state != SimThread::Ended) {
+        t->joiner = tSelf;
+        tSelf->state = SimThread::Blocked;
+        PassTurn(c, lock, tSelf);
+      }
+    } else {
+      // From a system thread of its own: the turns go on without it.
+      c.ended.wait(lock, [t] { return t->state == SimThread::Ended; });
     }
-  }
-  if (t->thread.joinable()) t->thread.join();
-  if (Sim()) {
-    std::lock_guard<std::mutex> lock(c.m);
     std::erase(c.threads, t);
   }
+  if (t->thread.joinable()) t->thread.join();
+  if (t->onClock) FreeFiber(t);
   delete t;
 }
 

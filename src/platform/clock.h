@@ -6,6 +6,8 @@
 // thread gives up its turn only inside this layer (sleep, a cross-thread
 // wait, its end), the next turn goes to the earliest wake-up (ties: main,
 // script, audio), and when every thread sleeps virtual time jumps forward.
+// The threads then share the system thread that chose the clock, each on a
+// stack of its own, so that a turn passes without waking another thread.
 // Runs on the simulated clock are exactly repeatable.
 #pragma once
 #include <cstdint>
@@ -43,6 +45,12 @@ using ThreadHandle = void*;
 ThreadHandle StartThread(ThreadRole role, std::function<void()> body);
 // Waits until the thread has ended (a cross-thread wait) and frees the handle.
 void JoinThread(ThreadHandle h);
+
+// Which of the program's threads is running, for the checks "is this the
+// thread that ...": on the simulated clock the threads take their turns on
+// one system thread, where std::this_thread::get_id cannot tell them apart.
+using ThreadKey = const void*;
+ThreadKey CurrentThreadKey();
 
 // A one-shot-at-a-time signal between threads that respects the turn-taking
 // of the simulated clock: Wait gives up the turn until Signal is called.

@@ -68,7 +68,7 @@ struct Request {
 
 struct WindowLayer {
   std::unique_ptr<Backend> backend;
-  std::thread::id mainThread;
+  ThreadKey mainThread = nullptr;
   WindowProc proc = nullptr;
   bool exists = false;
   // Changed by the main thread alone, under geometryMutex; read without it
@@ -123,7 +123,7 @@ int Offset(int v, int origin) {
   return static_cast<int>(std::clamp<int64_t>(int64_t{v} + origin, INT32_MIN + 1, INT32_MAX));
 }
 
-bool OnMainThread() { return std::this_thread::get_id() == Windowing().mainThread; }
+bool OnMainThread() { return CurrentThreadKey() == Windowing().mainThread; }
 
 void Push(Entry e) {
   WindowLayer& l = Windowing();
@@ -270,7 +270,7 @@ using detail::Windowing;
 bool SelectBackend(std::string_view name, const AutomationOptions& options) {
   auto& l = Windowing();
   const detail::BackendEntry* entry = detail::FindBackendEntry(name);
-  l.mainThread = std::this_thread::get_id();
+  l.mainThread = CurrentThreadKey();
   l.backend.reset(entry && entry->window ? entry->window() : nullptr);
   if (!entry) {
     l.automationError = detail::BackendModuleError();

@@ -30,6 +30,7 @@
 #include "formats/text.h"
 #include "platform/automation.h"
 #include "platform/backend.h"
+#include "platform/clock.h"
 #include "platform/focus.h"
 #include "platform/gamepad.h"
 #include "platform/picture_view.h"
@@ -125,7 +126,7 @@ class SdlBackend final : public Backend {
   }
 
   bool Start(int screenWidth) override {
-    mainThread_ = std::this_thread::get_id();
+    mainThread_ = CurrentThreadKey();
     // Closing the window is a request that the program confirms; it must
     // not turn into a second, unconditional quit event.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
@@ -434,7 +435,7 @@ class SdlBackend final : public Backend {
   bool ModalDialogsWait() override { return true; }
 
  private:
-  bool OnMain() const { return std::this_thread::get_id() == mainThread_; }
+  bool OnMain() const { return CurrentThreadKey() == mainThread_; }
 
   // --scale N (or scale=N of vok.ini), else the size kept from the last
   // run, else the largest whole scale that fits 80 % of the desktop.
@@ -829,7 +830,7 @@ class SdlBackend final : public Backend {
     SDL_RenderPresent(renderer_);
   }
 
-  std::thread::id mainThread_;
+  ThreadKey mainThread_ = nullptr;
   bool started_ = false;  // the video subsystem is ours to use
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
