@@ -201,6 +201,100 @@ bool BlurRowsPaired(uint8_t* d, ptrdiff_t dStride, const uint8_t* s, ptrdiff_t s
   return true;
 }
 
+// Each register's shuffle of a run of the rule wipe: its two lanes' index
+// rows of kLaneSpread side by side.
+struct RunSpread {
+  alignas(32) uint8_t pattern[3][32];
+};
+constexpr RunSpread MakeRunSpread() {
+  RunSpread t{};
+  for (int j = 0; j < 3; ++j) {
+    for (int i = 0; i < 16; ++i) {
+      t.pattern[j][i] = kLaneSpread.index[2 * j][i];
+      t.pattern[j][16 + i] = kLaneSpread.index[2 * j + 1][i];
+    }
+  }
+  return t;
+}
+constexpr RunSpread kRunSpread = MakeRunSpread();
+
+// The rule wipe over whole runs of 32 pixels (96 bytes), `distance`
+// taking rule bytes r to c = r - t held at 0 from below by one saturating
+// step; returns the pixels done. c is held at 51 from above, where the
+// pixel is b alone (a select); below it, with g = 5c, each byte is
+//   ((a * (256 - g)) >> 8) + ((b * g) >> 8)
+//     = a + floor(-5 * a * c / 256) + floor(5 * b * c / 256),
+// both products x * c (at most 255 * 51) coming from a byte multiply-add
+// of the pixel bytes with c in the even or the odd byte of each 16-bit
+// lane (so the bytes need no unpacking), and floor(+-5p / 256) being the
+// high half of p * +-1280, signed for the negative one. The two floors
+// sum to between -a and 255 - a, so adding them to a's 16-bit lanes, the
+// odd ones a byte up, neither borrows nor carries between the bytes.
+// Each pixel's c is spread over its three bytes by a lane shuffle.
+//
+// The spread distances of the next run are worked out while the current
+// one is blended, so that the chain from the rule bytes to the weights
+// overlaps the blend. Every rule byte of a run is read before the run
+// before it is stored, and its a and b bytes before its own stores, so d
+// may be a, b or the rule.
+template <class Distance>
+size_t RuleWipeRuns(uint8_t* d, const uint8_t* a, const uint8_t* b, const uint8_t* rule,
+                    size_t pixels, Distance distance) {
+  if (pixels < 32) return 0;
+  const __m256i edge = _mm256_set1_epi8(51);
+  const __m256i lowByte = _mm256_set1_epi16(0xFF);
+  const __m256i up = _mm256_set1_epi16(1280);
+  const __m256i down = _mm256_set1_epi16(-1280);
+  auto spreadOf = [&](const uint8_t* r, __m256i out[3]) {
+#pragma GCC unroll 3
+    for (int j = 0; j < 3; ++j) {
+      const __m256i bytes =
+          _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(r + kLaneSpread.start[2 * j + 1]),
+                              reinterpret_cast<const __m128i*>(r + kLaneSpread.start[2 * j]));
+      out[j] = _mm256_shuffle_epi8(
+          _mm256_min_epu8(distance(bytes), edge),
+          _mm256_load_si256(reinterpret_cast<const __m256i*>(kRunSpread.pattern[j])));
+    }
+  };
+  __m256i next[3];
+  spreadOf(rule, next);
+  size_t px = 0;
+  for (; px + 32 <= pixels; px += 32) {
+    const size_t o = px * 3;
+    const __m256i c[3] = {next[0], next[1], next[2]};
+    if (px + 64 <= pixels) spreadOf(rule + o + 96, next);
+#pragma GCC unroll 3
+    for (int j = 0; j < 3; ++j) {
+      const size_t at = o + 32 * static_cast<size_t>(j);
+      const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + at));
+      const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + at));
+      const __m256i cEven = _mm256_and_si256(c[j], lowByte);
+      const __m256i cOdd = _mm256_andnot_si256(lowByte, c[j]);
+      const __m256i even =
+          _mm256_add_epi16(_mm256_mulhi_epi16(_mm256_maddubs_epi16(va, cEven), down),
+                           _mm256_mulhi_epu16(_mm256_maddubs_epi16(vb, cEven), up));
+      const __m256i odd = _mm256_add_epi16(_mm256_mulhi_epi16(_mm256_maddubs_epi16(va, cOdd), down),
+                                           _mm256_mulhi_epu16(_mm256_maddubs_epi16(vb, cOdd), up));
+      const __m256i soft = _mm256_add_epi16(_mm256_add_epi16(va, even), _mm256_slli_epi16(odd, 8));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + at),
+                          _mm256_blendv_epi8(soft, vb, _mm256_cmpeq_epi8(c[j], edge)));
+    }
+  }
+  return px;
+}
+
+// The whole runs of a row of the rule wipe for thresholds from -50 to 254.
+size_t RuleWipeRunsAt(uint8_t* d, const uint8_t* a, const uint8_t* b, const uint8_t* rule,
+                      size_t pixels, int64_t t) {
+  if (t >= 0) {
+    const __m256i above = _mm256_set1_epi8(static_cast<char>(t));
+    return RuleWipeRuns(d, a, b, rule, pixels,
+                        [&](__m256i r) { return _mm256_subs_epu8(r, above); });
+  }
+  const __m256i below = _mm256_set1_epi8(static_cast<char>(-t));
+  return RuleWipeRuns(d, a, b, rule, pixels, [&](__m256i r) { return _mm256_adds_epu8(r, below); });
+}
+
 struct Avx2 {
   using Reg = __m256i;
   static constexpr int kBytes = 32;
@@ -267,28 +361,14 @@ struct Avx2 {
         _mm256_srai_epi16(_mm256_maddubs_epi16(weights, _mm256_unpackhi_epi8(sa, sb)), 8);
     return _mm256_xor_si256(_mm256_packs_epi16(lo, hi), bias);
   }
-  // The three registers of bytes from p (a pixel's start) with each
-  // pixel's first byte over its three bytes: each lane is loaded from the
-  // pixel start at or before it and shuffled. Reads only p to p + 95, all
-  // before anything is stored.
   static bool BlurNarrow(uint8_t* d, ptrdiff_t dStride, const uint8_t* s, ptrdiff_t sStride,
                          int rows, int width, int x0, int x1, int radius, uint16_t multiplier,
                          int shift) {
     return BlurRowsPaired(d, dStride, s, sStride, rows, width, x0, x1, radius, multiplier, shift);
   }
-  static constexpr bool kSpreadsFirstBytes = true;
-  static bool SpreadFirstBytes(const uint8_t* p, Reg out[3]) {
-#pragma GCC unroll 3
-    for (int j = 0; j < 3; ++j) {
-      const Reg v =
-          _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(p + kLaneSpread.start[2 * j + 1]),
-                              reinterpret_cast<const __m128i*>(p + kLaneSpread.start[2 * j]));
-      const Reg pattern =
-          _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(kLaneSpread.index[2 * j + 1]),
-                              reinterpret_cast<const __m128i*>(kLaneSpread.index[2 * j]));
-      out[j] = _mm256_shuffle_epi8(v, pattern);
-    }
-    return true;
+  static size_t RuleWipeRuns(uint8_t* d, const uint8_t* a, const uint8_t* b, const uint8_t* rule,
+                             size_t pixels, int64_t t) {
+    return RuleWipeRunsAt(d, a, b, rule, pixels, t);
   }
   // The bottom row of a 2-pixel mosaic: each pair of pixels takes its
   // first pixel's colour. Writes whole pairs of `bytes` from the start and

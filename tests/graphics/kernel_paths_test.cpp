@@ -520,6 +520,38 @@ TEST(KernelPaths, RuleWipeOverEveryRuleValueAndThreshold) {
   }
 }
 
+TEST(KernelPaths, RuleWipeOfExtremeBytesAtEveryWeight) {
+  // The widest terms of the blend at each weight: every pair of a and b
+  // bytes from the ends of the range (one pair to a row, over all three
+  // bytes of its pixels), under rule values that step through every
+  // weight at each byte phase, along rows of three whole 32-pixel runs and
+  // a few pixels more, the rule's other two bytes being noise. Drawn on a
+  // distinct canvas and over the rule itself.
+  if (VectorPaths().empty()) GTEST_SKIP() << "no vector path on this processor";
+  RestorePath restore;
+  constexpr uint8_t kEnds[] = {0, 1, 127, 128, 254, 255};
+  constexpr int kWidth = 100, kRows = 36;
+  std::vector<OwnCanvas> start = NoiseCanvases(4, kWidth, kRows, 23);
+  for (int y = 0; y < kRows; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      std::memset(start[1].c.At(x, y), kEnds[y % 6], 3);
+      std::memset(start[2].c.At(x, y), kEnds[y / 6], 3);
+      start[3].c.At(x, y)[0] = static_cast<uint8_t>(x + 7 * y);
+    }
+  }
+  for (int layout : {0, 3}) {
+    ExpectSameOnEveryPath(
+        start,
+        [&](std::vector<OwnCanvas>& c, auto step) {
+          for (int t = -52; t <= 256; ++t) {
+            RuleWipe(1, c[0].c, c[1].c, c[2].c, layout == 3 ? c[0].c : c[3].c, 0, kRows, t);
+            step();
+          }
+        },
+        "layout " + std::to_string(layout));
+  }
+}
+
 TEST(KernelPaths, MosaicOfSmallCanvases) {
   // Widths around the pair shuffle's 16-byte steps and odd heights, at
   // every level, from another canvas and in place.
