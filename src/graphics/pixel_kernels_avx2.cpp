@@ -48,6 +48,18 @@ struct PairedBlur {
   int shift;
 };
 
+// The byte shuffle that takes 16-bit entries 0, 1, 2 of each lane to
+// entries `first` to first + 15 of the channels in turn (entry e taking
+// entry e % 3).
+__m256i RepeatedTotals(int first) {
+  alignas(32) uint8_t bytes[32];
+  for (int e = 0; e < 16; ++e) {
+    bytes[2 * e] = static_cast<uint8_t>(2 * ((first + e) % 3));
+    bytes[2 * e + 1] = static_cast<uint8_t>(2 * ((first + e) % 3) + 1);
+  }
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes));
+}
+
 // One output row from its running sums t (whose padding after the sums
 // this fills in).
 void BlurOutputRow(const PairedBlur& b, uint8_t* __restrict out, const uint8_t* __restrict in,
@@ -58,18 +70,27 @@ void BlurOutputRow(const PairedBlur& b, uint8_t* __restrict out, const uint8_t* 
   const uint16_t multiplier = b.multiplier;
   const int shift = b.shift;
   {
-    const uint16_t t0 = t[b.n], t1 = t[b.n + 1], t2 = t[b.n + 2];
+    // The three totals (and the entry after them, unused) in both lanes,
+    // shuffled into 48 entries of the channels in turn, stored as often as
+    // the padding needs (the buffer has room for the last 48).
+    const __m256i totals =
+        _mm256_broadcastq_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t + b.n)));
     uint16_t* after = t + 3 + b.n;
-    for (int64_t j = 0; j < b.pad; j += 3) {
-      after[j] = t0;
-      after[j + 1] = t1;
-      after[j + 2] = t2;
+    const __m256i repeated[3] = {_mm256_shuffle_epi8(totals, RepeatedTotals(0)),
+                                 _mm256_shuffle_epi8(totals, RepeatedTotals(16)),
+                                 _mm256_shuffle_epi8(totals, RepeatedTotals(32))};
+    for (int64_t j = 0; j < b.pad; j += 48) {
+      for (int k = 0; k < 3; ++k) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(after + j + 16 * k), repeated[k]);
+      }
     }
   }
   const __m256i magic = _mm256_set1_epi16(static_cast<int16_t>(multiplier));
-  const __m128i magicShift = _mm_cvtsi32_si128(shift);
+  const __m256i scale =
+      _mm256_set1_epi16(static_cast<int16_t>(1 << (16 - (shift > 0 ? shift : 1))));
   auto quotient = [&](__m256i sum) {
-    return _mm256_srl_epi16(_mm256_mulhi_epu16(sum, magic), magicShift);
+    const __m256i q = _mm256_mulhi_epu16(sum, magic);
+    return shift > 0 ? _mm256_mulhi_epu16(q, scale) : q;
   };
   auto window = [&](int64_t i) {
     return _mm256_sub_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + i + up)),
@@ -118,31 +139,45 @@ void BlurQuadSums(const uint8_t* const* runs, uint16_t* const* t, int64_t n) {
   uint16_t* __restrict t1 = t[1];
   uint16_t* __restrict t2 = t[2];
   uint16_t* __restrict t3 = t[3];
+  // The first step of each 8-entry scan and the widening in one: a byte
+  // shuffle pairs each byte with the one three before it (with zero for
+  // the first three of the eight, whose earlier bytes the carry holds), and
+  // a multiply-add by ones sums the pairs.
+  const __m256i pairLo = _mm256_setr_epi8(0, -1, 1, -1, 2, -1, 3, 0, 4, 1, 5, 2, 6, 3, 7, 4, 0, -1,
+                                          1, -1, 2, -1, 3, 0, 4, 1, 5, 2, 6, 3, 7, 4);
+  const __m256i pairHi =
+      _mm256_setr_epi8(8, -1, 9, -1, 10, -1, 11, 8, 12, 9, 13, 10, 14, 11, 15, 12, 8, -1, 9, -1, 10,
+                       -1, 11, 8, 12, 9, 13, 10, 14, 11, 15, 12);
+  const __m256i ones = _mm256_set1_epi8(1);
   __m256i carryA = zero, carryB = zero;
-  auto scan = [&](__m256i x, __m256i carry) {
-    x = _mm256_add_epi16(x, _mm256_slli_si256(x, 6));
+  auto scan = [&](__m256i bytes, __m256i pairs, __m256i carry) {
+    __m256i x = _mm256_maddubs_epi16(_mm256_shuffle_epi8(bytes, pairs), ones);
     x = _mm256_add_epi16(x, _mm256_slli_si256(x, 12));
     // Lane j continues the channel of lane 5 + j % 3 of the step before.
     return _mm256_add_epi16(x, _mm256_shuffle_epi8(carry, carryLanes));
   };
-  auto put = [](uint16_t* lo, uint16_t* hi, __m256i x) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(lo), _mm256_castsi256_si128(x));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(hi), _mm256_extracti128_si256(x, 1));
-  };
+  auto put = [](uint16_t* p, __m256i x) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), x); };
   int64_t q = 0;
   for (; q + 16 <= n; q += 16) {
     const __m256i bytesA = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(r1 + q),
                                                reinterpret_cast<const __m128i*>(r0 + q));
     const __m256i bytesB = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(r3 + q),
                                                reinterpret_cast<const __m128i*>(r2 + q));
-    carryA = scan(_mm256_unpacklo_epi8(bytesA, zero), carryA);
-    carryB = scan(_mm256_unpacklo_epi8(bytesB, zero), carryB);
-    put(t0 + 3 + q, t1 + 3 + q, carryA);
-    put(t2 + 3 + q, t3 + 3 + q, carryB);
-    carryA = scan(_mm256_unpackhi_epi8(bytesA, zero), carryA);
-    carryB = scan(_mm256_unpackhi_epi8(bytesB, zero), carryB);
-    put(t0 + 11 + q, t1 + 11 + q, carryA);
-    put(t2 + 11 + q, t3 + 11 + q, carryB);
+    // Whole registers are stored: the rows of the low lanes take their
+    // eight entries with the other row's eight after them, which the next
+    // store overwrites (the last ones land in the padding after the sums,
+    // filled in later); the rows of the high lanes take both steps' high
+    // lanes at once.
+    const __m256i lowA = scan(bytesA, pairLo, carryA);
+    const __m256i lowB = scan(bytesB, pairLo, carryB);
+    put(t0 + 3 + q, lowA);
+    put(t2 + 3 + q, lowB);
+    carryA = scan(bytesA, pairHi, lowA);
+    carryB = scan(bytesB, pairHi, lowB);
+    put(t0 + 11 + q, carryA);
+    put(t2 + 11 + q, carryB);
+    put(t1 + 3 + q, _mm256_permute2x128_si256(lowA, carryA, 0x31));
+    put(t3 + 3 + q, _mm256_permute2x128_si256(lowB, carryB, 0x31));
   }
   for (; q < n; ++q) {
     t0[q + 3] = static_cast<uint16_t>(t0[q] + r0[q]);
@@ -172,7 +207,7 @@ bool BlurRowsPaired(uint8_t* d, ptrdiff_t dStride, const uint8_t* s, ptrdiff_t s
   b.interiorEnd = first <= last ? (last + 1) * 3 : b.end;
   b.multiplier = multiplier;
   b.shift = shift;
-  const int64_t rowEntries = b.pad + 3 + b.n + b.pad + 16;
+  const int64_t rowEntries = b.pad + 3 + b.n + b.pad + 48;
   auto* buffer = static_cast<uint16_t*>(
       __builtin_malloc(static_cast<size_t>(4 * rowEntries + (b.end - b.begin) + 16) * 2));
   if (!buffer) return false;
@@ -182,10 +217,11 @@ bool BlurRowsPaired(uint8_t* d, ptrdiff_t dStride, const uint8_t* s, ptrdiff_t s
     for (int64_t j = -b.pad; j < 3; ++j) sums[k][j] = 0;
   }
   uint16_t* const outside = buffer + 4 * rowEntries;
-  for (int64_t i = b.begin; i < b.end; ++i) {
-    const int64_t px = i / 3;
-    outside[i - b.begin] = static_cast<uint16_t>((px < r ? r - px : 0) +
-                                                 (px + r > width - 1 ? px + r - (width - 1) : 0));
+  for (int64_t px = x0; px < x1; ++px) {
+    const auto count = static_cast<uint16_t>((px < r ? r - px : 0) +
+                                             (px + r > width - 1 ? px + r - (width - 1) : 0));
+    uint16_t* entry = outside + 3 * (px - x0);
+    entry[0] = entry[1] = entry[2] = count;
   }
   b.outside = outside;
   for (int m = 0; m < rows; m += 4) {

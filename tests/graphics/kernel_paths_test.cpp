@@ -600,6 +600,36 @@ TEST(KernelPaths, BlurRowsNearTheEdges) {
   }
 }
 
+TEST(KernelPaths, BlurRowsOfScreenWideRows) {
+  // Rows of the screen's width in every count from one to nine (the AVX2
+  // path sums four at a time and stores whole registers past each row's
+  // sums), from flat white (each window's sum at its largest, 255 * 257
+  // for the widest window of 16-bit sums) and from noise, at the radii the
+  // title blur uses, the edges of the 16-bit sums and of the wider paths,
+  // and the largest radius there is; rectangles of the whole row and
+  // starting or ending a few columns in, so that the bytes left over past
+  // the last whole register take each count.
+  if (VectorPaths().empty()) GTEST_SKIP() << "no vector path on this processor";
+  RestorePath restore;
+  for (int h = 1; h <= 9; ++h) {
+    std::vector<OwnCanvas> start = NoiseCanvases(3, 640, h, static_cast<uint64_t>(h));
+    std::fill(start[2].bytes.begin(), start[2].bytes.end(), uint8_t{255});
+    ExpectSameOnEveryPath(
+        start,
+        [&](std::vector<OwnCanvas>& c, auto step) {
+          for (int radius : {0, 1, 2, 20, 127, 128, 129, 2047, 2048, INT_MAX}) {
+            for (int from : {1, 2}) {
+              for (auto [x, w] : {std::pair{0, 640}, {1, 639}, {5, 630}, {0, 637}, {100, 300}}) {
+                BlurRows(c[0].c, c[from].c, x, 0, w, h, radius);
+                step();
+              }
+            }
+          }
+        },
+        std::to_string(h) + " rows");
+  }
+}
+
 TEST(KernelPaths, ChoiceAndSwitching) {
   RestorePath restore;
   EXPECT_TRUE(KernelPathSupported(KernelPath::Scalar));
