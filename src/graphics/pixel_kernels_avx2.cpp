@@ -48,6 +48,18 @@ struct PairedBlur {
   int shift;
 };
 
+// The byte shuffle that takes 16-bit entries 0, 1, 2 of each lane to
+// entries `first` to first + 15 of the channels in turn (entry e taking
+// entry e % 3).
+__m256i RepeatedTotals(int first) {
+  alignas(32) uint8_t bytes[32];
+  for (int e = 0; e < 16; ++e) {
+    bytes[2 * e] = static_cast<uint8_t>(2 * ((first + e) % 3));
+    bytes[2 * e + 1] = static_cast<uint8_t>(2 * ((first + e) % 3) + 1);
+  }
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes));
+}
+
 // One output row from its running sums t (whose padding after the sums
 // this fills in).
 void BlurOutputRow(const PairedBlur& b, uint8_t* __restrict out, const uint8_t* __restrict in,
@@ -58,18 +70,27 @@ void BlurOutputRow(const PairedBlur& b, uint8_t* __restrict out, const uint8_t* 
   const uint16_t multiplier = b.multiplier;
   const int shift = b.shift;
   {
-    const uint16_t t0 = t[b.n], t1 = t[b.n + 1], t2 = t[b.n + 2];
+    // The three totals (and the entry after them, unused) in both lanes,
+    // shuffled into 48 entries of the channels in turn, stored as often as
+    // the padding needs (the buffer has room for the last 48).
+    const __m256i totals =
+        _mm256_broadcastq_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t + b.n)));
     uint16_t* after = t + 3 + b.n;
-    for (int64_t j = 0; j < b.pad; j += 3) {
-      after[j] = t0;
-      after[j + 1] = t1;
-      after[j + 2] = t2;
+    const __m256i repeated[3] = {_mm256_shuffle_epi8(totals, RepeatedTotals(0)),
+                                 _mm256_shuffle_epi8(totals, RepeatedTotals(16)),
+                                 _mm256_shuffle_epi8(totals, RepeatedTotals(32))};
+    for (int64_t j = 0; j < b.pad; j += 48) {
+      for (int k = 0; k < 3; ++k) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(after + j + 16 * k), repeated[k]);
+      }
     }
   }
   const __m256i magic = _mm256_set1_epi16(static_cast<int16_t>(multiplier));
-  const __m128i magicShift = _mm_cvtsi32_si128(shift);
+  const __m256i scale =
+      _mm256_set1_epi16(static_cast<int16_t>(1 << (16 - (shift > 0 ? shift : 1))));
   auto quotient = [&](__m256i sum) {
-    return _mm256_srl_epi16(_mm256_mulhi_epu16(sum, magic), magicShift);
+    const __m256i q = _mm256_mulhi_epu16(sum, magic);
+    return shift > 0 ? _mm256_mulhi_epu16(q, scale) : q;
   };
   auto window = [&](int64_t i) {
     return _mm256_sub_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + i + up)),
@@ -118,31 +139,45 @@ void BlurQuadSums(const uint8_t* const* runs, uint16_t* const* t, int64_t n) {
   uint16_t* __restrict t1 = t[1];
   uint16_t* __restrict t2 = t[2];
   uint16_t* __restrict t3 = t[3];
+  // The first step of each 8-entry scan and the widening in one: a byte
+  // shuffle pairs each byte with the one three before it (with zero for
+  // the first three of the eight, whose earlier bytes the carry holds), and
+  // a multiply-add by ones sums the pairs.
+  const __m256i pairLo = _mm256_setr_epi8(0, -1, 1, -1, 2, -1, 3, 0, 4, 1, 5, 2, 6, 3, 7, 4, 0, -1,
+                                          1, -1, 2, -1, 3, 0, 4, 1, 5, 2, 6, 3, 7, 4);
+  const __m256i pairHi =
+      _mm256_setr_epi8(8, -1, 9, -1, 10, -1, 11, 8, 12, 9, 13, 10, 14, 11, 15, 12, 8, -1, 9, -1, 10,
+                       -1, 11, 8, 12, 9, 13, 10, 14, 11, 15, 12);
+  const __m256i ones = _mm256_set1_epi8(1);
   __m256i carryA = zero, carryB = zero;
-  auto scan = [&](__m256i x, __m256i carry) {
-    x = _mm256_add_epi16(x, _mm256_slli_si256(x, 6));
+  auto scan = [&](__m256i bytes, __m256i pairs, __m256i carry) {
+    __m256i x = _mm256_maddubs_epi16(_mm256_shuffle_epi8(bytes, pairs), ones);
     x = _mm256_add_epi16(x, _mm256_slli_si256(x, 12));
     // Lane j continues the channel of lane 5 + j % 3 of the step before.
     return _mm256_add_epi16(x, _mm256_shuffle_epi8(carry, carryLanes));
   };
-  auto put = [](uint16_t* lo, uint16_t* hi, __m256i x) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(lo), _mm256_castsi256_si128(x));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(hi), _mm256_extracti128_si256(x, 1));
-  };
+  auto put = [](uint16_t* p, __m256i x) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), x); };
   int64_t q = 0;
   for (; q + 16 <= n; q += 16) {
     const __m256i bytesA = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(r1 + q),
                                                reinterpret_cast<const __m128i*>(r0 + q));
     const __m256i bytesB = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(r3 + q),
                                                reinterpret_cast<const __m128i*>(r2 + q));
-    carryA = scan(_mm256_unpacklo_epi8(bytesA, zero), carryA);
-    carryB = scan(_mm256_unpacklo_epi8(bytesB, zero), carryB);
-    put(t0 + 3 + q, t1 + 3 + q, carryA);
-    put(t2 + 3 + q, t3 + 3 + q, carryB);
-    carryA = scan(_mm256_unpackhi_epi8(bytesA, zero), carryA);
-    carryB = scan(_mm256_unpackhi_epi8(bytesB, zero), carryB);
-    put(t0 + 11 + q, t1 + 11 + q, carryA);
-    put(t2 + 11 + q, t3 + 11 + q, carryB);
+    // Whole registers are stored: the rows of the low lanes take their
+    // eight entries with the other row's eight after them, which the next
+    // store overwrites (the last ones land in the padding after the sums,
+    // filled in later); the rows of the high lanes take both steps' high
+    // lanes at once.
+    const __m256i lowA = scan(bytesA, pairLo, carryA);
+    const __m256i lowB = scan(bytesB, pairLo, carryB);
+    put(t0 + 3 + q, lowA);
+    put(t2 + 3 + q, lowB);
+    carryA = scan(bytesA, pairHi, lowA);
+    carryB = scan(bytesB, pairHi, lowB);
+    put(t0 + 11 + q, carryA);
+    put(t2 + 11 + q, carryB);
+    put(t1 + 3 + q, _mm256_permute2x128_si256(lowA, carryA, 0x31));
+    put(t3 + 3 + q, _mm256_permute2x128_si256(lowB, carryB, 0x31));
   }
   for (; q < n; ++q) {
     t0[q + 3] = static_cast<uint16_t>(t0[q] + r0[q]);
@@ -172,7 +207,7 @@ bool BlurRowsPaired(uint8_t* d, ptrdiff_t dStride, const uint8_t* s, ptrdiff_t s
   b.interiorEnd = first <= last ? (last + 1) * 3 : b.end;
   b.multiplier = multiplier;
   b.shift = shift;
-  const int64_t rowEntries = b.pad + 3 + b.n + b.pad + 16;
+  const int64_t rowEntries = b.pad + 3 + b.n + b.pad + 48;
   auto* buffer = static_cast<uint16_t*>(
       __builtin_malloc(static_cast<size_t>(4 * rowEntries + (b.end - b.begin) + 16) * 2));
   if (!buffer) return false;
@@ -182,10 +217,11 @@ bool BlurRowsPaired(uint8_t* d, ptrdiff_t dStride, const uint8_t* s, ptrdiff_t s
     for (int64_t j = -b.pad; j < 3; ++j) sums[k][j] = 0;
   }
   uint16_t* const outside = buffer + 4 * rowEntries;
-  for (int64_t i = b.begin; i < b.end; ++i) {
-    const int64_t px = i / 3;
-    outside[i - b.begin] = static_cast<uint16_t>((px < r ? r - px : 0) +
-                                                 (px + r > width - 1 ? px + r - (width - 1) : 0));
+  for (int64_t px = x0; px < x1; ++px) {
+    const auto count = static_cast<uint16_t>((px < r ? r - px : 0) +
+                                             (px + r > width - 1 ? px + r - (width - 1) : 0));
+    uint16_t* entry = outside + 3 * (px - x0);
+    entry[0] = entry[1] = entry[2] = count;
   }
   b.outside = outside;
   for (int m = 0; m < rows; m += 4) {
@@ -199,6 +235,100 @@ bool BlurRowsPaired(uint8_t* d, ptrdiff_t dStride, const uint8_t* s, ptrdiff_t s
   }
   __builtin_free(buffer);
   return true;
+}
+
+// Each register's shuffle of a run of the rule wipe: its two lanes' index
+// rows of kLaneSpread side by side.
+struct RunSpread {
+  alignas(32) uint8_t pattern[3][32];
+};
+constexpr RunSpread MakeRunSpread() {
+  RunSpread t{};
+  for (int j = 0; j < 3; ++j) {
+    for (int i = 0; i < 16; ++i) {
+      t.pattern[j][i] = kLaneSpread.index[2 * j][i];
+      t.pattern[j][16 + i] = kLaneSpread.index[2 * j + 1][i];
+    }
+  }
+  return t;
+}
+constexpr RunSpread kRunSpread = MakeRunSpread();
+
+// The rule wipe over whole runs of 32 pixels (96 bytes), `distance`
+// taking rule bytes r to c = r - t held at 0 from below by one saturating
+// step; returns the pixels done. c is held at 51 from above, where the
+// pixel is b alone (a select); below it, with g = 5c, each byte is
+//   ((a * (256 - g)) >> 8) + ((b * g) >> 8)
+//     = a + floor(-5 * a * c / 256) + floor(5 * b * c / 256),
+// both products x * c (at most 255 * 51) coming from a byte multiply-add
+// of the pixel bytes with c in the even or the odd byte of each 16-bit
+// lane (so the bytes need no unpacking), and floor(+-5p / 256) being the
+// high half of p * +-1280, signed for the negative one. The two floors
+// sum to between -a and 255 - a, so adding them to a's 16-bit lanes, the
+// odd ones a byte up, neither borrows nor carries between the bytes.
+// Each pixel's c is spread over its three bytes by a lane shuffle.
+//
+// The spread distances of the next run are worked out while the current
+// one is blended, so that the chain from the rule bytes to the weights
+// overlaps the blend. Every rule byte of a run is read before the run
+// before it is stored, and its a and b bytes before its own stores, so d
+// may be a, b or the rule.
+template <class Distance>
+size_t RuleWipeRuns(uint8_t* d, const uint8_t* a, const uint8_t* b, const uint8_t* rule,
+                    size_t pixels, Distance distance) {
+  if (pixels < 32) return 0;
+  const __m256i edge = _mm256_set1_epi8(51);
+  const __m256i lowByte = _mm256_set1_epi16(0xFF);
+  const __m256i up = _mm256_set1_epi16(1280);
+  const __m256i down = _mm256_set1_epi16(-1280);
+  auto spreadOf = [&](const uint8_t* r, __m256i out[3]) {
+#pragma GCC unroll 3
+    for (int j = 0; j < 3; ++j) {
+      const __m256i bytes =
+          _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(r + kLaneSpread.start[2 * j + 1]),
+                              reinterpret_cast<const __m128i*>(r + kLaneSpread.start[2 * j]));
+      out[j] = _mm256_shuffle_epi8(
+          _mm256_min_epu8(distance(bytes), edge),
+          _mm256_load_si256(reinterpret_cast<const __m256i*>(kRunSpread.pattern[j])));
+    }
+  };
+  __m256i next[3];
+  spreadOf(rule, next);
+  size_t px = 0;
+  for (; px + 32 <= pixels; px += 32) {
+    const size_t o = px * 3;
+    const __m256i c[3] = {next[0], next[1], next[2]};
+    if (px + 64 <= pixels) spreadOf(rule + o + 96, next);
+#pragma GCC unroll 3
+    for (int j = 0; j < 3; ++j) {
+      const size_t at = o + 32 * static_cast<size_t>(j);
+      const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + at));
+      const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + at));
+      const __m256i cEven = _mm256_and_si256(c[j], lowByte);
+      const __m256i cOdd = _mm256_andnot_si256(lowByte, c[j]);
+      const __m256i even =
+          _mm256_add_epi16(_mm256_mulhi_epi16(_mm256_maddubs_epi16(va, cEven), down),
+                           _mm256_mulhi_epu16(_mm256_maddubs_epi16(vb, cEven), up));
+      const __m256i odd = _mm256_add_epi16(_mm256_mulhi_epi16(_mm256_maddubs_epi16(va, cOdd), down),
+                                           _mm256_mulhi_epu16(_mm256_maddubs_epi16(vb, cOdd), up));
+      const __m256i soft = _mm256_add_epi16(_mm256_add_epi16(va, even), _mm256_slli_epi16(odd, 8));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + at),
+                          _mm256_blendv_epi8(soft, vb, _mm256_cmpeq_epi8(c[j], edge)));
+    }
+  }
+  return px;
+}
+
+// The whole runs of a row of the rule wipe for thresholds from -50 to 254.
+size_t RuleWipeRunsAt(uint8_t* d, const uint8_t* a, const uint8_t* b, const uint8_t* rule,
+                      size_t pixels, int64_t t) {
+  if (t >= 0) {
+    const __m256i above = _mm256_set1_epi8(static_cast<char>(t));
+    return RuleWipeRuns(d, a, b, rule, pixels,
+                        [&](__m256i r) { return _mm256_subs_epu8(r, above); });
+  }
+  const __m256i below = _mm256_set1_epi8(static_cast<char>(-t));
+  return RuleWipeRuns(d, a, b, rule, pixels, [&](__m256i r) { return _mm256_adds_epu8(r, below); });
 }
 
 struct Avx2 {
@@ -267,28 +397,14 @@ struct Avx2 {
         _mm256_srai_epi16(_mm256_maddubs_epi16(weights, _mm256_unpackhi_epi8(sa, sb)), 8);
     return _mm256_xor_si256(_mm256_packs_epi16(lo, hi), bias);
   }
-  // The three registers of bytes from p (a pixel's start) with each
-  // pixel's first byte over its three bytes: each lane is loaded from the
-  // pixel start at or before it and shuffled. Reads only p to p + 95, all
-  // before anything is stored.
   static bool BlurNarrow(uint8_t* d, ptrdiff_t dStride, const uint8_t* s, ptrdiff_t sStride,
                          int rows, int width, int x0, int x1, int radius, uint16_t multiplier,
                          int shift) {
     return BlurRowsPaired(d, dStride, s, sStride, rows, width, x0, x1, radius, multiplier, shift);
   }
-  static constexpr bool kSpreadsFirstBytes = true;
-  static bool SpreadFirstBytes(const uint8_t* p, Reg out[3]) {
-#pragma GCC unroll 3
-    for (int j = 0; j < 3; ++j) {
-      const Reg v =
-          _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(p + kLaneSpread.start[2 * j + 1]),
-                              reinterpret_cast<const __m128i*>(p + kLaneSpread.start[2 * j]));
-      const Reg pattern =
-          _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(kLaneSpread.index[2 * j + 1]),
-                              reinterpret_cast<const __m128i*>(kLaneSpread.index[2 * j]));
-      out[j] = _mm256_shuffle_epi8(v, pattern);
-    }
-    return true;
+  static size_t RuleWipeRuns(uint8_t* d, const uint8_t* a, const uint8_t* b, const uint8_t* rule,
+                             size_t pixels, int64_t t) {
+    return RuleWipeRunsAt(d, a, b, rule, pixels, t);
   }
   // The bottom row of a 2-pixel mosaic: each pair of pixels takes its
   // first pixel's colour. Writes whole pairs of `bytes` from the start and

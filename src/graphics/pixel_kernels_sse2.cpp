@@ -80,10 +80,12 @@ struct Sse2 {
                          uint16_t, int) {
     return false;
   }
-  // SSE2 has no byte shuffle: pixels are spread by the shared code's
-  // shifts.
-  static constexpr bool kSpreadsFirstBytes = false;
-  static bool SpreadFirstBytes(const uint8_t*, Reg*) { return false; }
+  // SSE2 has no byte shuffle: the rule wipe spreads pixels by the shared
+  // code's shifts.
+  static size_t RuleWipeRuns(uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*, size_t,
+                             int64_t) {
+    return 0;
+  }
   // The bottom row of a 2-pixel mosaic: each pair of pixels takes its
   // first pixel's colour. Writes whole pairs of `bytes` from the start and
   // returns how many; each 16-byte store covers two pairs and the first

@@ -520,6 +520,38 @@ TEST(KernelPaths, RuleWipeOverEveryRuleValueAndThreshold) {
   }
 }
 
+TEST(KernelPaths, RuleWipeOfExtremeBytesAtEveryWeight) {
+  // The widest terms of the blend at each weight: every pair of a and b
+  // bytes from the ends of the range (one pair to a row, over all three
+  // bytes of its pixels), under rule values that step through every
+  // weight at each byte phase, along rows of three whole 32-pixel runs and
+  // a few pixels more, the rule's other two bytes being noise. Drawn on a
+  // distinct canvas and over the rule itself.
+  if (VectorPaths().empty()) GTEST_SKIP() << "no vector path on this processor";
+  RestorePath restore;
+  constexpr uint8_t kEnds[] = {0, 1, 127, 128, 254, 255};
+  constexpr int kWidth = 100, kRows = 36;
+  std::vector<OwnCanvas> start = NoiseCanvases(4, kWidth, kRows, 23);
+  for (int y = 0; y < kRows; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      std::memset(start[1].c.At(x, y), kEnds[y % 6], 3);
+      std::memset(start[2].c.At(x, y), kEnds[y / 6], 3);
+      start[3].c.At(x, y)[0] = static_cast<uint8_t>(x + 7 * y);
+    }
+  }
+  for (int layout : {0, 3}) {
+    ExpectSameOnEveryPath(
+        start,
+        [&](std::vector<OwnCanvas>& c, auto step) {
+          for (int t = -52; t <= 256; ++t) {
+            RuleWipe(1, c[0].c, c[1].c, c[2].c, layout == 3 ? c[0].c : c[3].c, 0, kRows, t);
+            step();
+          }
+        },
+        "layout " + std::to_string(layout));
+  }
+}
+
 TEST(KernelPaths, MosaicOfSmallCanvases) {
   // Widths around the pair shuffle's 16-byte steps and odd heights, at
   // every level, from another canvas and in place.
@@ -565,6 +597,36 @@ TEST(KernelPaths, BlurRowsNearTheEdges) {
           },
           std::to_string(w) + "x" + std::to_string(h));
     }
+  }
+}
+
+TEST(KernelPaths, BlurRowsOfScreenWideRows) {
+  // Rows of the screen's width in every count from one to nine (the AVX2
+  // path sums four at a time and stores whole registers past each row's
+  // sums), from flat white (each window's sum at its largest, 255 * 257
+  // for the widest window of 16-bit sums) and from noise, at the radii the
+  // title blur uses, the edges of the 16-bit sums and of the wider paths,
+  // and the largest radius there is; rectangles of the whole row and
+  // starting or ending a few columns in, so that the bytes left over past
+  // the last whole register take each count.
+  if (VectorPaths().empty()) GTEST_SKIP() << "no vector path on this processor";
+  RestorePath restore;
+  for (int h = 1; h <= 9; ++h) {
+    std::vector<OwnCanvas> start = NoiseCanvases(3, 640, h, static_cast<uint64_t>(h));
+    std::fill(start[2].bytes.begin(), start[2].bytes.end(), uint8_t{255});
+    ExpectSameOnEveryPath(
+        start,
+        [&](std::vector<OwnCanvas>& c, auto step) {
+          for (int radius : {0, 1, 2, 20, 127, 128, 129, 2047, 2048, INT_MAX}) {
+            for (int from : {1, 2}) {
+              for (auto [x, w] : {std::pair{0, 640}, {1, 639}, {5, 630}, {0, 637}, {100, 300}}) {
+                BlurRows(c[0].c, c[from].c, x, 0, w, h, radius);
+                step();
+              }
+            }
+          }
+        },
+        std::to_string(h) + " rows");
   }
 }
 
