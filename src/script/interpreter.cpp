@@ -279,6 +279,15 @@ void JumpBeforeNextStatement(const std::string& label) {
   j.asked = true;
 }
 
+bool OutsideJumpPending() { return Outside().asked.load(); }
+
+void ResetOutsideJump() {
+  OutsideJump& j = Outside();
+  std::lock_guard<std::mutex> lock(j.mutex);
+  j.label.clear();
+  j.asked = false;
+}
+
 bool WaitStep() {
   core::SkipActive();
   platform::SleepMs(1);

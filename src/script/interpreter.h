@@ -76,6 +76,9 @@ int32_t* DestinationRegister(const char* text, const char* command,
 // From outside the story (the console): a jump to the label, made before
 // the next statement as SJ makes it. Any thread.
 void JumpBeforeNextStatement(const std::string& label);
+// Whether such a jump waits for the next statement; the reset drops it.
+bool OutsideJumpPending();
+void ResetOutsideJump();
 
 // One statement-end wait: queries fast-forward, sleeps 1 ms; false when the
 // thread must end.

@@ -18,6 +18,7 @@ void ResetScriptLayer() {
   // Those that cannot be assigned, each through its own module.
   ResetScriptData();
   Runtime() = ScriptRuntime{};
+  ResetOutsideJump();
   ResetTranslations();
   ResetCommandRows();
   ResetReload();

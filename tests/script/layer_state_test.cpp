@@ -44,6 +44,8 @@ TEST(ScriptLayer, OneResetPutsBackEveryModule) {
          std::strcpy(Runtime().name, "CP");
        },
        [] { return !Runtime().ended && Runtime().statementBegin == 0 && Runtime().name[0] == 0; }},
+      {"outside jump", [] { JumpBeforeNextStatement("START"); },
+       [] { return !OutsideJumpPending(); }},
       {"command rows",
        [first] {
          const CommandRow stub[] = {{first.number, first.name, first.args, NoCommand}};
