@@ -75,6 +75,7 @@ VokSwitchStacks:
 #endif
 
 #if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
 #include <sanitizer/lsan_interface.h>
 #define VOK_FIBERS_ASAN 1
@@ -538,6 +539,11 @@ void StartFiber(SimThread* t, std::function<void()> body) {
     std::fprintf(stderr, "simulated clock: no stack for a thread\n");
     std::abort();
   }
+#if VOK_FIBERS_ASAN
+  // Fresh pages may lie where an ended thread's stack was, whose frames'
+  // red zones the sanitizer would still see.
+  __asan_unpoison_memory_region(mapping, stack + page);
+#endif
   Fiber& f = t->fiber;
   f.mapping = mapping;
   f.mappingSize = stack + page;
@@ -579,6 +585,11 @@ void FreeFiber(SimThread* t) {
 #endif
 #if VOK_FIBERS_TSAN
   if (t->fiber.tsanFiber) __tsan_destroy_fiber(t->fiber.tsanFiber);
+#endif
+#if VOK_FIBERS_ASAN
+  // The red zones of its last frames go with it, so that whatever is mapped
+  // there next is not taken for a stack.
+  __asan_unpoison_memory_region(t->fiber.mapping, t->fiber.mappingSize);
 #endif
   munmap(t->fiber.mapping, t->fiber.mappingSize);
 }
