@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "json_lite.h"
+
 namespace vok::test {
 
 namespace fs = std::filesystem;
@@ -170,6 +172,23 @@ inline std::string PlayOptions(const GameDir& game, const std::string& events, i
                Quote((game / ("s" + std::to_string(t) + ".png")).string());
   }
   return options;
+}
+
+// What a run with PlayOptions left: its result and its state dump, as text
+// and parsed.
+struct PlayedRun {
+  RunResult result;
+  Json state;
+  std::string stateText;
+};
+inline PlayedRun PlayAndReadState(const GameDir& game, const std::string& events, int stopAt,
+                                  const std::vector<int>& shots = {},
+                                  const std::string& config = "") {
+  PlayedRun r;
+  r.result = game.RunVok(PlayOptions(game, events, stopAt, shots, config));
+  r.stateText = ReadFileText(game / "state.json");
+  r.state = Json::Parse(r.stateText);
+  return r;
 }
 
 // The demo game built by voktool into `game`, under an INI title of the

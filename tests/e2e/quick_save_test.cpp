@@ -49,11 +49,7 @@ void MakeGame(const GameDir& game, const std::string& script) {
   ASSERT_EQ(c.exitCode, 0) << c.err;
 }
 
-struct Played {
-  RunResult result;
-  Json state;
-  std::string stateText;
-};
+using Played = PlayedRun;
 
 // A fresh run (no Save.sav, no saves of its own) unless `keep`.
 Played Play(const GameDir& game, const std::string& events, int stopAt,
@@ -64,11 +60,7 @@ Played Play(const GameDir& game, const std::string& events, int stopAt,
       fs::remove(game / f);
     }
   }
-  Played r;
-  r.result = game.RunVok(PlayOptions(game, events, stopAt, shots, config));
-  r.stateText = ReadFileText(game / "state.json");
-  r.state = Json::Parse(r.stateText);
-  return r;
+  return PlayAndReadState(game, events, stopAt, shots, config);
 }
 
 int64_t R5(const Played& r) { return r.state["SceneState"]["registers"][5].Int(); }

@@ -54,11 +54,7 @@ class SaveBrowser : public ::testing::Test {
     ASSERT_EQ(c.exitCode, 0) << c.err;
   }
 
-  struct Played {
-    RunResult result;
-    Json state;
-    std::string stateText;
-  };
+  using Played = PlayedRun;
   // A fresh run: no Save.sav, no saves of its own, no thumbnails.
   Played Play(const std::string& events, int stopAt, const std::vector<int>& shots = {},
               const std::string& config = "", bool keep = false) {
@@ -69,21 +65,10 @@ class SaveBrowser : public ::testing::Test {
       }
       fs::remove_all(game_ / "thumbs");
     }
-    fs::create_directories(game_.ConfigHome() / "vok");
     // No automatic saves unless the case asks for them.
     const bool autosaves = config.find("autosave-minutes") != std::string::npos;
-    WriteFileText(game_.ConfigHome() / "vok" / "vok.ini",
-                  std::string("[vok]\n") + (autosaves ? "" : "autosave-minutes = 0\n") + config);
-    WriteFileText(game_ / "events.txt", events);
-    std::string options = "--events " + Quote((game_ / "events.txt").string()) + " --dump-state " +
-                          Quote((game_ / "state.json").string()) + " --stop-at " +
-                          std::to_string(stopAt);
-    for (int t : shots) options += " --snapshot " + std::to_string(t) + "=" + Quote(ShotPath(t));
-    Played r;
-    r.result = game_.RunVok(options);
-    r.stateText = ReadFileText(game_ / "state.json");
-    r.state = Json::Parse(r.stateText);
-    return r;
+    return PlayAndReadState(game_, events, stopAt, shots,
+                            (autosaves ? "" : "autosave-minutes = 0\n") + config);
   }
   std::string ShotPath(int t) const {
     return (game_ / ("s" + std::to_string(t) + ".png")).string();

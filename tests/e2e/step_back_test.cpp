@@ -54,20 +54,14 @@ void MakeStory(const GameDir& game) {
   ASSERT_EQ(c.exitCode, 0) << c.err;
 }
 
-struct Played {
-  RunResult result;
-  Json state;
-  std::string stateText;
+struct Played : PlayedRun {
   std::vector<Bytes> shots;  // in the order asked for
 };
 
 Played Play(const GameDir& game, const std::string& events, int stopAt,
             const std::vector<int>& shots, const std::string& config = "") {
   for (const char* f : {"Save.sav", "Save.sav.bak"}) fs::remove(game / f);
-  Played r;
-  r.result = game.RunVok(PlayOptions(game, events, stopAt, shots, config));
-  r.stateText = ReadFileText(game / "state.json");
-  r.state = Json::Parse(r.stateText);
+  Played r{PlayAndReadState(game, events, stopAt, shots, config), {}};
   for (int t : shots) {
     Bytes px;
     int w = 0, h = 0;
