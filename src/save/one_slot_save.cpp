@@ -7,9 +7,7 @@
 #include <mutex>
 #include <tuple>
 
-#include "formats/printable.h"
 #include "platform/clock.h"
-#include "platform/file_replace.h"
 #include "platform/files.h"
 #include "platform/user_files.h"
 #include "resources/builtin.h"
@@ -22,10 +20,6 @@ namespace {
 struct SlotArea {
   state::SceneState slots[state::kSlotCount];
 };
-
-std::string Shown(const std::string& path) {
-  return formats::Printable(platform::AbsolutePath(path), formats::BadUtf8::Keep);
-}
 
 }  // namespace
 
@@ -46,18 +40,7 @@ int WriteOneSlotSave(std::string_view name, const state::SceneState& record,
       BuildSaveImage(state::SystemDataCopy(), area->slots, seed, resources::Settings().saveKey);
 
   const std::string path = platform::ResolvePath(SavePath(name));
-  platform::FileReplacement out;
-  if (out.Begin(path, platform::ReplaceRule::OwnFileOnly) && out.Write(image) && out.Commit()) {
-    return 1;
-  }
-  if (out.Refused()) {
-    std::fprintf(stderr, "vok: %s is no file of its own; the save was not written\n",
-                 Shown(path).c_str());
-  } else {
-    std::fprintf(stderr, "vok: cannot write %s: %s\n", Shown(path).c_str(),
-                 std::strerror(out.Error()));
-  }
-  return 0;
+  return ReplaceOwnFile(path, image, "the save was not written");
 }
 
 int ReadOneSlotSave(std::string_view name, state::SceneState& record, std::string& why) {

@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "formats/printable.h"
-#include "platform/file_replace.h"
 #include "platform/files.h"
 #include "platform/user_files.h"
 #include "save/save_file.h"
@@ -24,10 +22,6 @@ uint64_t GetLittle(std::string_view in, size_t at, int bytes) {
   uint64_t v = 0;
   for (int i = 0; i < bytes; ++i) v |= uint64_t{static_cast<uint8_t>(in[at + i])} << (8 * i);
   return v;
-}
-
-std::string Shown(const std::string& path) {
-  return formats::Printable(platform::AbsolutePath(path), formats::BadUtf8::Keep);
 }
 
 }  // namespace
@@ -92,8 +86,8 @@ ReadRecordLoad LoadReadRecord(std::set<uint64_t>& keys) {
   keys.clear();
   const std::string path = platform::ResolvePath(SavePath(kReadRecordName));
   if (const std::string odd = platform::OddFileKind(path); !odd.empty()) {
-    std::fprintf(stderr, "vok: %s is %s; pages read are not kept this run\n", Shown(path).c_str(),
-                 odd.c_str());
+    std::fprintf(stderr, "vok: %s is %s; pages read are not kept this run\n",
+                 ShownPath(path).c_str(), odd.c_str());
     return ReadRecordLoad::Kept;
   }
   if (!platform::FileExists(path)) return ReadRecordLoad::Loaded;
@@ -101,7 +95,7 @@ ReadRecordLoad LoadReadRecord(std::set<uint64_t>& keys) {
   // One byte past the largest sound file tells a damaged one.
   if (!platform::ReadRegularFile(path, image, kHeaderSize + 8 * size_t{kReadRecordMostKeys} + 1)) {
     std::fprintf(stderr, "vok: cannot read %s; pages read are not kept this run\n",
-                 Shown(path).c_str());
+                 ShownPath(path).c_str());
     return ReadRecordLoad::Kept;
   }
   std::string why;
@@ -112,29 +106,17 @@ ReadRecordLoad LoadReadRecord(std::set<uint64_t>& keys) {
     std::fprintf(stderr,
                  "vok: %s is damaged (%s) and cannot be moved aside: %s; pages read are not kept "
                  "this run\n",
-                 Shown(path).c_str(), why.c_str(), platform::ErrorText(error).c_str());
+                 ShownPath(path).c_str(), why.c_str(), platform::ErrorText(error).c_str());
     return ReadRecordLoad::Kept;
   }
   std::fprintf(stderr, "vok: %s is damaged (%s); kept as %s, and no page counts as read\n",
-               Shown(path).c_str(), why.c_str(), Shown(moved).c_str());
+               ShownPath(path).c_str(), why.c_str(), ShownPath(moved).c_str());
   return ReadRecordLoad::SetAside;
 }
 
 int WriteReadRecord(const std::set<uint64_t>& keys) {
   const std::string path = platform::ResolvePath(SavePath(kReadRecordName));
-  platform::FileReplacement out;
-  if (out.Begin(path, platform::ReplaceRule::OwnFileOnly) && out.Write(EncodeReadRecord(keys)) &&
-      out.Commit()) {
-    return 1;
-  }
-  if (out.Refused()) {
-    std::fprintf(stderr, "vok: %s is no file of its own; the pages read were not kept\n",
-                 Shown(path).c_str());
-  } else {
-    std::fprintf(stderr, "vok: cannot write %s: %s\n", Shown(path).c_str(),
-                 std::strerror(out.Error()));
-  }
-  return 0;
+  return ReplaceOwnFile(path, EncodeReadRecord(keys), "the pages read were not kept");
 }
 
 }  // namespace vok::save

@@ -14,6 +14,7 @@
 #include "formats/printable.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/file_replace.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/player_config.h"
@@ -31,13 +32,6 @@ const char kSaveHeaderText[27] =
     "\xB0\xA3\xB0";
 
 namespace {
-
-// A path as written to standard error: absolute, with any control
-// character in it (the game's title names the player's save folder)
-// escaped.
-std::string Shown(const std::string& path) {
-  return formats::Printable(platform::AbsolutePath(path), formats::BadUtf8::Keep);
-}
 
 constexpr size_t kScratchSize = 1000000;  // one block, as large as the program has always taken
 constexpr size_t kSystemOffset = kSaveHeaderSize;
@@ -82,7 +76,7 @@ SaveFileState& Files() { return SaveLayer().files; }
 
 // The second line of a failure: the file and the system's reason.
 void SayWhy(const char* what, std::string_view name, int error) {
-  std::fprintf(stderr, "vok: cannot %s %s: %s\n", what, Shown(SavePath(name)).c_str(),
+  std::fprintf(stderr, "vok: cannot %s %s: %s\n", what, ShownPath(SavePath(name)).c_str(),
                platform::ErrorText(error).c_str());
   std::fflush(stderr);
 }
@@ -189,8 +183,8 @@ std::string ChooseSaveDirectory(const std::string& option, std::string_view titl
   const SaveDirChoice choice = ChooseSavePlace(facts);
   if (choice.place == SavePlace::Nowhere) return "";
   if (choice.place != SavePlace::DataDirectory && !platform::MakePlayerDirs(choice.dir)) {
-    std::fprintf(stderr, "vok: cannot make the save directory %s: %s\n", Shown(choice.dir).c_str(),
-                 platform::ErrorText(errno).c_str());
+    std::fprintf(stderr, "vok: cannot make the save directory %s: %s\n",
+                 ShownPath(choice.dir).c_str(), platform::ErrorText(errno).c_str());
   }
   if (choice.place == SavePlace::PlayerData) {
     // The game's own save file, if it has one, is where the player goes on
@@ -199,8 +193,8 @@ std::string ChooseSaveDirectory(const std::string& option, std::string_view titl
     const std::string theirs = platform::ResolveExisting(kSaveFileName);
     if (!theirs.empty() && !platform::FileExists(mine) &&
         !platform::CopyFileReplacing(theirs, mine)) {
-      std::fprintf(stderr, "vok: cannot copy %s to %s: %s\n", Shown(theirs).c_str(),
-                   Shown(mine).c_str(), platform::ErrorText(errno).c_str());
+      std::fprintf(stderr, "vok: cannot copy %s to %s: %s\n", ShownPath(theirs).c_str(),
+                   ShownPath(mine).c_str(), platform::ErrorText(errno).c_str());
     }
   }
   SetSaveDirectory(choice.dir);
@@ -281,12 +275,12 @@ Backup SetBackupAside(const std::string& backup, const std::string& problem) {
   if (moved.empty()) {
     const int error = errno;
     std::fprintf(stderr, "vok: the backup %s is damaged too (%s) and cannot be moved aside: %s\n",
-                 Shown(backup).c_str(), problem.c_str(), platform::ErrorText(error).c_str());
+                 ShownPath(backup).c_str(), problem.c_str(), platform::ErrorText(error).c_str());
     // It stays where it is, and this run keeps no other in its place.
     Files().backedUp = true;
   } else {
     std::fprintf(stderr, "vok: the backup %s is damaged too (%s); kept as %s\n",
-                 Shown(backup).c_str(), problem.c_str(), Shown(moved).c_str());
+                 ShownPath(backup).c_str(), problem.c_str(), ShownPath(moved).c_str());
   }
   return Backup::SetAside;
 }
@@ -314,7 +308,7 @@ Backup StartFromBackup() {
   }
   state::SaveStore& s = state::Store();
   TakeImage(reinterpret_cast<uint8_t*>(image.data()), key, s.systemData, s.slots);
-  std::fprintf(stderr, "vok: going on from the backup %s\n", Shown(backup).c_str());
+  std::fprintf(stderr, "vok: going on from the backup %s\n", ShownPath(backup).c_str());
   return Backup::Used;
 }
 
@@ -330,10 +324,10 @@ bool IsOddSaveFile(const std::string& path) {
     std::fprintf(stderr,
                  "vok: %s is %s; a save file is never read or written through a link: put the "
                  "file itself there, or keep saves elsewhere with --save-dir\n",
-                 Shown(path).c_str(), odd.c_str());
+                 ShownPath(path).c_str(), odd.c_str());
   } else {
-    std::fprintf(stderr, "vok: cannot read %s: it is %s, not a regular file\n", Shown(path).c_str(),
-                 odd.c_str());
+    std::fprintf(stderr, "vok: cannot read %s: it is %s, not a regular file\n",
+                 ShownPath(path).c_str(), odd.c_str());
   }
   std::fflush(stderr);
   return true;
@@ -397,11 +391,11 @@ int LoadSaveFile() {
     const int error = errno;
     core::ReportError("存档文件已损坏");
     std::fprintf(stderr, "vok: %s is damaged (%s) and cannot be moved aside: %s\n",
-                 Shown(path).c_str(), problem.c_str(), platform::ErrorText(error).c_str());
+                 ShownPath(path).c_str(), problem.c_str(), platform::ErrorText(error).c_str());
     return 0;
   }
-  std::fprintf(stderr, "vok: %s is damaged (%s); kept as %s\n", Shown(path).c_str(),
-               problem.c_str(), Shown(moved).c_str());
+  std::fprintf(stderr, "vok: %s is damaged (%s); kept as %s\n", ShownPath(path).c_str(),
+               problem.c_str(), ShownPath(moved).c_str());
   switch (StartFromBackup()) {
     case Backup::Used: core::ReportError("存档文件已损坏\n将从备份继续"); return 1;
     case Backup::SetAside: core::ReportError("存档文件及其备份均已损坏\n将作为新游戏开始"); break;
@@ -499,6 +493,24 @@ int SaveToSlot(int n) {
   }
   WriteSaveFile();
   return 1;
+}
+
+std::string ShownPath(const std::string& path) {
+  return formats::Printable(platform::AbsolutePath(path), formats::BadUtf8::Keep);
+}
+
+int ReplaceOwnFile(const std::string& path, const std::string& bytes, const char* lost) {
+  platform::FileReplacement out;
+  if (out.Begin(path, platform::ReplaceRule::OwnFileOnly) && out.Write(bytes) && out.Commit()) {
+    return 1;
+  }
+  if (out.Refused()) {
+    std::fprintf(stderr, "vok: %s is no file of its own; %s\n", ShownPath(path).c_str(), lost);
+  } else {
+    std::fprintf(stderr, "vok: cannot write %s: %s\n", ShownPath(path).c_str(),
+                 std::strerror(out.Error()));
+  }
+  return 0;
 }
 
 }  // namespace vok::save

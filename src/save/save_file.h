@@ -132,4 +132,13 @@ struct SaveFileHooks {
 };
 SaveFileHooks& TestHooks();
 
+// A path as standard error shows it: absolute, with any control character
+// in it (the game's title names the player's save folder) escaped.
+std::string ShownPath(const std::string& path);
+// Writes `bytes` as the file at `path` (resolved), through a file beside it
+// that replaces it only when whole; never over what is not the player's own
+// regular file. 1 when written; else 0, said on standard error with `lost`
+// ("the save was not written").
+int ReplaceOwnFile(const std::string& path, const std::string& bytes, const char* lost);
+
 }  // namespace vok::save

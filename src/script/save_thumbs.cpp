@@ -68,10 +68,6 @@ std::string LastLine() {
   return std::string(line);
 }
 
-std::string Shown(const std::string& path) {
-  return formats::Printable(platform::AbsolutePath(path), formats::BadUtf8::Keep);
-}
-
 // thumbs/ of the save directory, made when missing; "" (said on standard
 // error) when something else is in its place.
 std::string ThumbDir() {
@@ -80,7 +76,7 @@ std::string ThumbDir() {
   if (odd == "a directory") return dir;
   if (odd.empty() && !platform::FileExists(dir) && platform::MakeDirectories(dir)) return dir;
   std::fprintf(stderr, "vok: %s is %s, no directory of its own; no picture of the save written\n",
-               Shown(dir).c_str(),
+               save::ShownPath(dir).c_str(),
                odd.empty() ? "a file" : formats::Printable(odd, formats::BadUtf8::Keep).c_str());
   return "";
 }
@@ -143,10 +139,10 @@ int WriteSaveThumb(const std::string& stem, const state::SceneState& saved) {
   }
   if (out.Refused()) {
     std::fprintf(stderr, "vok: %s is no file of its own; the picture of the save was not written\n",
-                 Shown(path).c_str());
+                 save::ShownPath(path).c_str());
   } else {
     const int error = out.Error() != 0 ? out.Error() : out.WhyWritesFail();
-    std::fprintf(stderr, "vok: cannot write %s: %s\n", Shown(path).c_str(),
+    std::fprintf(stderr, "vok: cannot write %s: %s\n", save::ShownPath(path).c_str(),
                  error != 0 ? std::strerror(error) : "the picture could not be written");
   }
   return 0;
