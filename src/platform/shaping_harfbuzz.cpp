@@ -68,10 +68,12 @@ ShapingFontHandle OpenShapingFont(std::string_view nameOrFile, int pixelSize) {
   if (pixelSize <= 0 || pixelSize > kMaxShapingPixels) return nullptr;
   const FaceLocation where = ResolveTextFace(nameOrFile);
   if (where.path.empty()) return nullptr;
+  // Made before the lock is taken: a font given up below is destroyed
+  // after the lock is let go, and its destructor takes the lock itself.
+  auto font = std::make_shared<ShapingFont>();
   std::lock_guard<std::mutex> lock(Shaper().mutex);
   FT_Library lib = Library();
   if (!lib) return nullptr;
-  auto font = std::make_shared<ShapingFont>();
   if (FT_New_Face(lib, where.path.c_str(), where.index, &font->face) != 0) {
     font->face = nullptr;
     return nullptr;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,18 @@ TEST_F(TypesetTest, DefaultFaceIsDejaVuSans) {
   EXPECT_TRUE(OpenTypesetFace("No Such Family Anywhere", 12));
   EXPECT_FALSE(OpenTypesetFace("", 0));
   EXPECT_FALSE(OpenTypesetFace("", platform::kMaxShapingPixels + 1));
+}
+
+// A file that is no font gives no face, and the next face still opens:
+// giving the half-made font up once hung the program.
+TEST_F(TypesetTest, AFileThatIsNoFontGivesNoFace) {
+  const std::filesystem::path file =
+      std::filesystem::path(::testing::TempDir()) / "typeset-no-font-at-all.ttf";
+  std::ofstream(file) << "hello";
+  EXPECT_FALSE(OpenTypesetFace(file.string(), 12));
+  EXPECT_FALSE(OpenTypesetFace(file.string(), 12));
+  EXPECT_TRUE(OpenTypesetFace("", 12));
+  std::filesystem::remove(file);
 }
 
 // The lines of a text in an area as wide as `fit` measures, plus `extra`.
