@@ -83,6 +83,8 @@ void ClickWaitEnded() {
   core::Comfort().unreadPage = 0;
 }
 
+void ForgetReadSkipIndex() { State().indexed = false; }
+
 void ResetReadSkip() {
   State() = ReadSkipState{};
   core::Comfort().unreadPage = 0;

@@ -22,6 +22,9 @@ void PageShown();
 // was noted and not read is dropped, and the next text decides again.
 void ClickWaitEnded();
 // Test hook: nothing read, nothing noted, the script's index dropped.
+// The statements are numbered again from the script's text at the next
+// page: the reload calls it when it has replaced the script.
+void ForgetReadSkipIndex();
 void ResetReadSkip();
 
 }  // namespace vok::script

@@ -19,8 +19,10 @@
 #include "resources/builtin.h"
 #include "script/chapters.h"
 #include "script/interpreter.h"
+#include "script/read_skip.h"
 #include "script/script_compiler.h"
 #include "script/script_file.h"
+#include "script/shown_language.h"
 #include "state/store.h"
 
 namespace vok::script {
@@ -392,7 +394,11 @@ void ServeReload() {
     }
   }
   std::memcpy(&ScriptData(), next.get(), sizeof(ScriptStore));
+  // What was made from the old text: the labels, the shown texts, the
+  // statements' numbers.
   IndexLabels();
+  ForgetShownTexts();
+  ForgetReadSkipIndex();
   live.position = position;
   std::string where;
   if (how == Resume::Same) {

@@ -33,8 +33,8 @@ struct Translations {
   int shown = -1;                  // the index of the catalogue shown; -1 for the game's own text
   std::atomic<int> requested{-2};  // a switch asked for and not yet made; -2 for none
   // The shown texts of the script by the offset of their statement, made
-  // at the first statement that needs them (the script text stays as
-  // loaded from then on).
+  // at the first statement that needs them, and again after a reload has
+  // replaced the script (ForgetShownTexts). The script thread's alone.
   bool indexed = false;
   std::unordered_map<size_t, std::vector<ShownText>> byStatement;
   TextLayouts layouts;              // for the default text areas
@@ -323,16 +323,21 @@ void RestorePageScreen() {
   }
 }
 
+void ForgetShownTexts() {
+  Translations& t = Languages();
+  t.indexed = false;
+  t.byStatement.clear();
+  t.layouts = {};
+}
+
 void ResetTranslations() {
+  ForgetShownTexts();
   Translations& t = Languages();
   std::lock_guard<std::mutex> lock(t.mutex);
   t.catalogues.clear();
   t.screens.clear();
   t.shown = -1;
   t.requested.store(-2);
-  t.indexed = false;
-  t.byStatement.clear();
-  t.layouts = {};
   t.page.clear();
   t.hasMessage = false;
   t.hasCaption.fill(false);

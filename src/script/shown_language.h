@@ -101,6 +101,9 @@ const std::vector<PageStatement>& PageStatements();
 void RestorePageScreen();
 
 // Test hook: no translations.
+// The script's shown texts are looked up again from its text at the next
+// statement: the reload calls it when it has replaced the script.
+void ForgetShownTexts();
 void ResetTranslations();
 
 }  // namespace vok::script

@@ -9,8 +9,10 @@
 #include <memory>
 
 #include "platform/files.h"
+#include "resources/po_file.h"
 #include "script/script_compiler.h"
 #include "script/script_file.h"
+#include "script/shown_language.h"
 #include "script_fixture.h"
 
 namespace vok::test {
@@ -174,6 +176,36 @@ TEST_F(ReloadTest, RegistersStayAndTheLoopGoesBackIntoTheNewText) {
   EXPECT_EQ(R(3), 3) << "the new statement runs in every round";
   EXPECT_EQ(R(7), 42);
   EXPECT_TRUE(Reports().size() == 1 && Reports()[0] == "剧本结束") << Reports().size();
+}
+
+// What was made from the old text goes with it: a translated statement
+// that the edit moved is found at its new place.
+TEST_F(ReloadTest, TranslationsAreLookedUpInTheNewText) {
+  if (!resources::PoFilesReadable()) GTEST_SKIP() << "translations are not read here";
+  ASSERT_TRUE(platform::WriteWholeFile(
+      (dir_ / "en.po").string(),
+      "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+      "msgctxt \"a/1\"\nmsgid \"甲\"\nmsgstr \"A\"\n\n"
+      "msgctxt \"a/2\"\nmsgid \"乙\"\nmsgstr \"B\"\n"));
+  std::vector<std::string> errors;
+  script::SetUpTranslations(dir_.string(), {"en"}, "en", errors);
+  ASSERT_TRUE(errors.empty());
+  // The argument ST shows when its statement is the one at `begin`.
+  auto shownAt = [](const std::string& original) {
+    const std::string_view text(reinterpret_cast<const char*>(script::ScriptData().text));
+    const auto begin = static_cast<int32_t>(text.find("ST("));
+    script::ScriptRuntime& rt = script::Runtime();
+    std::strcpy(rt.args[1], original.c_str());
+    script::TranslateArguments(begin, rt);
+    return std::string(rt.args[1]);
+  };
+  Play("&a&\nST(甲)\n%\n");
+  EXPECT_EQ(shownAt("x"), script::ShownBytes("ST", "A", script::kTokenBufferSize - 1));
+  Edit("&a&\nRIC(R1,=,1)\nST(乙)\n%\n");
+  script::ReloadNow();
+  ASSERT_EQ(Run(1), 1);  // the reload is taken before the statement
+  EXPECT_EQ(shownAt("x"), script::ShownBytes("ST", "B", script::kTokenBufferSize - 1));
+  script::ResetTranslations();
 }
 
 TEST_F(ReloadTest, AScriptThatDoesNotCompileOrLacksTheLabelIsNotTaken) {
