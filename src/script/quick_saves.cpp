@@ -95,6 +95,7 @@ int ServeQuickSaves() {
     if (loaded != ScreenResult::GoOn) return loaded;
   }
   if ((keys & core::kSaveBrowserKey) != 0 && Screens().saveBrowser) {
+    ClearSteps();  // as for the system menu: a step back never crosses a built-in screen
     const int browsed = Screens().saveBrowser();
     if (browsed == ScreenResult::Closing || browsed == ScreenResult::Replaced) return browsed;
   }

@@ -7,6 +7,8 @@
 #include "platform/window.h"
 #include "restore_fixture.h"
 #include "save/save_file.h"
+#include "script/quick_saves.h"
+#include "script/screens_above.h"
 #include "script/text_commands.h"
 
 namespace vok::test {
@@ -136,6 +138,13 @@ TEST_F(StepBack, NothingIsKeptOrRestoredAcrossWhatEmptiesTheRing) {
       {"the system menu", [] {}, [] { script::OpenSystemMenu(); }},
       {"switched off", [] { core::ComfortConfig().stepBack = false; }, [] {}},
       {"a scene replayed", [] { script::ReplayActive() = 1; }, [] {}},
+      {"the save browser (which may load another game)", [] {},
+       [] {
+         script::Screens().saveBrowser = [] { return int{script::ScreenResult::GoOn}; };
+         core::Comfort().quickKeys.fetch_or(core::kSaveBrowserKey);
+         script::ServeQuickSaves();
+         script::Screens().saveBrowser = nullptr;
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
