@@ -85,7 +85,8 @@ TEST(Console, LinesTypedSetRegistersAndJump) {
        7, "初期設定"},
       {"Tab completes the command", "2100 type re\n2110 key tab\n2120 type 5 = 4\n2130 key enter\n",
        4, "初期設定"},
-      {"a value out of range sets nothing", "2100 type reg 5 = 4294967296\n2110 key enter\n", 0,
+      // 2^32 + 7: a value cut to 32 bits would set 7.
+      {"a value out of range sets nothing", "2100 type reg 5 = 4294967303\n2110 key enter\n", 0,
        "初期設定"},
       {"a jump, the label completed by Tab", "2100 type jump 終\n2110 key tab\n2120 key enter\n", 0,
        "終わり"},
