@@ -895,19 +895,22 @@ int CheckTranslatedText(const TextCheckRequest& in, bool print,
     static const std::vector<const ShownText*> kNone;
     const std::vector<const ShownText*>& texts = found == shownAt.end() ? kNone : found->second;
     if (st.kind == script::TextStatement::Kind::Choice) {
-      for (size_t k = 0; k < texts.size() && k < st.buttons.size(); ++k) {
-        const auto e = byContext.find(texts[k]->context);
+      for (const ShownText* text : texts) {
+        // An empty caption has no shown text: the k-th text need not be
+        // the k-th button's.
+        if (text->button < 0 || static_cast<size_t>(text->button) >= st.buttons.size()) continue;
+        const auto e = byContext.find(text->context);
         if (e == byContext.end()) continue;
-        const script::ChoiceButton& b = st.buttons[k];
+        const script::ChoiceButton& b = st.buttons[static_cast<size_t>(text->button)];
         const int width = graphics::MeasureLine(
             faceFor(st.layout), script::ExpandRegisterDisplays(e->second->str, digits));
         const int64_t room = int64_t{b.x} + b.width - b.textX;
         if (width > room) {
-          const std::string message = whereOf(texts[k]->context) + "choice caption is " +
+          const std::string message = whereOf(text->context) + "choice caption is " +
                                       std::to_string(width - room) +
                                       " pixels wider than its button";
           if (print) std::printf("%s\n", message.c_str());
-          findings.push_back({message, texts[k]->line});
+          findings.push_back({message, text->line});
           ++wide;
         }
       }

@@ -32,6 +32,10 @@ const char* const kScript =
     "CW(2)\n"
     "SEGS(0,100,200,0,0,180,40,0,110,210)\n"
     "SEP(1,はい,,,,R5)\n"
+    // The second button's text starts further in: 50 pixels of room, where
+    // the first has 170. Its caption is the only one shown.
+    "SEGS(1,300,200,0,0,180,40,0,430,210)\n"
+    "SEP(2,,いいえ,,,R6)\n"
     "%\n";
 
 class TextCheck : public ::testing::Test {
@@ -160,6 +164,17 @@ TEST_F(TextCheck, AChoiceCaptionWiderThanItsButton) {
       "lang/en.po:" + std::to_string(LineOf(po, "msgstr \"Yes, with all")) + ": ";
   EXPECT_EQ(r.out.rfind(where + "choice caption is ", 0), 0u) << r.out;
   EXPECT_NE(r.out.find(" pixels wider than its button\n"), std::string::npos) << r.out;
+}
+
+// A caption is measured against its own button, also where an empty
+// caption comes before it.
+TEST_F(TextCheck, ACaptionIsMeasuredInItsOwnButton) {
+  const std::string po = WritePo({{"いいえ", "No, thanks"}});
+  ToolRun r = Check();
+  EXPECT_EQ(r.exitCode, 1) << r.out;
+  const std::string where =
+      "lang/en.po:" + std::to_string(LineOf(po, "msgstr \"No, thanks")) + ": ";
+  EXPECT_EQ(r.out.rfind(where + "choice caption is ", 0), 0u) << r.out;
 }
 
 TEST_F(TextCheck, BadArgumentsAndMissingFiles) {
