@@ -163,16 +163,20 @@ void RequestNextLanguage() {
   Translations& t = Languages();
   std::lock_guard<std::mutex> lock(t.mutex);
   if (t.catalogues.empty()) return;
-  const int from = t.requested.load() != -2 ? t.requested.load() : t.shown;
+  const int pending = t.requested.load();
+  const int from = pending != -2 ? pending : t.shown;
   const int next = from + 1 >= static_cast<int>(t.catalogues.size()) ? -1 : from + 1;
   t.requested.store(next);
 }
 
 bool TakeLanguageSwitch() {
   Translations& t = Languages();
+  if (t.requested.load() == -2) return false;
+  // Taken under the lock that a request holds, so that a second press
+  // counts from this switch, never from what it replaced.
+  std::lock_guard<std::mutex> lock(t.mutex);
   const int requested = t.requested.exchange(-2);
   if (requested == -2) return false;
-  std::lock_guard<std::mutex> lock(t.mutex);
   Show(t, requested);
   return true;
 }
