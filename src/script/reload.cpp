@@ -19,6 +19,7 @@
 #include "resources/builtin.h"
 #include "script/chapters.h"
 #include "script/interpreter.h"
+#include "script/layer_state.h"
 #include "script/read_skip.h"
 #include "script/script_compiler.h"
 #include "script/script_file.h"
@@ -186,6 +187,29 @@ Resume Remap(const ScriptStore& from, const ScriptStore& to, const std::string& 
   place = ReloadPlace{label, 0, ""};
   if (!LabelStart(to, label, out)) return Resume::LabelGone;
   return Resume::LabelStart;
+}
+
+// The ways back of `rec`'s loops, inside `label`, from the old text into
+// the new; a loop whose place is gone keeps its old one.
+void CarryLoops(const ScriptStore& from, const ScriptStore& to, const std::string& label,
+                state::SceneState& rec) {
+  ReloadPlace ignored;
+  for (state::LoopRecord& loop : rec.loops) {
+    int32_t p = 0;
+    if (loop.position != 0 &&
+        Remap(from, to, label, loop.position, p, ignored) != Resume::LabelGone) {
+      loop.position = p;
+    }
+  }
+}
+
+// A kept record's position and loops, from the old text into the new.
+void CarryRecord(const ScriptStore& from, const ScriptStore& to, state::SceneState& rec) {
+  const std::string label = LabelName(rec.labelName, sizeof rec.labelName);
+  ReloadPlace ignored;
+  int32_t p = 0;
+  if (Remap(from, to, label, rec.position, p, ignored) != Resume::LabelGone) rec.position = p;
+  CarryLoops(from, to, label, rec);
 }
 
 void ShowMessage(const std::vector<graphics::OverlayLine>& lines) {
@@ -373,25 +397,17 @@ void ServeReload() {
             {"the label &" + core::LabelText(place.label) + "& being played is gone from it"});
     return;
   }
-  // The loops and the saved records point into the script too.
-  ReloadPlace ignored;
-  for (state::LoopRecord& loop : live.loops) {
-    int32_t p = 0;
-    if (loop.position != 0 &&
-        Remap(old, *next, label, loop.position, p, ignored) != Resume::LabelGone) {
-      loop.position = p;
-    }
-  }
+  // The loops and the kept records point into the script too: the
+  // checkpoint and resume slots, and the pages a step back returns to.
+  CarryLoops(old, *next, label, live);
   {
     std::lock_guard<std::mutex> lock(state::SlotsMutex());
     for (int slot : {state::kCheckpointSlot, state::kResumeSlot}) {
-      state::SceneState& rec = store.slots[slot];
-      int32_t p = 0;
-      if (Remap(old, *next, LabelName(rec.labelName, sizeof rec.labelName), rec.position, p,
-                ignored) != Resume::LabelGone) {
-        rec.position = p;
-      }
+      CarryRecord(old, *next, store.slots[slot]);
     }
+  }
+  for (StepRing::Step& step : ScriptLayer().modules.steps.steps) {
+    if (step.record) CarryRecord(old, *next, *step.record);
   }
   std::memcpy(&ScriptData(), next.get(), sizeof(ScriptStore));
   // What was made from the old text: the labels, the shown texts, the

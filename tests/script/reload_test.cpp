@@ -10,6 +10,7 @@
 
 #include "platform/files.h"
 #include "resources/po_file.h"
+#include "script/layer_state.h"
 #include "script/script_compiler.h"
 #include "script/script_file.h"
 #include "script/shown_language.h"
@@ -176,6 +177,29 @@ TEST_F(ReloadTest, RegistersStayAndTheLoopGoesBackIntoTheNewText) {
   EXPECT_EQ(R(3), 3) << "the new statement runs in every round";
   EXPECT_EQ(R(7), 42);
   EXPECT_TRUE(Reports().size() == 1 && Reports()[0] == "剧本结束") << Reports().size();
+}
+
+// The kept records follow the text too: the checkpoint of a save taken
+// inside the loop, and a page a step back returns to, with their loops.
+TEST_F(ReloadTest, KeptRecordsAndTheirLoopsPointIntoTheNewText) {
+  const std::string loop = "&a&\nRIC(R1,=,0)\nSLP(0,R1,=,3)\nRIC(R1,+,1)\nRIC(R2,+,10)\n";
+  Play(loop + "SLPE(,,,,0)\n%\n");
+  ASSERT_EQ(Run(3), 3);  // inside the loop
+  state::SceneState& checkpoint = state::Store().slots[state::kCheckpointSlot];
+  std::memcpy(&checkpoint, &Live(), sizeof checkpoint);
+  auto& steps = script::ScriptLayer().modules.steps.steps;
+  steps.push_back({std::make_unique<state::SceneState>(Live()), true});
+  const int32_t oldPosition = Live().position, oldLoop = Live().loops[0].position;
+  Edit("&z&\nCW(0)\n" + loop + "RIC(R3,+,1)\nSLPE(,,,,0)\n%\n");
+  script::ReloadNow();
+  ASSERT_EQ(Run(1), 1);
+  const int32_t newLoop = Live().loops[0].position;
+  ASSERT_NE(newLoop, oldLoop);
+  for (const state::SceneState* kept : {&checkpoint, steps.front().record.get()}) {
+    EXPECT_EQ(kept->position - oldPosition, newLoop - oldLoop);
+    EXPECT_EQ(kept->loops[0].position, newLoop);
+  }
+  steps.clear();
 }
 
 // What was made from the old text goes with it: a translated statement
