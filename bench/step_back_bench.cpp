@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "script/layer_state.h"
 #include "script/step_back.h"
 #include "state/store.h"
 
@@ -34,7 +35,7 @@ void ReachWait(int page) {
 
 void BM_StepCaptureBesideMemcpy(benchmark::State& state) {
   state::ResetStore();
-  script::ResetStepBack();
+  script::ResetScriptLayer();
   int page = 0;
   // A full ring first: every capture then also lets the oldest step go.
   while (page < 3 * script::kStepBackPages) ReachWait(++page);

@@ -49,6 +49,9 @@
 
 namespace {
 
+// How long an explore worker plays one route at the most.
+constexpr int kExploreWorkerMinutes = 10;
+
 const char kUsage[] =
     "usage: vok [OPTIONS] [GAME_DIR]\n"
     "Plays the game whose RUMO.INI lies in GAME_DIR, or in the user's configuration\n"
@@ -159,7 +162,6 @@ struct Options {
   std::string exploreResult;
   std::vector<int> exploreRoute;
   std::string exploreThumb;
-  unsigned long long exploreLimitMinutes = 10;
   bool watch = false;    // reload the script from GAME_DIR/source while playing
   bool console = false;  // F8 opens the console (also console=on in vok.ini)
 };
@@ -392,11 +394,6 @@ int ParseOptions(int argc, char** argv, Options& o) {
     } else if (a == "--explore-thumb") {
       if (!value(v) || v[0] == 0) return Fail("--explore-thumb needs a file");
       o.exploreThumb = v;
-    } else if (a == "--explore-limit") {
-      if (!value(v) || !ParseNumber(v, n) || n < 1 || n > 10000) {
-        return Fail("--explore-limit needs a number of minutes from 1 to 10000");
-      }
-      o.exploreLimitMinutes = n;
     } else if (a == "--warp-scene") {
       if (!value(v) || v[0] == 0) return Fail("--warp-scene needs a file");
       o.warpScene = v;
@@ -422,7 +419,7 @@ int ParseOptions(int argc, char** argv, Options& o) {
     if (!o.warp.empty()) return Fail("--explore-worker does not go with --warp");
     o.backend = "headless";
     o.simulated = true;
-    o.automation.stopAtMs = static_cast<int64_t>(o.exploreLimitMinutes * 60000);
+    o.automation.stopAtMs = int64_t{kExploreWorkerMinutes} * 60000;
   }
   // A snapshot without a time is taken at the stop time, wherever --stop-at
   // stands; without one, at exit.

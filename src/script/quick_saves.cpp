@@ -108,9 +108,4 @@ void AutoSaveBeforeChoice() {
   if (core::ComfortConfig().autosaveMinutes > 0 && SavingAllowed()) AutoSave();
 }
 
-void ResetQuickSaves() {
-  State() = QuickSaveState{};
-  Screens().saveBrowser = nullptr;
-}
-
 }  // namespace vok::script

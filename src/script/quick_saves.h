@@ -24,7 +24,4 @@ void AutoSaveBeforeChoice();
 // started over. Replaced, or Closing when the program began closing.
 int LoadOneSlotRecord(const state::SceneState& record);
 
-// Test hook: the timer and the rotation back to their start, no browser.
-void ResetQuickSaves();
-
 }  // namespace vok::script

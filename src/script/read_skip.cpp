@@ -85,9 +85,4 @@ void ClickWaitEnded() {
 
 void ForgetReadSkipIndex() { State().indexed = false; }
 
-void ResetReadSkip() {
-  State() = ReadSkipState{};
-  core::Comfort().unreadPage = 0;
-}
-
 }  // namespace vok::script

@@ -25,6 +25,5 @@ void ClickWaitEnded();
 // The statements are numbered again from the script's text at the next
 // page: the reload calls it when it has replaced the script.
 void ForgetReadSkipIndex();
-void ResetReadSkip();
 
 }  // namespace vok::script

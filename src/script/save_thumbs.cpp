@@ -172,6 +172,4 @@ bool ReadSaveThumb(const std::string& stem, const state::SaveTime& time, SaveThu
   return true;
 }
 
-void ResetSaveThumbs() { State() = ThumbState{}; }
-
 }  // namespace vok::script

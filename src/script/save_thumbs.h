@@ -54,7 +54,4 @@ std::string SaveDateText(const state::SaveTime& t);
 // A save's chapter: its caption (what the save pages show), as UTF-8.
 std::string SaveChapterText(const state::SceneState& saved);
 
-// Test hook: no checkpoint picture kept.
-void ResetSaveThumbs();
-
 }  // namespace vok::script

@@ -120,6 +120,4 @@ int StepCount() { return static_cast<int>(Ring().steps.size()); }
 int StepIndex() { return Ring().at; }
 size_t StepBytes() { return Ring().steps.size() * sizeof(state::SceneState); }
 
-void ResetStepBack() { Ring() = StepRing{}; }
-
 }  // namespace vok::script

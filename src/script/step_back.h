@@ -53,7 +53,4 @@ int StepCount();
 int StepIndex();
 size_t StepBytes();
 
-// Test hook: the ring emptied and its memory given back.
-void ResetStepBack();
-
 }  // namespace vok::script
