@@ -8,7 +8,6 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
-#include <cerrno>
 #define VOK_HAVE_INOTIFY 1
 #endif
 

@@ -240,7 +240,6 @@ void Refused(const std::string& headline, const std::vector<std::string>& detail
 
 // A source file's name as the messages give it: from the game directory.
 std::string ShownFile(const std::string& file) {
-  std::error_code ec;
   const fs::path game = fs::path(Reloading().setup.sourceDir).parent_path();
   const fs::path rel = fs::path(file).lexically_relative(game);
   if (!rel.empty() && *rel.begin() != "..") return rel.generic_string();
