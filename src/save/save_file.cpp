@@ -499,18 +499,24 @@ std::string ShownPath(const std::string& path) {
   return formats::Printable(platform::AbsolutePath(path), formats::BadUtf8::Keep);
 }
 
-int ReplaceOwnFile(const std::string& path, const std::string& bytes, const char* lost) {
+int ReplaceOwnFile(const std::string& path,
+                   const std::function<bool(platform::FileReplacement&)>& write, const char* lost) {
   platform::FileReplacement out;
-  if (out.Begin(path, platform::ReplaceRule::OwnFileOnly) && out.Write(bytes) && out.Commit()) {
-    return 1;
-  }
+  if (out.Begin(path, platform::ReplaceRule::OwnFileOnly) && write(out) && out.Commit()) return 1;
   if (out.Refused()) {
     std::fprintf(stderr, "vok: %s is no file of its own; %s\n", ShownPath(path).c_str(), lost);
-  } else {
-    std::fprintf(stderr, "vok: cannot write %s: %s\n", ShownPath(path).c_str(),
-                 std::strerror(out.Error()));
+    return 0;
   }
+  // A library's write by name may fail without an errno of its own.
+  const int error = out.Error() != 0 ? out.Error() : out.WhyWritesFail();
+  std::fprintf(stderr, "vok: cannot write %s: %s\n", ShownPath(path).c_str(),
+               error != 0 ? std::strerror(error) : "the file could not be written");
   return 0;
+}
+
+int ReplaceOwnFile(const std::string& path, const std::string& bytes, const char* lost) {
+  return ReplaceOwnFile(
+      path, [&bytes](platform::FileReplacement& out) { return out.Write(bytes); }, lost);
 }
 
 }  // namespace vok::save

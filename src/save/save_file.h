@@ -12,6 +12,10 @@
 
 #include "state/store.h"
 
+namespace vok::platform {
+class FileReplacement;
+}
+
 namespace vok::save {
 
 // The save file.
@@ -140,5 +144,9 @@ std::string ShownPath(const std::string& path);
 // regular file. 1 when written; else 0, said on standard error with `lost`
 // ("the save was not written").
 int ReplaceOwnFile(const std::string& path, const std::string& bytes, const char* lost);
+// The same with the writing left to `write`, which writes the file through
+// the replacement (its bytes, or a library's write to its temporary path).
+int ReplaceOwnFile(const std::string& path,
+                   const std::function<bool(platform::FileReplacement&)>& write, const char* lost);
 
 }  // namespace vok::save

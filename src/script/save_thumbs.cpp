@@ -1,6 +1,5 @@
 #include "script/save_thumbs.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -130,22 +129,13 @@ int WriteSaveThumb(const std::string& stem, const state::SceneState& saved) {
       {kChapterKey, SaveChapterText(saved)},
       {kLineKey, s.line},
   };
-  platform::FileReplacement out;
-  if (out.Begin(path, platform::ReplaceRule::OwnFileOnly) &&
-      formats::WritePng(out.TemporaryPath(), s.picture.data(), kThumbWidth, kThumbHeight,
-                        kThumbWidth * 3, texts) &&
-      out.Commit()) {
-    return 1;
-  }
-  if (out.Refused()) {
-    std::fprintf(stderr, "vok: %s is no file of its own; the picture of the save was not written\n",
-                 save::ShownPath(path).c_str());
-  } else {
-    const int error = out.Error() != 0 ? out.Error() : out.WhyWritesFail();
-    std::fprintf(stderr, "vok: cannot write %s: %s\n", save::ShownPath(path).c_str(),
-                 error != 0 ? std::strerror(error) : "the picture could not be written");
-  }
-  return 0;
+  return save::ReplaceOwnFile(
+      path,
+      [&](platform::FileReplacement& out) {
+        return formats::WritePng(out.TemporaryPath(), s.picture.data(), kThumbWidth, kThumbHeight,
+                                 kThumbWidth * 3, texts);
+      },
+      "the picture of the save was not written");
 }
 
 bool ReadSaveThumb(const std::string& stem, const state::SaveTime& time, SaveThumb& out) {
