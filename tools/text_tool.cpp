@@ -32,6 +32,7 @@
 #include "resources/comment_lines.h"
 #include "resources/items.h"
 #include "resources/message_texts.h"
+#include "resources/translation.h"
 #include "screens/item_screens.h"
 #include "screens/save_pages.h"
 #include "script/interpreter.h"
@@ -792,17 +793,15 @@ int CheckTranslatedText(const TextCheckRequest& in, bool print,
   // The PO file's name as the messages give it, relative to the game.
   const std::string poName = "lang/" + in.lang + ".po";
   const std::string poPath = (game / "lang" / (in.lang + ".po")).string();
-  std::vector<PoEntry> entries;
+  // The translations as the game takes them: by context and original text,
+  // so an entry whose original has changed since is not measured.
+  resources::Catalogue catalogue;
   std::string error, header, poText;
-  if (!ReadPoFile(poPath, entries, error) || !ReadPoHeader(poPath, header, error)) {
+  if (!resources::LoadCatalogue(poPath, catalogue, error) || !ReadPoHeader(poPath, header, error)) {
     std::fprintf(stderr, "%s", error.c_str());
     return 1;
   }
   platform::ReadWholeFile(poPath, poText);
-  std::map<std::string, const PoEntry*> byContext;
-  for (const PoEntry& e : entries) {
-    if (!e.str.empty() && !e.fuzzy && e.str != e.id) byContext.emplace(e.context, &e);
-  }
   auto whereOf = [&](const std::string& context) {
     const size_t line = PoLineOf(poText, context);
     return poName + (line > 0 ? ":" + std::to_string(line) : "") + ": ";
@@ -899,11 +898,11 @@ int CheckTranslatedText(const TextCheckRequest& in, bool print,
         // An empty caption has no shown text: the k-th text need not be
         // the k-th button's.
         if (text->button < 0 || static_cast<size_t>(text->button) >= st.buttons.size()) continue;
-        const auto e = byContext.find(text->context);
-        if (e == byContext.end()) continue;
+        const std::string* translated = resources::Translate(catalogue, text->context, text->text);
+        if (!translated) continue;
         const script::ChoiceButton& b = st.buttons[static_cast<size_t>(text->button)];
         const int width = graphics::MeasureLine(
-            faceFor(st.layout), script::ExpandRegisterDisplays(e->second->str, digits));
+            faceFor(st.layout), script::ExpandRegisterDisplays(*translated, digits));
         const int64_t room = int64_t{b.x} + b.width - b.textX;
         if (width > room) {
           const std::string message = whereOf(text->context) + "choice caption is " +
@@ -929,14 +928,14 @@ int CheckTranslatedText(const TextCheckRequest& in, bool print,
     }
     if (texts.empty()) continue;  // an empty text types nothing
     const ShownText* t = texts.front();
-    const auto e = byContext.find(t->context);
+    const std::string* translated = resources::Translate(catalogue, t->context, t->text);
     SheetText drawn{t->text, false, st.layout, st.colour, cursorX, cursorY};
     int64_t deepest = current.deepest;
-    if (e != byContext.end()) {
+    if (translated) {
       graphics::TypesetOptions options;
       options.area = current.area;
       options.lineStep = st.layout.lineStep;
-      drawn.text = script::ExpandRegisterDisplays(e->second->str, digits);
+      drawn.text = script::ExpandRegisterDisplays(*translated, digits);
       drawn.translated = true;
       const graphics::TypesetPage page =
           graphics::Typeset(faceFor(st.layout), drawn.text, options, cursorX, cursorY);

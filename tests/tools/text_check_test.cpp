@@ -90,6 +90,18 @@ TEST_F(TextCheck, APageThatFitsExactlyPasses) {
   EXPECT_FALSE(fs::exists(Sheet()));
 }
 
+// An entry made for an original that has changed since is not what the
+// game shows (it looks up context and original together): not measured.
+TEST_F(TextCheck, AnEntryForAnOriginalThatChangedIsNotMeasured) {
+  std::string po = WritePo({});
+  ASSERT_TRUE(ReplaceOnce(po, "msgid \"乙\"\nmsgstr \"\"",
+                          "msgid \"旧\"\nmsgstr \"one\\ntwo\\nthree\\nfour\""));
+  WriteFileText(game_ / "lang" / "en.po", po);
+  ToolRun r = Check();
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_EQ(r.out, "");
+}
+
 TEST_F(TextCheck, APageOneLineTooLongIsReportedAtItsPoLine) {
   const std::string po = WritePo({{"甲", "one\\ntwo\\nthree"}, {"乙", "one\\ntwo\\nthree\\nfour"}});
   ToolRun r = Check();
