@@ -287,12 +287,12 @@ void TypesetLine(const std::string& utf8, int32_t x, int32_t y, uint32_t colour)
   LogWholeLine(colour, text, true);
 }
 
-Flow Cpl() {
+// CPL's drawing of its arguments, also when a page is typed again.
+void DrawCpl() {
   const int32_t x = ArgInt(4), y = ArgInt(5);
-  NoteStatementText(Arg(6));
   if (const std::string* m = TypesetMessage()) {
     TypesetLine(*m, x, y, ColourOf(ArgInt(1), ArgInt(2), ArgInt(3)));
-    return Flow::Next;
+    return;
   }
   const char* text = Arg(6);
   Canvas& screen = ProgramCanvases().screen;
@@ -304,6 +304,11 @@ Flow Cpl() {
   ScreenToWindow(x, y, width, Live().fontHeight);
   LogWholeLine(ColourOf(ArgInt(1), ArgInt(2), ArgInt(3)),
                ExpandRegisters(std::string_view(text, strnlen(text, kTextLimit))));
+}
+
+Flow Cpl() {
+  NoteStatementText(Arg(6));
+  DrawCpl();
   return Flow::Next;
 }
 
@@ -382,7 +387,7 @@ bool RetypePage() {
         p.name == "CP" ? graphics::kWhite : ColourOf(ArgInt(1), ArgInt(2), ArgInt(3));
     Flow flow = Flow::Next;
     if (p.name == "CPL") {
-      Cpl();
+      DrawCpl();  // its text was noted when it first ran
     } else if (const std::string* m = TypesetMessage()) {
       flow = TypeTranslation(*m, colour, p.name.c_str(), true);
     } else {

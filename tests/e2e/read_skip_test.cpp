@@ -183,6 +183,35 @@ TEST(ReadSkip, APageReadInATranslationIsReadInEveryLanguage) {
   EXPECT_EQ(skipped.Reg(3), 0) << "page 3 waits for its click";
 }
 
+// The language key types the page again in the other language; a line
+// of CPL typed again is no new text: a page read before still goes by
+// when Ctrl is held after the key.
+TEST(ReadSkip, ThePageTypedAgainByTheLanguageKeyIsNoNewText) {
+  GameDir game;
+  MakeGame(game,
+           "&初期設定&\nCS(24,30,1,18,4)\nCPS(20,100)\nSTW(1500)\n"
+           "CPL(255,255,255,20,200,第一行)\nCW(2)\nRIC(R1,=,1)\n%\n&Ｈシーントップ&\n");
+  const RunResult pot =
+      RunCommand(Quote(VoktoolPath()) + " text extract " + Quote((game / "script.chs").string()) +
+                     " -o " + Quote((game / "game.pot").string()),
+                 game / "pot.err", game / "pot.out");
+  ASSERT_EQ(pot.exitCode, 0) << pot.err;
+  std::string po = ReadFileText(game / "game.pot");
+  const std::string from = "msgid \"第一行\"\nmsgstr \"\"";
+  const size_t at = po.find(from);
+  ASSERT_NE(at, std::string::npos);
+  po.replace(at, from.size(), "msgid \"第一行\"\nmsgstr \"The first line\"");
+  fs::create_directories(game / "lang");
+  WriteFileText(game / "lang" / "en.po", po);
+  const Outcome read = Play(game, "", 2500, "--skip read");
+  ASSERT_EQ(read.run.exitCode, 1) << read.run.err;
+  ASSERT_EQ(ReadKeys(game), 1u) << "the line of CPL";
+  const Outcome o = Play(game, "1800 key f3\n1900 ctrl down\n", 3500, "--skip read");
+  ASSERT_EQ(o.run.exitCode, 1) << o.run.err;
+  EXPECT_EQ(o.Reg(1), 1) << "the page read went by";
+  EXPECT_EQ(ReadKeys(game), 1u);
+}
+
 TEST(ReadSkip, TheSystemMenusSkipEndsAtThePageNotYetRead) {
   // Pages 1, 2 and 4 read, and a page 3 whose text has changed since.
   std::string record;
