@@ -233,35 +233,30 @@ bool ParseWarp(const std::string& spec, vok::script::WarpTarget& target, std::st
   return true;
 }
 
-// 1,2,...: buttons from 1 to 4.
-bool ParseChoices(const std::string& list, std::vector<int>& out) {
+// Comma-separated numbers from `low` to `high` into `out`.
+bool ParseNumberList(const std::string& list, unsigned low, unsigned high, std::vector<int>& out) {
   out.clear();
   size_t from = 0;
   for (;;) {
     const size_t comma = list.find(',', from);
     const std::string item = list.substr(from, comma == std::string::npos ? comma : comma - from);
     unsigned long long n = 0;
-    if (!ParseNumber(item.c_str(), n) || n < 1 || n > 4) return false;
+    if (!ParseNumber(item.c_str(), n) || n < low || n > high) return false;
     out.push_back(static_cast<int>(n));
     if (comma == std::string::npos) return true;
     from = comma + 1;
   }
 }
 
+// 1,2,...: buttons from 1 to 4.
+bool ParseChoices(const std::string& list, std::vector<int>& out) {
+  return ParseNumberList(list, 1, 4, out);
+}
+
 // The explorer's answers: numbers from 0 to 255, comma-separated; "" is none.
 bool ParseAnswers(const std::string& list, std::vector<int>& out) {
   out.clear();
-  if (list.empty()) return true;
-  size_t from = 0;
-  for (;;) {
-    const size_t comma = list.find(',', from);
-    const std::string item = list.substr(from, comma == std::string::npos ? comma : comma - from);
-    unsigned long long n = 0;
-    if (!ParseNumber(item.c_str(), n) || n > 255) return false;
-    out.push_back(static_cast<int>(n));
-    if (comma == std::string::npos) return true;
-    from = comma + 1;
-  }
+  return list.empty() || ParseNumberList(list, 0, 255, out);
 }
 
 // 0 on success, else the exit code for a usage error.
