@@ -241,9 +241,11 @@ void Work() {
     answers.push_back({"> " + line, kYellow});
     for (const std::string& a : Run(line)) answers.push_back({a, kWhite});
   }
+  // The labels, for Tab, only while the console is open: the watch's polls
+  // with it closed need none.
   std::vector<std::string> labels;
   const script::ScriptStore& data = script::ScriptData();
-  for (int i = 0; i < script::kLabelCount && data.labels[i].name[0] != 0; ++i) {
+  for (int i = 0; s.open && i < script::kLabelCount && data.labels[i].name[0] != 0; ++i) {
     if (const auto name = script::LabelNameOf(data.labels[i])) {
       labels.push_back(core::LabelText(*name));
     }
@@ -251,7 +253,7 @@ void Work() {
   std::lock_guard<std::mutex> lock(s.mutex);
   for (auto& a : answers) s.output.push_back(std::move(a));
   while (s.output.size() > kOutputKept) s.output.pop_front();
-  s.labels = std::move(labels);
+  if (s.open) s.labels = std::move(labels);
   for (Watched& w : s.watched) w.value = state::Store().live.registers[w.reg];
   s.dirty = true;
 }
