@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <string>
+
+#include "platform/files.h"
 
 namespace vok::platform {
 
@@ -155,22 +158,21 @@ void Gamepads::Poll(uint32_t nowMs, GamepadActions& out, bool stepping) {
 }
 
 int AddGamepadMappings(const std::string& path, std::string& error) {
-  // SDL reads the whole file into memory at once, by the size it seeks to:
-  // only a regular file of a sane size goes to it (a folder seeks to no end,
-  // a FIFO would block).
-  constexpr uintmax_t kMaxBytes = 16u << 20;
+  // Read here, in one step that never blocks and checks the file it opened
+  // (a folder or a FIFO is no regular file), and handed to SDL from memory.
+  constexpr size_t kMaxBytes = 16u << 20;
   std::error_code ec;
-  const std::filesystem::file_status st = std::filesystem::status(path, ec);
-  if (!std::filesystem::exists(st)) return 0;
-  if (!std::filesystem::is_regular_file(st)) {
-    error = "not a regular file";
+  if (!std::filesystem::exists(path, ec)) return 0;
+  std::string bytes;
+  if (!ReadRegularFile(path, bytes, kMaxBytes + 1)) {
+    error = std::filesystem::is_regular_file(path, ec) ? "cannot be read" : "not a regular file";
     return -1;
   }
-  if (std::filesystem::file_size(path, ec) > kMaxBytes || ec) {
-    error = ec ? ec.message() : "larger than 16 MB";
+  if (bytes.size() > kMaxBytes) {
+    error = "larger than 16 MB";
     return -1;
   }
-  SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+  SDL_RWops* file = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (!file) {
     error = SDL_GetError();
     return -1;
