@@ -649,6 +649,7 @@ constexpr char kRegisterStandIn[] = "0000";
 struct SheetText {
   std::string text;  // typeset, or the original two-byte text
   bool translated = false;
+  int pixelSize = 0;  // the translated text's, as it was measured
   script::TextLayout layout;
   uint32_t colour = 0;
   int32_t x = 0, y = 0;
@@ -711,7 +712,7 @@ void DrawSheetPage(Pixels& out, const SheetPage& page, Faces& latin, Faces& orig
     options.area = page.area;
     options.lineStep = t.layout.lineStep;
     if (t.translated) {
-      const graphics::TypesetFace& face = latin.At(px);
+      const graphics::TypesetFace& face = latin.At(t.pixelSize);
       const graphics::TypesetPage p = graphics::Typeset(face, t.text, options, t.x, t.y);
       graphics::DrawClusters(out.canvas, face, p, 0, p.clusters.size(), t.colour);
       continue;
@@ -929,7 +930,7 @@ int CheckTranslatedText(const TextCheckRequest& in, bool print,
     if (texts.empty()) continue;  // an empty text types nothing
     const ShownText* t = texts.front();
     const std::string* translated = resources::Translate(catalogue, t->context, t->text);
-    SheetText drawn{t->text, false, st.layout, st.colour, cursorX, cursorY};
+    SheetText drawn{t->text, false, 0, st.layout, st.colour, cursorX, cursorY};
     int64_t deepest = current.deepest;
     if (translated) {
       graphics::TypesetOptions options;
@@ -937,6 +938,7 @@ int CheckTranslatedText(const TextCheckRequest& in, bool print,
       options.lineStep = st.layout.lineStep;
       drawn.text = script::ExpandRegisterDisplays(*translated, digits);
       drawn.translated = true;
+      drawn.pixelSize = graphics::TypesetPixelSize(st.layout.fontSize, scale);
       const graphics::TypesetPage page =
           graphics::Typeset(faceFor(st.layout), drawn.text, options, cursorX, cursorY);
       for (const graphics::TypesetLine& line : page.lines) {

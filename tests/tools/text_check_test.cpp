@@ -126,6 +126,30 @@ TEST_F(TextCheck, APageOneLineTooLongIsReportedAtItsPoLine) {
   EXPECT_GT(white, 100);
 }
 
+// The contact sheet draws a translation at the size it was measured at,
+// the header's font scale included.
+TEST_F(TextCheck, TheSheetDrawsAtTheFontScale) {
+  auto rightmostInk = [this](const std::string& header) {
+    WritePo({{"乙", "one\\ntwo\\nthree\\nfour"}}, header);
+    EXPECT_EQ(Check().exitCode, 1);
+    std::vector<uint8_t> pixels;
+    int w = 0, h = 0;
+    EXPECT_TRUE(formats::ReadPng(Sheet().string(), pixels, w, h));
+    int right = 0;
+    for (int y = 300; y < 480 && y + 24 < h; ++y) {
+      for (int x = 40; x < w; ++x) {
+        const uint8_t* p = &pixels[(static_cast<size_t>(h - 1 - (24 + y)) * w + x) * 3];
+        if (p[0] == 255 && p[1] == 255 && p[2] == 255) right = std::max(right, x);
+      }
+    }
+    return right - 40;
+  };
+  const int plain = rightmostInk("");
+  const int doubled = rightmostInk("\"X-Vok-Font-Scale: 2\\n\"\n");
+  EXPECT_GT(plain, 20);
+  EXPECT_GT(doubled, plain * 3 / 2);
+}
+
 TEST_F(TextCheck, ATranslationGoesOnFromWhereTheOriginalTextLeftThePage) {
   // The page's first text stays untranslated (two lines); the second goes
   // on to a third and a fourth.
