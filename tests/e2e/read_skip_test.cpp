@@ -42,6 +42,26 @@ void MakeGame(const GameDir& game, const std::string& script) {
   ASSERT_EQ(c.exitCode, 0) << c.err;
 }
 
+// lang/en.po from the game's own template, with these originals
+// translated.
+void WriteTranslation(const GameDir& game,
+                      const std::vector<std::pair<std::string, std::string>>& translations) {
+  const RunResult pot =
+      RunCommand(Quote(VoktoolPath()) + " text extract " + Quote((game / "script.chs").string()) +
+                     " -o " + Quote((game / "game.pot").string()),
+                 game / "pot.err", game / "pot.out");
+  ASSERT_EQ(pot.exitCode, 0) << pot.err;
+  std::string po = ReadFileText(game / "game.pot");
+  for (const auto& [id, str] : translations) {
+    const std::string from = "msgid \"" + id + "\"\nmsgstr \"\"";
+    const size_t at = po.find(from);
+    ASSERT_NE(at, std::string::npos) << id;
+    po.replace(at, from.size(), "msgid \"" + id + "\"\nmsgstr \"" + str + "\"");
+  }
+  fs::create_directories(game / "lang");
+  WriteFileText(game / "lang" / "en.po", po);
+}
+
 struct Outcome {
   RunResult run;
   std::vector<uint8_t> shot;  // the picture at the stop time, bottom-up BGR
@@ -160,20 +180,7 @@ TEST(ReadSkip, APageReadInATranslationIsReadInEveryLanguage) {
   const std::string record = TwoPagesRead();
   GameDir game;
   MakeGame(game, Script());
-  const RunResult pot =
-      RunCommand(Quote(VoktoolPath()) + " text extract " + Quote((game / "script.chs").string()) +
-                     " -o " + Quote((game / "game.pot").string()),
-                 game / "pot.err", game / "pot.out");
-  ASSERT_EQ(pot.exitCode, 0) << pot.err;
-  std::string po = ReadFileText(game / "game.pot");
-  for (const char* id : {"第一页", "第二页", "第三页"}) {
-    const std::string from = std::string("msgid \"") + id + "\"\nmsgstr \"\"";
-    const size_t at = po.find(from);
-    ASSERT_NE(at, std::string::npos) << id;
-    po.replace(at, from.size(), std::string("msgid \"") + id + "\"\nmsgstr \"A page\"");
-  }
-  fs::create_directories(game / "lang");
-  WriteFileText(game / "lang" / "en.po", po);
+  WriteTranslation(game, {{"第一页", "A page"}, {"第二页", "A page"}, {"第三页", "A page"}});
 
   const Outcome read = ReadTwoPages(game, "--skip read --lang en");
   ASSERT_EQ(read.run.exitCode, 1) << read.run.err;
@@ -191,18 +198,7 @@ TEST(ReadSkip, ThePageTypedAgainByTheLanguageKeyIsNoNewText) {
   MakeGame(game,
            "&初期設定&\nCS(24,30,1,18,4)\nCPS(20,100)\nSTW(1500)\n"
            "CPL(255,255,255,20,200,第一行)\nCW(2)\nRIC(R1,=,1)\n%\n&Ｈシーントップ&\n");
-  const RunResult pot =
-      RunCommand(Quote(VoktoolPath()) + " text extract " + Quote((game / "script.chs").string()) +
-                     " -o " + Quote((game / "game.pot").string()),
-                 game / "pot.err", game / "pot.out");
-  ASSERT_EQ(pot.exitCode, 0) << pot.err;
-  std::string po = ReadFileText(game / "game.pot");
-  const std::string from = "msgid \"第一行\"\nmsgstr \"\"";
-  const size_t at = po.find(from);
-  ASSERT_NE(at, std::string::npos);
-  po.replace(at, from.size(), "msgid \"第一行\"\nmsgstr \"The first line\"");
-  fs::create_directories(game / "lang");
-  WriteFileText(game / "lang" / "en.po", po);
+  WriteTranslation(game, {{"第一行", "The first line"}});
   const Outcome read = Play(game, "", 2500, "--skip read");
   ASSERT_EQ(read.run.exitCode, 1) << read.run.err;
   ASSERT_EQ(ReadKeys(game), 1u) << "the line of CPL";
